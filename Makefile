@@ -1,0 +1,55 @@
+# The project's two commands, wrapping CMake:
+#   make partie [JAUNE=joueur] [ROUGE=joueur]   plays a game through the referee
+#   make test                                   builds everything and runs every test
+# and a few more for developers: make san (tests under ASan+UBSan), make bench, make format.
+
+BUILD      ?= build
+BUILD_SAN  ?= build-san
+GENERATEUR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+JAUNE      ?= ia_arbre
+ROUGE      ?= ia_arbre
+
+# Debian packages the build needs; a fresh machine gets the missing ones.
+PAQUETS := cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev \
+           nlohmann-json3-dev libcli11-dev binutils
+
+.PHONY: test partie san bench format dependances configure
+
+dependances:
+	@manquants=""; for p in $(PAQUETS); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || manquants="$$manquants $$p"; \
+	done; \
+	if [ -n "$$manquants" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installation des paquets manquants :$$manquants"; \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$manquants; \
+	  else \
+	    echo "Paquets manquants :$$manquants"; \
+	    echo "Installez-les (sudo apt-get install$$manquants) puis relancez."; exit 1; \
+	  fi; \
+	fi
+
+$(BUILD)/CMakeCache.txt: | dependances
+	cmake -S . -B $(BUILD) $(GENERATEUR)
+
+configure: dependances $(BUILD)/CMakeCache.txt
+
+test: configure
+	cmake --build $(BUILD)
+	cd $(BUILD) && ctest --output-on-failure -j$$(nproc)
+
+partie: configure
+	cmake --build $(BUILD)
+	$(BUILD)/bin/arbitre $(JAUNE) $(ROUGE)
+
+san: dependances
+	cmake -S . -B $(BUILD_SAN) $(GENERATEUR) -DVASKOR_SANITIZE=ON
+	cmake --build $(BUILD_SAN)
+	cd $(BUILD_SAN) && ctest --output-on-failure -j$$(nproc)
+
+bench: configure
+	cmake --build $(BUILD)
+	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b; done
+
+format:
+	git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format -i

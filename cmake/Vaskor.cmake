@@ -1,0 +1,30 @@
+# vaskor_joueur(NOM SOURCES fichier... [TESTS fichier...] [LIENS bibliotheque...])
+#
+# Declares a player: its code as the object library joueur_NOM (for tests, or another host), the
+# program NOM linked, in this order, against libhote, the threads library and libvaskor, exporting
+# choisirCoup, and, with TESTS, the test program test_NOM linked against the test host.
+# LIENS are further libraries the player needs (libtarvel for ia_motifs).
+function(vaskor_joueur nom)
+    cmake_parse_arguments(J "" "" "SOURCES;TESTS;LIENS" ${ARGN})
+    add_library(joueur_${nom} OBJECT ${J_SOURCES})
+    # Include paths only: the link order is set by each program below.
+    target_include_directories(joueur_${nom} PUBLIC
+        $<TARGET_PROPERTY:vaskor,INTERFACE_INCLUDE_DIRECTORIES>
+        $<TARGET_PROPERTY:commun,INTERFACE_INCLUDE_DIRECTORIES>)
+    foreach(lien IN LISTS J_LIENS)
+        target_include_directories(joueur_${nom} PUBLIC
+            $<TARGET_PROPERTY:${lien},INTERFACE_INCLUDE_DIRECTORIES>)
+    endforeach()
+
+    add_executable(${nom})
+    target_link_libraries(${nom} PRIVATE joueur_${nom} commun ${VASKOR_LIB_HOTE} Threads::Threads
+        vaskor ${J_LIENS})
+    set_target_properties(${nom} PROPERTIES ENABLE_EXPORTS ON)
+
+    if(J_TESTS)
+        add_executable(test_${nom} ${J_TESTS})
+        target_link_libraries(test_${nom} PRIVATE joueur_${nom} commun testhote vaskor ${J_LIENS}
+            GTest::gtest_main)
+        gtest_discover_tests(test_${nom} DISCOVERY_TIMEOUT 60)
+    endif()
+endfunction()

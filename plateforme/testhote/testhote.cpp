@@ -1,0 +1,85 @@
+#include "testhote.h"
+
+#include "plateau.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+Voisins topologie[NB_COLONNES] = {};
+
+namespace {
+std::vector<int32_t> &journal() {
+    static std::vector<int32_t> j;
+    return j;
+}
+
+struct Initialisation {
+    Initialisation() { testhote::plateauStandard(); }
+} initialisation;
+} // namespace
+
+void ecrireIndexCoup(int32_t index) { journal().push_back(index); }
+
+namespace testhote {
+
+std::vector<int32_t> appels() { return journal(); }
+void oublierAppels() { journal().clear(); }
+
+void plateauStandard() {
+    for (int i = 0; i < NB_COLONNES; ++i) topologie[i] = plateau::TOPOLOGIE[size_t(i)];
+}
+
+void viderTopologie() {
+    for (Voisins &v : topologie) v = Voisins{};
+}
+
+void ajouterVoisin(uint8_t c, uint8_t v) {
+    Voisins &t = topologie[c];
+    if (t.nombre < MAX_VOISINS) t.cases[t.nombre++] = v;
+}
+
+void lier(uint8_t a, uint8_t b) {
+    ajouterVoisin(a, b);
+    ajouterVoisin(b, a);
+}
+
+void definirVoisins(uint8_t c, std::initializer_list<uint8_t> voisins) {
+    topologie[c] = Voisins{};
+    for (uint8_t v : voisins) ajouterVoisin(c, v);
+}
+
+Position position(uint8_t tour, std::initializer_list<Pile> piles) {
+    Position p{};
+    p.tour = tour;
+    for (const Pile &pile : piles) p.colonnes[pile.cellule] = Colonne{pile.hauteur, pile.sommet};
+    return p;
+}
+
+ListeCoups liste(std::initializer_list<Coup> coups) {
+    ListeCoups l{};
+    for (const Coup &c : coups) l.coups[l.nombre++] = c;
+    return l;
+}
+
+Capture commencerCapture(int fd) {
+    fflush(fd == 1 ? stdout : stderr);
+    Capture c{fd, dup(fd), tmpfile()};
+    if (c.sauvegarde < 0 || c.fichier == nullptr) abort();
+    dup2(fileno(c.fichier), fd);
+    return c;
+}
+
+std::string finirCapture(Capture c) {
+    fflush(c.fd == 1 ? stdout : stderr);
+    dup2(c.sauvegarde, c.fd);
+    close(c.sauvegarde);
+    std::string texte;
+    rewind(c.fichier);
+    char tampon[4096];
+    size_t n;
+    while ((n = fread(tampon, 1, sizeof tampon, c.fichier)) > 0) texte.append(tampon, n);
+    fclose(c.fichier);
+    return texte;
+}
+
+} // namespace testhote
