@@ -54,7 +54,7 @@ typedef struct Score {
 } Score;
 
 /* The neighbour table, defined by the host and bound when the library is loaded; only read here. */
-extern Voisins topologie[NB_COLONNES];
+extern VASKOR_API Voisins topologie[NB_COLONNES];
 
 /* The starting position. All zero in the library; a definition earlier in the process's symbol
    lookup (the host's) takes its place. */

@@ -11,10 +11,10 @@ extern "C" {
 #endif
 
 /* Provided by the player program, exported by name. */
-void choisirCoup(Position position, ListeCoups liste);
+VASKOR_API void choisirCoup(Position position, ListeCoups liste);
 
 /* Provided by the host: records the index, into the list given, of the move the player wants. */
-void ecrireIndexCoup(int32_t index);
+VASKOR_API void ecrireIndexCoup(int32_t index);
 
 #ifdef __cplusplus
 }

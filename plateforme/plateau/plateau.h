@@ -70,8 +70,8 @@ constexpr Position construirePositionDepart() {
     Position p{};
     p.tour = JAUNE;
     for (int i = 0; i < NB_COLONNES; ++i)
-        p.colonnes[i] = Colonne{1, uint8_t((CASES[i].ligne + CASES[i].colonne) % 2 == 0 ? JAUNE
-                                                                                       : ROUGE)};
+        p.colonnes[i] =
+            Colonne{1, uint8_t((CASES[i].ligne + CASES[i].colonne) % 2 == 0 ? JAUNE : ROUGE)};
     return p;
 }
 inline constexpr Position POSITION_DEPART = construirePositionDepart();

@@ -1,0 +1,168 @@
+#include "enregistrement.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+namespace arbitre {
+
+using nlohmann::json;
+
+const char *nomResultat(int resultat) {
+    return resultat == JAUNE ? "jaune" : resultat == ROUGE ? "rouge" : "nulle";
+}
+
+namespace {
+
+uint8_t couleurDe(const std::string &mot) {
+    return mot == "jaune" ? JAUNE : mot == "rouge" ? ROUGE : VIDE;
+}
+
+json positionVersJson(const Position &p) {
+    json colonnes = json::array();
+    for (const Colonne &c : p.colonnes) colonnes.push_back({c.hauteur, c.sommet});
+    return {{"tour", nomCouleur(p.tour)}, {"colonnes", colonnes}};
+}
+
+Position positionDepuisJson(const json &j) {
+    Position p{};
+    p.tour = couleurDe(j.at("tour").get<std::string>());
+    if (p.tour == VIDE) throw std::runtime_error("couleur à jouer inconnue");
+    const json &colonnes = j.at("colonnes");
+    if (!colonnes.is_array() || colonnes.size() != NB_COLONNES)
+        throw std::runtime_error("la position doit avoir 48 cases");
+    for (int i = 0; i < NB_COLONNES; ++i) {
+        const int h = colonnes[size_t(i)].at(0).get<int>(),
+                  s = colonnes[size_t(i)].at(1).get<int>();
+        if (h < 0 || h > HAUTEUR_MAX || s < VIDE || s > ROUGE || (h == 0) != (s == VIDE))
+            throw std::runtime_error("case " + std::to_string(i) + " invalide");
+        p.colonnes[i] = Colonne{uint8_t(h), uint8_t(s)};
+    }
+    return p;
+}
+
+Coup coupDepuisJson(const json &j) {
+    const int o = j.at(0).get<int>(), d = j.at(1).get<int>();
+    if (o < 0 || o >= NB_COLONNES || d < 0 || d >= NB_COLONNES)
+        throw std::runtime_error("case hors du plateau");
+    return Coup{uint8_t(o), uint8_t(d)};
+}
+
+} // namespace
+
+std::string versJson(const Partie &p) {
+    json coups = json::array();
+    for (const CoupJoue &c : p.coups) {
+        json coup = {{"joueur", nomCouleur(c.couleur)},
+                     {"indice", c.indice},
+                     {"coup", {c.coup.origine, c.coup.destination}}};
+        if (c.hasard) coup["hasard"] = true;
+        coups.push_back(coup);
+    }
+    json refus = json::array();
+    for (const RefusNote &r : p.refus)
+        refus.push_back({{"coup", r.coup},
+                         {"joueur", nomCouleur(r.couleur)},
+                         {"essai", r.essai},
+                         {"indice", r.indice},
+                         {"raison", r.raison}});
+    json ouverture = json::array();
+    for (const Coup &c : p.ouverture) ouverture.push_back({c.origine, c.destination});
+    json forfait = nullptr;
+    if (p.forfait.couleur != VIDE)
+        forfait = {{"joueur", nomCouleur(p.forfait.couleur)},
+                   {"genre", p.forfait.genre},
+                   {"detail", p.forfait.detail}};
+    const json j = {
+        {"version", 1},
+        {"jaune", p.jaune},
+        {"rouge", p.rouge},
+        {"graine", p.graine},
+        {"depart", positionVersJson(p.depart)},
+        {"ouverture", ouverture},
+        {"coups", coups},
+        {"refus", refus},
+        {"forfait", forfait},
+        {"score",
+         {{"jaunes", p.score.nbJaunes},
+          {"jaunes5", p.score.nbJaunes5},
+          {"rouges", p.score.nbRouges},
+          {"rouges5", p.score.nbRouges5}}},
+        {"resultat", nomResultat(p.resultat)},
+        {"temps", {{"jaune", p.temps[JAUNE]}, {"rouge", p.temps[ROUGE]}}},
+    };
+    // Invalid UTF-8 in a name or a message is replaced rather than failing the record.
+    return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+bool depuisJson(const std::string &ligne, Partie &p, std::string &erreur) {
+    try {
+        const json j = json::parse(ligne);
+        if (j.at("version").get<int>() != 1) throw std::runtime_error("version inconnue");
+        p = Partie{};
+        p.jaune = j.at("jaune").get<std::string>();
+        p.rouge = j.at("rouge").get<std::string>();
+        p.graine = j.value("graine", uint64_t(0));
+        p.depart = positionDepuisJson(j.at("depart"));
+        for (const json &c : j.at("ouverture")) p.ouverture.push_back(coupDepuisJson(c));
+        for (const json &c : j.at("coups")) {
+            const uint8_t couleur = couleurDe(c.at("joueur").get<std::string>());
+            if (couleur == VIDE) throw std::runtime_error("joueur inconnu dans un coup");
+            p.coups.push_back({couleur, c.at("indice").get<int32_t>(), coupDepuisJson(c.at("coup")),
+                               c.value("hasard", false)});
+        }
+        for (const json &r : j.at("refus"))
+            p.refus.push_back({r.at("coup").get<int>(),
+                               couleurDe(r.at("joueur").get<std::string>()),
+                               r.at("essai").get<int>(), r.at("indice").get<int32_t>(),
+                               r.at("raison").get<std::string>()});
+        const json &f = j.at("forfait");
+        if (!f.is_null())
+            p.forfait = {couleurDe(f.at("joueur").get<std::string>()),
+                         f.at("genre").get<std::string>(), f.at("detail").get<std::string>()};
+        const json &s = j.at("score");
+        p.score = Score{s.at("jaunes").get<uint8_t>(), s.at("jaunes5").get<uint8_t>(),
+                        s.at("rouges").get<uint8_t>(), s.at("rouges5").get<uint8_t>()};
+        p.resultat = couleurDe(j.at("resultat").get<std::string>());
+        p.temps[JAUNE] = j.at("temps").at("jaune").get<double>();
+        p.temps[ROUGE] = j.at("temps").at("rouge").get<double>();
+        return true;
+    } catch (const std::exception &e) {
+        erreur = e.what();
+        return false;
+    }
+}
+
+bool ajouterLigne(const std::string &fichier, const std::string &ligne, std::string &erreur) {
+    const int fd = open(fichier.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        erreur = fichier + " : " + strerror(errno);
+        return false;
+    }
+    const std::string texte = ligne + "\n";
+    const ssize_t n = write(fd, texte.data(), texte.size());
+    const int e = errno;
+    close(fd);
+    if (n != ssize_t(texte.size())) {
+        erreur = fichier + " : " + (n < 0 ? strerror(e) : "écriture incomplète");
+        return false;
+    }
+    return true;
+}
+
+bool lireLignes(const std::string &fichier, std::vector<std::string> &lignes, std::string &erreur) {
+    std::ifstream f(fichier);
+    if (!f) {
+        erreur = fichier + " : " + strerror(errno);
+        return false;
+    }
+    std::string ligne;
+    while (std::getline(f, ligne))
+        if (!ligne.empty()) lignes.push_back(ligne);
+    return true;
+}
+
+} // namespace arbitre

@@ -1,0 +1,133 @@
+// arbitre: runs games between player programs and replays recorded ones.
+//
+//   arbitre [options] JAUNE ROUGE          plays one game (also: arbitre partie ...)
+//   arbitre rejouer FICHIER [N]            replays game N of a record file (the last by default)
+#include "enregistrement.h"
+#include "partie.h"
+#include "plateau.h"
+#include "processus.h"
+#include "rejouer.h"
+
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <cstdio>
+#include <random>
+#include <unistd.h>
+
+namespace {
+
+using namespace arbitre;
+
+struct LigneDeCommande {
+    std::string jaune, rouge, fichierPartie, sansCoup = "forfait", couleurs = "auto";
+    double temps = 0, accueil = 30;
+    uint64_t graine = 0;
+    bool graineDonnee = false;
+    std::string fichierRejeu;
+    int numeroRejeu = 0;
+    double pause = 0;
+};
+
+bool enCouleurs(const std::string &choix) {
+    if (choix == "oui") return true;
+    if (choix == "non") return false;
+    return isatty(STDOUT_FILENO) && getenv("NO_COLOR") == nullptr;
+}
+
+void declarerOptionsDePartie(CLI::App &app, LigneDeCommande &l) {
+    app.add_option(
+        "JAUNE", l.jaune,
+        "le joueur jaune (trait au premier coup) : nom d'un programme de build/bin ou chemin");
+    app.add_option("ROUGE", l.rouge, "le joueur rouge");
+    app.add_option("--temps", l.temps, "secondes permises par coup (0 : sans limite)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--accueil", l.accueil, "secondes permises à un joueur pour démarrer et saluer")
+        ->check(CLI::PositiveNumber);
+    app.add_option(
+           "--sans-coup", l.sansCoup,
+           "après trois réponses refusées : forfait, ou hasard (l'arbitre joue un coup au hasard)")
+        ->check(CLI::IsMember({"forfait", "hasard"}));
+    app.add_option("--partie", l.fichierPartie,
+                   "ajoute la partie, en une ligne JSON, à ce fichier");
+    app.add_option("--graine", l.graine, "graine des tirages de l'arbitre")
+        ->each([&](const std::string &) { l.graineDonnee = true; });
+    app.add_option("--couleurs", l.couleurs, "couleurs dans les dessins : auto, oui, non")
+        ->check(CLI::IsMember({"auto", "oui", "non"}));
+}
+
+int jouerUnePartie(const LigneDeCommande &l) {
+    std::string programmes[3], noms[3] = {"", l.jaune, l.rouge};
+    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
+        std::string erreur;
+        programmes[c] = trouverProgramme(noms[c], erreur);
+        if (programmes[c].empty()) {
+            fprintf(stderr, "arbitre : %s\n", erreur.c_str());
+            return 2;
+        }
+    }
+    Options options;
+    options.temps = l.temps;
+    options.delaiAccueilMs = int(l.accueil * 1000);
+    options.hasardSansCoup = l.sansCoup == "hasard";
+    options.graine = l.graineDonnee ? l.graine : std::random_device{}();
+    options.couleurs = enCouleurs(l.couleurs);
+    devenirFaucheur();
+    const Partie partie = jouerPartie(programmes, noms, plateau::POSITION_DEPART, {}, options);
+    if (partie.interrompue) {
+        printf("\nPartie interrompue.\n");
+        fflush(stdout);
+        return 128 + signalRecu();
+    }
+    if (!l.fichierPartie.empty()) {
+        std::string erreur;
+        if (!ajouterLigne(l.fichierPartie, versJson(partie), erreur)) {
+            fprintf(stderr, "arbitre : la partie n'a pas pu être enregistrée : %s\n",
+                    erreur.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    signal(SIGPIPE, SIG_IGN);
+    CLI::App app{"L'arbitre : fait jouer deux programmes joueurs l'un contre l'autre et rejoue les "
+                 "parties enregistrées."};
+    app.require_subcommand(0, 1);
+    LigneDeCommande l;
+    declarerOptionsDePartie(app, l);
+
+    CLI::App *partie = app.add_subcommand("partie", "joue une partie (comme sans sous-commande)");
+    LigneDeCommande lp;
+    declarerOptionsDePartie(*partie, lp);
+
+    CLI::App *rejeu = app.add_subcommand("rejouer", "rejoue une partie enregistrée, coup par coup");
+    rejeu->add_option("FICHIER", l.fichierRejeu, "fichier de parties (une ligne JSON par partie)")
+        ->required();
+    rejeu
+        ->add_option("N", l.numeroRejeu,
+                     "numéro de la partie, à partir de 1 (défaut : la dernière)")
+        ->check(CLI::PositiveNumber);
+    rejeu->add_option("--pause", l.pause, "secondes entre deux coups")
+        ->check(CLI::NonNegativeNumber);
+    rejeu->add_option("--couleurs", l.couleurs, "couleurs dans les dessins : auto, oui, non")
+        ->check(CLI::IsMember({"auto", "oui", "non"}));
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError &e) {
+        return app.exit(e);
+    }
+    if (rejeu->parsed())
+        return rejouer(l.fichierRejeu, l.numeroRejeu, l.pause, enCouleurs(l.couleurs));
+    const LigneDeCommande &jeu = partie->parsed() ? lp : l;
+    if (jeu.jaune.empty() || jeu.rouge.empty()) {
+        fprintf(stderr,
+                "arbitre : il faut deux joueurs, par exemple : arbitre ia_arbre ia_glouton\n"
+                "Voir arbitre --help.\n");
+        return 2;
+    }
+    return jouerUnePartie(jeu);
+}

@@ -1,0 +1,386 @@
+// Whole games through the real referee: its exit status, its output and the record it appends,
+// with players that play, crash, stall, answer wrongly or break the protocol.
+#include "enregistrement.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+using namespace arbitre;
+
+struct Execution {
+    std::string out, err;
+    int statut = -1; // exit code, or 128 + signal
+};
+
+std::string lire(const std::string &chemin) {
+    std::ifstream f(chemin, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// Processes of which this test is the parent: the referee's leftovers would be reparented here.
+std::vector<pid_t> enfants() {
+    std::vector<pid_t> r;
+    DIR *d = opendir("/proc");
+    while (dirent *e = readdir(d)) {
+        const int pid = atoi(e->d_name);
+        if (pid <= 0) continue;
+        const std::string stat = lire("/proc/" + std::string(e->d_name) + "/stat");
+        const size_t p = stat.rfind(')');
+        int parent = 0;
+        char etat;
+        if (p != std::string::npos && sscanf(stat.c_str() + p + 1, " %c %d", &etat, &parent) == 2 &&
+            parent == getpid())
+            r.push_back(pid);
+    }
+    closedir(d);
+    return r;
+}
+
+class Arbitre : public ::testing::Test {
+  protected:
+    std::string dossier;
+
+    void SetUp() override {
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
+        char modele[] = "/tmp/test_arbitre.XXXXXX";
+        dossier = mkdtemp(modele);
+    }
+    void TearDown() override {
+        // Nothing the referee started may outlive it.
+        for (int i = 0; i < 100 && !enfants().empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(enfants().empty()) << "processes left behind";
+        for (pid_t p : enfants()) kill(p, SIGKILL), waitpid(p, nullptr, 0);
+        std::system(("rm -rf " + dossier).c_str());
+    }
+
+    std::string record() const { return dossier + "/parties.jsonl"; }
+
+    // Runs the referee with standard input from the given text; signalApres > 0 sends SIGINT
+    // after that many seconds.
+    Execution arbitre(std::vector<std::string> args, const std::string &entree = "",
+                      double signalApres = 0) {
+        const std::string in = dossier + "/in", out = dossier + "/out", err = dossier + "/err";
+        std::ofstream(in) << entree;
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 0, in.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        args.insert(args.begin(), ARBITRE);
+        std::vector<char *> argv;
+        for (std::string &a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid;
+        EXPECT_EQ(posix_spawn(&pid, ARBITRE, &fa, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&fa);
+        int statut = 0;
+        const auto debut = std::chrono::steady_clock::now();
+        bool signale = false;
+        for (;;) {
+            if (waitpid(pid, &statut, WNOHANG) == pid) break;
+            const double ecoule =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+            if (signalApres > 0 && !signale && ecoule > signalApres) {
+                kill(pid, SIGINT);
+                signale = true;
+            }
+            if (ecoule > 120) { // a hang: fail rather than block the suite
+                kill(pid, SIGKILL);
+                ADD_FAILURE() << "the referee hung";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        Execution e{lire(out), lire(err),
+                    WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut)};
+        return e;
+    }
+
+    std::vector<Partie> parties() const {
+        std::vector<std::string> lignes;
+        std::string erreur;
+        std::vector<Partie> r;
+        if (!lireLignes(record(), lignes, erreur)) return r;
+        for (const std::string &l : lignes) {
+            Partie p;
+            EXPECT_TRUE(depuisJson(l, p, erreur)) << erreur;
+            r.push_back(p);
+        }
+        return r;
+    }
+};
+
+std::string faute(const std::string &nom) {
+    return std::string(FAUTES) + "/faute_" + nom;
+}
+std::string pair(const std::string &nom) {
+    return std::string(FAUTES) + "/pair_" + nom;
+}
+
+// The final position of a record, every move checked against the legal list it was chosen from.
+Position rejouerEnregistrement(const Partie &p) {
+    Position position = p.depart;
+    for (const CoupJoue &c : p.coups) {
+        const ListeCoups l = getCoupsLegaux(position);
+        EXPECT_TRUE(c.indice >= 0 && c.indice < l.nombre);
+        EXPECT_EQ(l.coups[c.indice].origine, c.coup.origine);
+        EXPECT_EQ(l.coups[c.indice].destination, c.coup.destination);
+        EXPECT_EQ(position.tour, c.couleur);
+        position = jouerCoup(position, c.coup.origine, c.coup.destination);
+    }
+    return position;
+}
+
+TEST_F(Arbitre, PartieCompleteEnregistreeEtRejouee) {
+    const Execution e = arbitre(
+        {"--couleurs", "non", "--partie", record(), faute("premier"), faute("refus_puis_coup")});
+    ASSERT_EQ(e.statut, 0) << e.err;
+    const std::vector<Partie> ps = parties();
+    ASSERT_EQ(ps.size(), 1u);
+    const Partie &p = ps[0];
+    EXPECT_EQ(p.forfait.couleur, VIDE);
+    const Position fin = rejouerEnregistrement(p);
+    EXPECT_EQ(getCoupsLegaux(fin).nombre, 0); // played to the end
+    const Score s = evaluerScore(fin);
+    EXPECT_EQ(std::memcmp(&s, &p.score, sizeof s), 0);
+    EXPECT_EQ(p.resultat, s.nbJaunes != s.nbRouges     ? (s.nbJaunes > s.nbRouges ? JAUNE : ROUGE)
+                          : s.nbJaunes5 != s.nbRouges5 ? (s.nbJaunes5 > s.nbRouges5 ? JAUNE : ROUGE)
+                                                       : VIDE);
+    // Red's first answer of every turn was refused, and said so on its console.
+    const size_t toursRouges = size_t(std::count_if(
+        p.coups.begin(), p.coups.end(), [](const CoupJoue &c) { return c.couleur == ROUGE; }));
+    EXPECT_EQ(p.refus.size(), toursRouges);
+    for (const RefusNote &r : p.refus) {
+        EXPECT_EQ(r.couleur, ROUGE);
+        EXPECT_EQ(r.essai, 1);
+        EXPECT_EQ(r.indice, -5);
+    }
+    EXPECT_EQ(e.err.find("Coup refusé (essai 1 sur 3) : l'indice -5 n'est pas dans la liste (0 à "),
+              0u)
+        << e.err;
+
+    // The end of the game's output: the score line of the library and the winner.
+    std::ostringstream fin_;
+    fin_ << "\nFin de la partie après " << p.coups.size() << " coups.\nJ: " << int(s.nbJaunes)
+         << " (" << int(s.nbJaunes5) << " piles de 5) - R : " << int(s.nbRouges) << " ("
+         << int(s.nbRouges5) << " piles de 5)\n";
+    ASSERT_NE(e.out.find(fin_.str()), std::string::npos);
+
+    // The replay shows the same moves and pictures as the game did.
+    const Execution r = arbitre({"rejouer", "--couleurs", "non", record()});
+    ASSERT_EQ(r.statut, 0) << r.err;
+    const size_t a = e.out.find("\nCoup 1 :"), b = r.out.find("\nCoup 1 :");
+    ASSERT_NE(a, std::string::npos);
+    ASSERT_NE(b, std::string::npos);
+    std::string jeu = e.out.substr(a), rejeu = r.out.substr(b);
+    // The replay also lists the refusals between moves; drop those lines to compare.
+    std::string filtre;
+    std::istringstream lignes(jeu);
+    for (std::string l; std::getline(lignes, l);)
+        if (l.rfind("Coup refusé", 0) != 0) filtre += l + "\n";
+    std::string filtreRejeu;
+    std::istringstream lignesRejeu(rejeu);
+    for (std::string l; std::getline(lignesRejeu, l);)
+        if (l.rfind("Coup refusé", 0) != 0) filtreRejeu += l + "\n";
+    EXPECT_EQ(filtreRejeu, filtre);
+}
+
+struct CasDeFaute {
+    const char *nom;
+    std::vector<std::string> options;
+    std::string jaune, rouge;
+    uint8_t perdant;
+    const char *genre, *detail;
+    size_t refus;
+};
+
+void PrintTo(const CasDeFaute &c, std::ostream *os) {
+    *os << c.nom;
+}
+
+class Fautes : public Arbitre, public ::testing::WithParamInterface<CasDeFaute> {};
+
+TEST_P(Fautes, ForfaitEnregistreEtPartieTerminee) {
+    const CasDeFaute &c = GetParam();
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--couleurs", "non", "--partie", record(), c.jaune, c.rouge});
+    const Execution e = arbitre(args);
+    ASSERT_EQ(e.statut, 0) << e.err;
+    const std::vector<Partie> ps = parties();
+    ASSERT_EQ(ps.size(), 1u);
+    const Partie &p = ps[0];
+    EXPECT_EQ(p.forfait.couleur, c.perdant);
+    EXPECT_EQ(p.forfait.genre, c.genre);
+    EXPECT_EQ(p.forfait.detail, c.detail);
+    EXPECT_EQ(p.resultat, c.perdant == JAUNE ? ROUGE : JAUNE);
+    EXPECT_EQ(p.refus.size(), c.refus);
+    rejouerEnregistrement(p);
+    const std::string ligne = std::string(c.perdant == JAUNE ? "jaune (" : "rouge (") +
+                              (c.perdant == JAUNE ? c.jaune : c.rouge) +
+                              ") perd par forfait : " + c.detail + "\n";
+    EXPECT_NE(e.out.find(ligne), std::string::npos)
+        << e.out.substr(e.out.size() > 2000 ? e.out.size() - 2000 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arbitre, Fautes,
+    ::testing::Values(CasDeFaute{"plantage",
+                                 {},
+                                 faute("premier"),
+                                 faute("plantage"),
+                                 ROUGE,
+                                 "plantage",
+                                 "connexion perdue (tué par le signal 11 (Segmentation fault))",
+                                 0},
+                      CasDeFaute{"muet",
+                                 {"--temps", "0.3"},
+                                 faute("muet"),
+                                 faute("premier"),
+                                 JAUNE,
+                                 "temps",
+                                 "pas de réponse dans le temps permis",
+                                 0},
+                      CasDeFaute{"hors_liste",
+                                 {},
+                                 faute("hors_liste"),
+                                 faute("premier"),
+                                 JAUNE,
+                                 "refus",
+                                 "3 réponses refusées",
+                                 3},
+                      CasDeFaute{"sans_coup",
+                                 {},
+                                 faute("premier"),
+                                 faute("sans_coup"),
+                                 ROUGE,
+                                 "refus",
+                                 "3 réponses refusées",
+                                 3},
+                      CasDeFaute{"sortie",
+                                 {},
+                                 faute("premier"),
+                                 faute("sortie"),
+                                 ROUGE,
+                                 "connexion",
+                                 "connexion perdue (terminé avec le code 0)",
+                                 0},
+                      CasDeFaute{"ferme",
+                                 {},
+                                 pair("ferme"),
+                                 faute("premier"),
+                                 JAUNE,
+                                 "connexion",
+                                 "connexion perdue (terminé avec le code 0)",
+                                 0},
+                      CasDeFaute{"charabia",
+                                 {},
+                                 faute("premier"),
+                                 pair("charabia"),
+                                 ROUGE,
+                                 "protocole",
+                                 "type de trame inattendu (inconnu)",
+                                 0},
+                      CasDeFaute{"trop_long",
+                                 {},
+                                 faute("premier"),
+                                 pair("trop_long"),
+                                 ROUGE,
+                                 "protocole",
+                                 "trame de longueur invalide",
+                                 0},
+                      CasDeFaute{"tronque",
+                                 {},
+                                 pair("tronque"),
+                                 faute("premier"),
+                                 JAUNE,
+                                 "connexion",
+                                 "connexion perdue (le joueur a fermé sa connexion)",
+                                 0},
+                      CasDeFaute{"muet_accueil",
+                                 {"--accueil", "0.3"},
+                                 faute("premier"),
+                                 pair("muet_accueil"),
+                                 ROUGE,
+                                 "temps",
+                                 "pas de salut dans le temps permis",
+                                 0},
+                      CasDeFaute{"mauvais_salut",
+                                 {},
+                                 pair("mauvais_salut"),
+                                 faute("premier"),
+                                 JAUNE,
+                                 "protocole",
+                                 "type de trame inattendu à l'accueil (COUP)",
+                                 0}),
+    [](const ::testing::TestParamInfo<CasDeFaute> &i) { return std::string(i.param.nom); });
+
+TEST_F(Arbitre, SansCoupHasardJoueAuHasardEtLeNote) {
+    const Execution e = arbitre({"--couleurs", "non", "--sans-coup", "hasard", "--graine", "7",
+                                 "--partie", record(), faute("sans_coup"), faute("premier")});
+    ASSERT_EQ(e.statut, 0) << e.err;
+    const Partie p = parties().at(0);
+    EXPECT_EQ(p.forfait.couleur, VIDE);
+    for (const CoupJoue &c : p.coups) EXPECT_EQ(c.hasard, c.couleur == JAUNE);
+    EXPECT_NE(e.out.find("jaune (" + faute("sans_coup") + ") joue "), std::string::npos);
+    EXPECT_NE(e.out.find(" (tiré au hasard par l'arbitre)\n"), std::string::npos);
+    EXPECT_EQ(getCoupsLegaux(rejouerEnregistrement(p)).nombre, 0);
+}
+
+TEST_F(Arbitre, SortieAbondanteEtProcessusOrphelin) {
+    // A player that floods its output and one that leaves a process behind: the game ends
+    // normally and nothing outlives the referee (checked in TearDown).
+    const Execution e =
+        arbitre({"--couleurs", "non", "--partie", record(), faute("bavard"), faute("orphelin")});
+    ASSERT_EQ(e.statut, 0) << e.err;
+    EXPECT_EQ(parties().at(0).forfait.couleur, VIDE);
+}
+
+TEST_F(Arbitre, InterrompuSansLaisserDeProcessus) {
+    const Execution e = arbitre({"--partie", record(), faute("muet"), faute("premier")}, "", 0.5);
+    EXPECT_EQ(e.statut, 128 + SIGINT);
+    EXPECT_NE(e.out.find("\nPartie interrompue.\n"), std::string::npos);
+    EXPECT_TRUE(parties().empty()); // an unfinished game is not recorded
+}
+
+TEST_F(Arbitre, ErreursDeLigneDeCommande) {
+    Execution e = arbitre({});
+    EXPECT_EQ(e.statut, 2);
+    EXPECT_EQ(e.out, "");
+    EXPECT_EQ(e.err, "arbitre : il faut deux joueurs, par exemple : arbitre ia_arbre ia_glouton\n"
+                     "Voir arbitre --help.\n");
+    e = arbitre({"pas_un_joueur", faute("premier")});
+    EXPECT_EQ(e.statut, 2);
+    EXPECT_EQ(e.out, "");
+    EXPECT_EQ(e.err, "arbitre : joueur introuvable : pas_un_joueur (" + std::string(BIN) +
+                         "/pas_un_joueur n'est pas un programme)\n");
+    e = arbitre({"rejouer", dossier + "/absent.jsonl"});
+    EXPECT_EQ(e.statut, 1);
+    EXPECT_EQ(e.err, "arbitre : " + dossier + "/absent.jsonl : No such file or directory\n");
+    std::ofstream(record()) << "{pas du json\n";
+    e = arbitre({"rejouer", record(), "1"});
+    EXPECT_EQ(e.statut, 1);
+    EXPECT_EQ(e.err.rfind("arbitre : " + record() + ", partie 1 : enregistrement invalide : ", 0),
+              0u)
+        << e.err;
+}
+
+} // namespace

@@ -1,0 +1,248 @@
+#include "protocole.h"
+
+#include <cerrno>
+#include <chrono>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace protocole {
+
+namespace {
+
+using Horloge = std::chrono::steady_clock;
+
+// Waits until fd is readable, the deadline passes or the interruption descriptor fires.
+Lecture attendreLisible(int fd, Horloge::time_point echeance, bool limite, int fdInterruption) {
+    for (;;) {
+        int attente = -1;
+        if (limite) {
+            const auto reste =
+                std::chrono::duration_cast<std::chrono::milliseconds>(echeance - Horloge::now());
+            if (reste.count() <= 0) return Lecture::DELAI;
+            attente = int(reste.count());
+        }
+        pollfd fds[2] = {{fd, POLLIN, 0}, {fdInterruption, POLLIN, 0}};
+        const int n = poll(fds, fdInterruption >= 0 ? 2 : 1, attente);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Lecture::ERREUR;
+        }
+        if (fdInterruption >= 0 && (fds[1].revents & POLLIN)) return Lecture::INTERROMPUE;
+        if (n > 0 && fds[0].revents) return Lecture::OK; // data, hang-up or error: recv tells
+    }
+}
+
+Lecture lireExactement(int fd, uint8_t *tampon, size_t taille, Horloge::time_point echeance,
+                       bool limite, int fdInterruption) {
+    size_t lu = 0;
+    while (lu < taille) {
+        const Lecture l = attendreLisible(fd, echeance, limite, fdInterruption);
+        if (l != Lecture::OK) return l;
+        const ssize_t n = recv(fd, tampon + lu, taille - lu, MSG_DONTWAIT);
+        if (n == 0) return Lecture::FERMEE;
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+            return errno == ECONNRESET ? Lecture::FERMEE : Lecture::ERREUR;
+        }
+        lu += size_t(n);
+    }
+    return Lecture::OK;
+}
+
+bool ecrireTout(int fd, const uint8_t *octets, size_t taille) {
+    size_t ecrit = 0;
+    while (ecrit < taille) {
+        const ssize_t n = send(fd, octets + ecrit, taille - ecrit, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        ecrit += size_t(n);
+    }
+    return true;
+}
+
+template <class T> void copier(uint8_t *&p, const T &valeur) {
+    std::memcpy(p, &valeur, sizeof valeur);
+    p += sizeof valeur;
+}
+template <class T> void extraire(const uint8_t *&p, T &valeur) {
+    std::memcpy(&valeur, p, sizeof valeur);
+    p += sizeof valeur;
+}
+
+} // namespace
+
+Lecture lireTrame(int fd, Trame &trame, int delaiMs, int fdInterruption) {
+    const bool limite = delaiMs >= 0;
+    const auto echeance = Horloge::now() + std::chrono::milliseconds(limite ? delaiMs : 0);
+    uint8_t entete[5];
+    Lecture l = lireExactement(fd, entete, sizeof entete, echeance, limite, fdInterruption);
+    if (l != Lecture::OK) return l;
+    uint32_t longueur;
+    std::memcpy(&longueur, entete, 4);
+    if (longueur == 0 || longueur - 1 > TAILLE_MAX) return Lecture::TROP_LONGUE;
+    trame.type = entete[4];
+    trame.taille = longueur - 1;
+    return lireExactement(fd, trame.donnees, trame.taille, echeance, limite, fdInterruption);
+}
+
+bool ecrireTrame(int fd, Type type, const void *donnees, uint32_t taille) {
+    uint8_t tampon[5 + TAILLE_MAX];
+    if (taille > TAILLE_MAX) return false;
+    const uint32_t longueur = taille + 1;
+    std::memcpy(tampon, &longueur, 4);
+    tampon[4] = type;
+    if (taille) std::memcpy(tampon + 5, donnees, taille);
+    return ecrireTout(fd, tampon, 5 + size_t(taille));
+}
+
+const char *decrire(Lecture lecture) {
+    switch (lecture) {
+    case Lecture::OK:
+        return "trame reçue";
+    case Lecture::FERMEE:
+        return "connexion fermée";
+    case Lecture::ERREUR:
+        return "erreur de connexion";
+    case Lecture::TROP_LONGUE:
+        return "trame de longueur invalide";
+    case Lecture::DELAI:
+        return "temps dépassé";
+    case Lecture::INTERROMPUE:
+        return "interrompue";
+    }
+    return "?";
+}
+
+const char *nomType(uint8_t type) {
+    switch (type) {
+    case BONJOUR:
+        return "BONJOUR";
+    case BIENVENUE:
+        return "BIENVENUE";
+    case TOUR:
+        return "TOUR";
+    case COUP:
+        return "COUP";
+    case REFUS:
+        return "REFUS";
+    case FIN:
+        return "FIN";
+    }
+    return "inconnu";
+}
+
+bool attendre(const Trame &trame, Type type, uint32_t taille, const char **erreur) {
+    if (trame.type != type) {
+        *erreur = "type de trame inattendu";
+        return false;
+    }
+    if (trame.taille != taille) {
+        *erreur = "taille de trame invalide";
+        return false;
+    }
+    return true;
+}
+
+bool positionValide(const Position &p) {
+    if (p.tour != JAUNE && p.tour != ROUGE) return false;
+    for (const Colonne &c : p.colonnes) {
+        if (c.hauteur > HAUTEUR_MAX || c.sommet > ROUGE) return false;
+        if ((c.hauteur == 0) != (c.sommet == VIDE)) return false;
+    }
+    return true;
+}
+
+bool listeValide(const ListeCoups &l) {
+    if (l.nombre < 0 || l.nombre > MAX_COUPS) return false;
+    for (int k = 0; k < l.nombre; ++k)
+        if (l.coups[k].origine >= NB_COLONNES || l.coups[k].destination >= NB_COLONNES)
+            return false;
+    return true;
+}
+
+bool envoyerBonjour(int fd) {
+    uint8_t d[TAILLE_BONJOUR], *p = d;
+    copier(p, MAGIE);
+    copier(p, VERSION);
+    return ecrireTrame(fd, BONJOUR, d, sizeof d);
+}
+
+bool envoyerBienvenue(int fd, uint8_t couleur) {
+    uint8_t d[TAILLE_BIENVENUE], *p = d;
+    copier(p, VERSION);
+    copier(p, couleur);
+    return ecrireTrame(fd, BIENVENUE, d, sizeof d);
+}
+
+bool envoyerTour(int fd, const Tour &t) {
+    uint8_t d[TAILLE_TOUR], *p = d;
+    copier(p, t.position);
+    copier(p, t.liste);
+    copier(p, t.essai);
+    return ecrireTrame(fd, TOUR, d, sizeof d);
+}
+
+bool envoyerReponse(int fd, const Reponse &r) {
+    uint8_t d[TAILLE_COUP], *p = d;
+    copier(p, r.choisi);
+    copier(p, r.indice);
+    return ecrireTrame(fd, COUP, d, sizeof d);
+}
+
+bool envoyerRefus(int fd, const Refuse &r) {
+    uint8_t d[TAILLE_REFUS], *p = d;
+    copier(p, r.raison);
+    copier(p, r.indice);
+    copier(p, r.essai);
+    copier(p, r.essaisPermis);
+    return ecrireTrame(fd, REFUS, d, sizeof d);
+}
+
+bool envoyerFin(int fd, const Fin &f) {
+    uint8_t d[TAILLE_FIN], *p = d;
+    copier(p, f.resultat);
+    copier(p, f.raison);
+    copier(p, f.score);
+    return ecrireTrame(fd, FIN, d, sizeof d);
+}
+
+Tour lireTour(const Trame &t) {
+    Tour r;
+    const uint8_t *p = t.donnees;
+    extraire(p, r.position);
+    extraire(p, r.liste);
+    extraire(p, r.essai);
+    return r;
+}
+
+Reponse lireReponse(const Trame &t) {
+    Reponse r;
+    const uint8_t *p = t.donnees;
+    extraire(p, r.choisi);
+    extraire(p, r.indice);
+    return r;
+}
+
+Refuse lireRefus(const Trame &t) {
+    Refuse r;
+    const uint8_t *p = t.donnees;
+    extraire(p, r.raison);
+    extraire(p, r.indice);
+    extraire(p, r.essai);
+    extraire(p, r.essaisPermis);
+    return r;
+}
+
+Fin lireFin(const Trame &t) {
+    Fin r;
+    const uint8_t *p = t.donnees;
+    extraire(p, r.resultat);
+    extraire(p, r.raison);
+    extraire(p, r.score);
+    return r;
+}
+
+} // namespace protocole

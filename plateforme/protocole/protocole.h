@@ -1,0 +1,104 @@
+// The protocol between a player's host and the referee: length-prefixed binary frames over a
+// stream socket. Each frame is a 4-byte little-endian length (the bytes that follow it), a 1-byte
+// type and the payload. The records travel in their exact layouts.
+//
+//   host -> referee   BONJOUR    "VSKR", version (u16)
+//   referee -> host   BIENVENUE  version (u16), the player's colour (u8)
+//   referee -> host   TOUR       Position (97 bytes), ListeCoups (772 bytes), attempt (u8, from 1)
+//   host -> referee   COUP       recorded (u8, 0 or 1), index (i32)
+//   referee -> host   REFUS      reason (u8), index (i32), attempt (u8), attempts allowed (u8)
+//   referee -> host   FIN        result (u8: 0 draw, 1 yellow, 2 red), reason (u8), Score (4 bytes)
+#pragma once
+
+#include "vaskor.h"
+
+#include <cstdint>
+#include <cstring>
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "records travel in little-endian layout");
+
+namespace protocole {
+
+inline constexpr uint16_t VERSION = 1;
+inline constexpr char MAGIE[4] = {'V', 'S', 'K', 'R'};
+
+enum Type : uint8_t { BONJOUR = 1, BIENVENUE = 2, TOUR = 3, COUP = 4, REFUS = 5, FIN = 6 };
+
+// Payload sizes; every frame of a type has exactly its size.
+inline constexpr uint32_t TAILLE_BONJOUR = 6;
+inline constexpr uint32_t TAILLE_BIENVENUE = 3;
+inline constexpr uint32_t TAILLE_TOUR = sizeof(Position) + sizeof(ListeCoups) + 1;
+inline constexpr uint32_t TAILLE_COUP = 5;
+inline constexpr uint32_t TAILLE_REFUS = 7;
+inline constexpr uint32_t TAILLE_FIN = 6;
+inline constexpr uint32_t TAILLE_MAX = TAILLE_TOUR; // the largest frame
+
+// Why an answer was refused.
+enum Refus : uint8_t { AUCUN_COUP = 1, INDICE_HORS_LISTE = 2 };
+// Why the game ended.
+enum RaisonFin : uint8_t { NORMALE = 0, FORFAIT = 1, INTERROMPUE = 2 };
+
+struct Trame {
+    uint8_t type;
+    uint32_t taille;
+    uint8_t donnees[TAILLE_MAX];
+};
+
+enum class Lecture {
+    OK,
+    FERMEE,      // the peer closed the connection
+    ERREUR,      // the connection failed
+    TROP_LONGUE, // a length above the largest frame, or 0
+    DELAI,       // the time limit ran out
+    INTERROMPUE, // the interruption descriptor became readable
+};
+
+// Reads one whole frame. delaiMs < 0: no limit. fdInterruption >= 0 is watched as well.
+Lecture lireTrame(int fd, Trame &trame, int delaiMs = -1, int fdInterruption = -1);
+// Writes one whole frame; false when the connection failed.
+bool ecrireTrame(int fd, Type type, const void *donnees, uint32_t taille);
+
+const char *decrire(Lecture lecture);
+const char *nomType(uint8_t type);
+
+// Checks a frame's type and size; on a fault returns false and names it in erreur.
+bool attendre(const Trame &trame, Type type, uint32_t taille, const char **erreur);
+
+// Records received from a peer are checked before use: cells 0 to 47, heights 0 to 5, colours
+// VIDE, JAUNE or ROUGE, and a count of 0 to MAX_COUPS.
+bool positionValide(const Position &position);
+bool listeValide(const ListeCoups &liste);
+
+// Payloads.
+struct Tour {
+    Position position;
+    ListeCoups liste;
+    uint8_t essai;
+};
+struct Reponse {
+    uint8_t choisi;
+    int32_t indice;
+};
+struct Refuse {
+    uint8_t raison;
+    int32_t indice;
+    uint8_t essai, essaisPermis;
+};
+struct Fin {
+    uint8_t resultat, raison;
+    Score score;
+};
+
+bool envoyerTour(int fd, const Tour &tour);
+bool envoyerReponse(int fd, const Reponse &reponse);
+bool envoyerRefus(int fd, const Refuse &refus);
+bool envoyerFin(int fd, const Fin &fin);
+bool envoyerBonjour(int fd);
+bool envoyerBienvenue(int fd, uint8_t couleur);
+
+Tour lireTour(const Trame &t);
+Reponse lireReponse(const Trame &t);
+Refuse lireRefus(const Trame &t);
+Fin lireFin(const Trame &t);
+
+} // namespace protocole
