@@ -3,6 +3,7 @@
 //   arbitre [options] JAUNE ROUGE          plays one game (also: arbitre partie ...)
 //   arbitre rejouer FICHIER [N]            replays game N of a record file (the last by default)
 #include "enregistrement.h"
+#include "page.h"
 #include "partie.h"
 #include "plateau.h"
 #include "processus.h"
@@ -23,7 +24,7 @@ struct LigneDeCommande {
     double temps = 0, accueil = 30;
     uint64_t graine = 0;
     bool graineDonnee = false;
-    std::string fichierRejeu;
+    std::string fichierRejeu, pageHtml;
     int numeroRejeu = 0;
     double pause = 0;
 };
@@ -112,6 +113,8 @@ int main(int argc, char **argv) {
         ->check(CLI::PositiveNumber);
     rejeu->add_option("--pause", l.pause, "secondes entre deux coups")
         ->check(CLI::NonNegativeNumber);
+    rejeu->add_option("--html", l.pageHtml,
+                      "écrit la partie dans cette page HTML autonome au lieu de la rejouer ici");
     rejeu->add_option("--couleurs", l.couleurs, "couleurs dans les dessins : auto, oui, non")
         ->check(CLI::IsMember({"auto", "oui", "non"}));
 
