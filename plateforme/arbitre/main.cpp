@@ -2,6 +2,7 @@
 //
 //   arbitre [options] JAUNE ROUGE          plays one game (also: arbitre partie ...)
 //   arbitre rejouer FICHIER [N]            replays game N of a record file (the last by default)
+#include "classement.h"
 #include "enregistrement.h"
 #include "page.h"
 #include "partie.h"
@@ -117,6 +118,16 @@ int main(int argc, char **argv) {
                       "écrit la partie dans cette page HTML autonome au lieu de la rejouer ici");
     rejeu->add_option("--couleurs", l.couleurs, "couleurs dans les dessins : auto, oui, non")
         ->check(CLI::IsMember({"auto", "oui", "non"}));
+
+    CLI::App *tableau =
+        app.add_subcommand("classement", "classement des parties de fichiers d'enregistrement");
+    std::vector<std::string> fichiersClassement;
+    bool csv = false;
+    tableau
+        ->add_option("FICHIER", fichiersClassement,
+                     "fichiers de parties (une ligne JSON par partie)")
+        ->required();
+    tableau->add_flag("--csv", csv, "tableaux au format CSV");
 
     try {
         app.parse(argc, argv);
