@@ -20,11 +20,14 @@ function(vaskor_joueur nom)
     target_link_libraries(${nom} PRIVATE joueur_${nom} commun ${VASKOR_LIB_HOTE} Threads::Threads
         vaskor ${J_LIENS})
     set_target_properties(${nom} PROPERTIES ENABLE_EXPORTS ON)
+    # Every library of the contract is named by the program, even one it calls nothing of itself.
+    target_link_options(${nom} PRIVATE "LINKER:--no-as-needed")
 
     if(J_TESTS)
         add_executable(test_${nom} ${J_TESTS})
-        target_link_libraries(test_${nom} PRIVATE joueur_${nom} commun testhote vaskor ${J_LIENS}
-            GTest::gtest_main)
-        gtest_discover_tests(test_${nom} DISCOVERY_TIMEOUT 60)
+        target_link_libraries(test_${nom} PRIVATE joueur_${nom} commun testhote plateau vaskor
+            ${J_LIENS} GTest::gtest_main)
+        target_include_directories(test_${nom} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+        gtest_discover_tests(test_${nom} TEST_PREFIX ${nom}. DISCOVERY_TIMEOUT 60)
     endif()
 endfunction()

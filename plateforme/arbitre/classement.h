@@ -1,5 +1,5 @@
-// Standings of a set of recorded games: points, results, forfeits by kind, Elo relative to the field
-// with a 95% margin, and the pairwise score matrix.
+// Standings of a set of recorded games: points, results, forfeits by kind, Elo relative to the
+// field with a 95% margin, and the pairwise score matrix.
 #pragma once
 
 #include "partie.h"

@@ -9,6 +9,7 @@
 #include "plateau.h"
 #include "processus.h"
 #include "rejouer.h"
+#include "reseau.h"
 
 #include <CLI/CLI.hpp>
 #include <csignal>
@@ -21,6 +22,7 @@ namespace {
 using namespace arbitre;
 
 struct LigneDeCommande {
+    std::string ecouter, jeton;
     std::string jaune, rouge, fichierPartie, sansCoup = "forfait", couleurs = "auto";
     double temps = 0, accueil = 30;
     uint64_t graine = 0;
@@ -43,6 +45,11 @@ void declarerOptionsDePartie(CLI::App &app, LigneDeCommande &l) {
     app.add_option("ROUGE", l.rouge, "le joueur rouge");
     app.add_option("--temps", l.temps, "secondes permises par coup (0 : sans limite)")
         ->check(CLI::NonNegativeNumber);
+    app.add_option("--ecouter", l.ecouter,
+                   "attend que les joueurs se connectent à ADRESSE:PORT (127.0.0.1 par défaut) au "
+                   "lieu de les lancer ; JAUNE et ROUGE sont alors leurs noms");
+    app.add_option("--jeton", l.jeton,
+                   "jeton que les joueurs connectés doivent donner (tiré au hasard par défaut)");
     app.add_option("--accueil", l.accueil, "secondes permises à un joueur pour démarrer et saluer")
         ->check(CLI::PositiveNumber);
     app.add_option(
@@ -58,11 +65,14 @@ void declarerOptionsDePartie(CLI::App &app, LigneDeCommande &l) {
 }
 
 int jouerUnePartie(const LigneDeCommande &l) {
-    std::string programmes[3], noms[3] = {"", l.jaune, l.rouge};
+    Adversaires adversaires;
+    std::string noms[3] = {"", l.jaune, l.rouge};
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
+        if (!l.ecouter.empty()) break; // players connect: nothing to start
         std::string erreur;
-        programmes[c] = trouverProgramme(noms[c], erreur);
-        if (programmes[c].empty()) {
+        std::string &programme = adversaires.programmes[c];
+        programme = trouverProgramme(noms[c], erreur);
+        if (programme.empty()) {
             fprintf(stderr, "arbitre : %s\n", erreur.c_str());
             return 2;
         }
@@ -74,7 +84,20 @@ int jouerUnePartie(const LigneDeCommande &l) {
     options.graine = l.graineDonnee ? l.graine : std::random_device{}();
     options.couleurs = enCouleurs(l.couleurs);
     devenirFaucheur();
-    const Partie partie = jouerPartie(programmes, noms, plateau::POSITION_DEPART, {}, options);
+    if (!l.ecouter.empty()) {
+        std::string erreur;
+        const std::string jeton = l.jeton.empty() ? nouveauJeton() : l.jeton;
+        if (!attendreJoueurs(l.ecouter, noms, jeton, options.delaiAccueilMs, adversaires.connexions,
+                             erreur)) {
+            if (erreur == "interrompu") {
+                printf("\nPartie interrompue.\n");
+                return 128 + signalRecu();
+            }
+            fprintf(stderr, "arbitre : %s\n", erreur.c_str());
+            return 1;
+        }
+    }
+    const Partie partie = jouerPartie(adversaires, noms, plateau::POSITION_DEPART, {}, options);
     if (partie.interrompue) {
         printf("\nPartie interrompue.\n");
         fflush(stdout);
@@ -134,6 +157,9 @@ int main(int argc, char **argv) {
     } catch (const CLI::ParseError &e) {
         return app.exit(e);
     }
+    if (tableau->parsed()) return classement(fichiersClassement, csv);
+    if (rejeu->parsed() && !l.pageHtml.empty())
+        return ecrirePage(l.fichierRejeu, l.numeroRejeu, l.pageHtml);
     if (rejeu->parsed())
         return rejouer(l.fichierRejeu, l.numeroRejeu, l.pause, enCouleurs(l.couleurs));
     const LigneDeCommande &jeu = partie->parsed() ? lp : l;

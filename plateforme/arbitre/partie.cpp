@@ -32,6 +32,7 @@ struct Arbitrage {
     Partie &partie;
     Processus joueurs[3];
     int fdInterruption;
+    bool accueillis = false; // connections greeted before the game (network play)
 
     void dire(const char *format, ...) __attribute__((format(printf, 2, 3))) {
         if (!options.afficher) return;
@@ -96,16 +97,11 @@ struct Arbitrage {
                       "pas de salut dans le temps permis"))
             return false;
         const char *faute = nullptr;
-        if (!protocole::attendre(trame, protocole::BONJOUR, protocole::TAILLE_BONJOUR, &faute)) {
+        protocole::Salut salut;
+        if (!protocole::lireBonjour(trame, salut, &faute)) {
             declarerForfait(couleur, "protocole",
                             std::string(faute) + " à l'accueil (" + protocole::nomType(trame.type) +
                                 ")");
-            return false;
-        }
-        uint16_t version;
-        std::memcpy(&version, trame.donnees + 4, sizeof version);
-        if (std::memcmp(trame.donnees, protocole::MAGIE, 4) != 0 || version != protocole::VERSION) {
-            declarerForfait(couleur, "protocole", "salut inconnu ou version différente");
             return false;
         }
         if (!protocole::envoyerBienvenue(joueurs[couleur].fd, couleur)) {
@@ -171,7 +167,7 @@ struct Arbitrage {
         dessiner(position);
 
         for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
-            if (!accueillir(c)) return;
+            if (!accueillis && !accueillir(c)) return;
         for (;;) {
             const ListeCoups liste = getCoupsLegaux(position);
             if (liste.nombre == 0) break;
@@ -220,7 +216,7 @@ struct Arbitrage {
 
 } // namespace
 
-Partie jouerPartie(const std::string programmes[3], const std::string noms[3],
+Partie jouerPartie(const Adversaires &adversaires, const std::string noms[3],
                    const Position &depart, const std::vector<Coup> &ouverture,
                    const Options &options) {
     Partie partie;
@@ -233,10 +229,13 @@ Partie jouerPartie(const std::string programmes[3], const std::string noms[3],
     std::mt19937_64 hasard(options.graine);
 
     bool lances = true;
+    a.accueillis = adversaires.connexions[JAUNE] >= 0;
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
         std::string erreur;
-        if (!lancer(programmes[c], options.entree, options.sortie, options.erreurs, a.joueurs[c],
-                    erreur)) {
+        if (a.accueillis) {
+            a.joueurs[c].fd = adversaires.connexions[c];
+        } else if (!lancer(adversaires.programmes[c], options.entree, options.sortie,
+                           options.erreurs, a.joueurs[c], erreur)) {
             a.declarerForfait(c, "lancement", erreur);
             lances = false;
             break;

@@ -57,9 +57,16 @@ struct Partie {
     const std::string &nom(uint8_t couleur) const { return couleur == ROUGE ? rouge : jaune; }
 };
 
-// Plays a game from depart between the programs (paths) of yellow and red; names are what the
-// record and the lines show.
-Partie jouerPartie(const std::string programmes[3], const std::string noms[3],
+// Where the players come from, indexed by colour: programs (paths) to start, or connections
+// already greeted (network play).
+struct Adversaires {
+    std::string programmes[3];
+    int connexions[3] = {-1, -1, -1};
+};
+
+// Plays a game from depart, after the opening moves, between the two players; names are what
+// the record and the lines show. Player connections are closed at the end.
+Partie jouerPartie(const Adversaires &adversaires, const std::string noms[3],
                    const Position &depart, const std::vector<Coup> &ouverture,
                    const Options &options);
 

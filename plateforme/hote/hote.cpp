@@ -11,8 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,12 +57,14 @@ bool jouerTour(int fd, const protocole::Tour &tour) {
     return protocole::envoyerReponse(fd, {choix.choisi, choix.indice});
 }
 
-int servir(int fd) {
+int servir(int fd, const char *nom, const char *jeton) {
     using namespace protocole;
-    if (!envoyerBonjour(fd)) return echec("l'arbitre ne répond pas", nullptr);
+    if (!envoyerBonjour(fd, nom, jeton)) return echec("l'arbitre ne répond pas", nullptr);
     Trame trame;
     const char *faute = nullptr;
     Lecture l = lireTrame(fd, trame, DELAI_ACCUEIL_MS);
+    if (l == Lecture::FERMEE)
+        return echec("l'arbitre a refusé la connexion (nom ou jeton inattendu)", nullptr);
     if (l != Lecture::OK) return echec("pas d'accueil de l'arbitre", decrire(l));
     if (!attendre(trame, BIENVENUE, TAILLE_BIENVENUE, &faute))
         return echec(faute, nomType(trame.type));
@@ -104,6 +110,51 @@ int descripteurArbitre(const char *texte) {
     return int(n);
 }
 
+// Connects to a referee listening at HOTE:PORT (a numeric IPv6 address goes in brackets).
+int connecter(const char *adresse) {
+    const char *deuxPoints = std::strrchr(adresse, ':');
+    if (!deuxPoints || deuxPoints == adresse || !deuxPoints[1]) return -1;
+    char hote[256];
+    size_t n = size_t(deuxPoints - adresse);
+    const char *debut = adresse;
+    if (*debut == '[' && n >= 2 && debut[n - 1] == ']') ++debut, n -= 2;
+    if (n >= sizeof hote) return -1;
+    std::memcpy(hote, debut, n);
+    hote[n] = 0;
+    addrinfo indices{}, *resultats = nullptr;
+    indices.ai_socktype = SOCK_STREAM;
+    if (getaddrinfo(hote, deuxPoints + 1, &indices, &resultats) != 0) return -1;
+    int fd = -1;
+    for (addrinfo *a = resultats; a && fd < 0; a = a->ai_next) {
+        fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd >= 0 && connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    freeaddrinfo(resultats);
+    if (fd >= 0) {
+        const int oui = 1; // one small frame per turn: send it at once
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &oui, sizeof oui);
+    }
+    return fd;
+}
+
+const char *nomDuProgramme(const char *argv0) {
+    const char *base = std::strrchr(argv0, '/');
+    return base ? base + 1 : argv0;
+}
+
+int usage(const char *programme) {
+    const char *nom = nomDuProgramme(programme);
+    fprintf(stderr,
+            "%s est un joueur : c'est l'arbitre qui le lance.\n"
+            "Pour une partie : arbitre %s ia_glouton   (ou : make partie JAUNE=%s)\n"
+            "Pour une partie en réseau : %s --connecter HOTE:PORT [--jeton JETON]\n",
+            programme, nom, nom, programme);
+    return 2;
+}
+
 } // namespace
 
 void ecrireIndexCoup(int32_t index) {
@@ -111,16 +162,21 @@ void ecrireIndexCoup(int32_t index) {
 }
 
 VASKOR_API int main(int argc, char **argv) {
+    const char *programme = argc > 0 ? argv[0] : "joueur";
     if (argc == 3 && std::strcmp(argv[1], "--arbitre-fd") == 0) {
         const int fd = descripteurArbitre(argv[2]);
         if (fd < 0) return echec("descripteur de l'arbitre invalide", argv[2]);
-        return servir(fd);
+        return servir(fd, nomDuProgramme(programme), "");
     }
-    const char *nom = argc > 0 ? argv[0] : "joueur";
-    const char *base = std::strrchr(nom, '/');
-    fprintf(stderr,
-            "%s est un joueur : c'est l'arbitre qui le lance.\n"
-            "Pour une partie : arbitre %s ia_glouton   (ou : make partie JAUNE=%s)\n",
-            nom, base ? base + 1 : nom, base ? base + 1 : nom);
-    return 2;
+    if ((argc == 3 || argc == 5) && std::strcmp(argv[1], "--connecter") == 0) {
+        const char *jeton = "";
+        if (argc == 5) {
+            if (std::strcmp(argv[3], "--jeton") != 0) return usage(programme);
+            jeton = argv[4];
+        }
+        const int fd = connecter(argv[2]);
+        if (fd < 0) return echec("connexion impossible à l'arbitre", argv[2]);
+        return servir(fd, nomDuProgramme(programme), jeton);
+    }
+    return usage(programme);
 }

@@ -1,5 +1,6 @@
 #include "protocole.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <poll.h>
@@ -163,11 +164,50 @@ bool listeValide(const ListeCoups &l) {
     return true;
 }
 
-bool envoyerBonjour(int fd) {
-    uint8_t d[TAILLE_BONJOUR], *p = d;
+bool envoyerBonjour(int fd, const char *nom, const char *jeton) {
+    uint8_t d[TAILLE_BONJOUR_MAX], *p = d;
     copier(p, MAGIE);
     copier(p, VERSION);
-    return ecrireTrame(fd, BONJOUR, d, sizeof d);
+    for (const char *texte : {nom, jeton}) {
+        const uint8_t n = uint8_t(std::min<size_t>(std::strlen(texte), TAILLE_TEXTE_MAX));
+        copier(p, n);
+        std::memcpy(p, texte, n);
+        p += n;
+    }
+    return ecrireTrame(fd, BONJOUR, d, uint32_t(p - d));
+}
+
+bool lireBonjour(const Trame &t, Salut &salut, const char **erreur) {
+    *erreur = nullptr;
+    if (t.type != BONJOUR)
+        *erreur = "type de trame inattendu";
+    else if (t.taille < TAILLE_BONJOUR_MIN || t.taille > TAILLE_BONJOUR_MAX)
+        *erreur = "taille de trame invalide";
+    else if (std::memcmp(t.donnees, MAGIE, 4) != 0)
+        *erreur = "salut inconnu";
+    if (*erreur) return false;
+    uint16_t version;
+    std::memcpy(&version, t.donnees + 4, sizeof version);
+    if (version != VERSION) {
+        *erreur = "version du protocole différente";
+        return false;
+    }
+    uint32_t k = 6;
+    for (char *texte : {salut.nom, salut.jeton}) {
+        const uint32_t n = k < t.taille ? t.donnees[k] : TAILLE_TEXTE_MAX + 1;
+        if (n > TAILLE_TEXTE_MAX || k + 1 + n > t.taille) {
+            *erreur = "salut mal formé";
+            return false;
+        }
+        std::memcpy(texte, t.donnees + k + 1, n);
+        texte[n] = 0;
+        k += 1 + n;
+    }
+    if (k != t.taille) {
+        *erreur = "salut mal formé";
+        return false;
+    }
+    return true;
 }
 
 bool envoyerBienvenue(int fd, uint8_t couleur) {

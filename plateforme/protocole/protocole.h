@@ -2,7 +2,8 @@
 // stream socket. Each frame is a 4-byte little-endian length (the bytes that follow it), a 1-byte
 // type and the payload. The records travel in their exact layouts.
 //
-//   host -> referee   BONJOUR    "VSKR", version (u16)
+//   host -> referee   BONJOUR    "VSKR", version (u16), name and token (each a u8 length, then
+//                                up to 64 bytes; the token is empty in a local game)
 //   referee -> host   BIENVENUE  version (u16), the player's colour (u8)
 //   referee -> host   TOUR       Position (97 bytes), ListeCoups (772 bytes), attempt (u8, from 1)
 //   host -> referee   COUP       recorded (u8, 0 or 1), index (i32)
@@ -25,7 +26,9 @@ inline constexpr char MAGIE[4] = {'V', 'S', 'K', 'R'};
 enum Type : uint8_t { BONJOUR = 1, BIENVENUE = 2, TOUR = 3, COUP = 4, REFUS = 5, FIN = 6 };
 
 // Payload sizes; every frame of a type has exactly its size.
-inline constexpr uint32_t TAILLE_BONJOUR = 6;
+inline constexpr uint32_t TAILLE_TEXTE_MAX = 64;
+inline constexpr uint32_t TAILLE_BONJOUR_MIN = 8;
+inline constexpr uint32_t TAILLE_BONJOUR_MAX = TAILLE_BONJOUR_MIN + 2 * TAILLE_TEXTE_MAX;
 inline constexpr uint32_t TAILLE_BIENVENUE = 3;
 inline constexpr uint32_t TAILLE_TOUR = sizeof(Position) + sizeof(ListeCoups) + 1;
 inline constexpr uint32_t TAILLE_COUP = 5;
@@ -69,6 +72,14 @@ bool attendre(const Trame &trame, Type type, uint32_t taille, const char **erreu
 bool positionValide(const Position &position);
 bool listeValide(const ListeCoups &liste);
 
+// A greeting: who the player says it is, and the token it was given (network games).
+struct Salut {
+    char nom[TAILLE_TEXTE_MAX + 1];
+    char jeton[TAILLE_TEXTE_MAX + 1];
+};
+// Checks and reads a BONJOUR frame; on a fault returns false and names it in erreur.
+bool lireBonjour(const Trame &trame, Salut &salut, const char **erreur);
+
 // Payloads.
 struct Tour {
     Position position;
@@ -93,7 +104,7 @@ bool envoyerTour(int fd, const Tour &tour);
 bool envoyerReponse(int fd, const Reponse &reponse);
 bool envoyerRefus(int fd, const Refuse &refus);
 bool envoyerFin(int fd, const Fin &fin);
-bool envoyerBonjour(int fd);
+bool envoyerBonjour(int fd, const char *nom, const char *jeton);
 bool envoyerBienvenue(int fd, uint8_t couleur);
 
 Tour lireTour(const Trame &t);

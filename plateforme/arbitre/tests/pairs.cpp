@@ -12,7 +12,7 @@ int main() {
     close(fd);
     return 0;
 #elif PAIR == 2 // charabia: greets, then answers its turn with bytes that are no frame type
-    protocole::envoyerBonjour(fd);
+    protocole::envoyerBonjour(fd, "pair", "");
     protocole::Trame t;
     protocole::lireTrame(fd, t);
     protocole::lireTrame(fd, t);
@@ -20,7 +20,7 @@ int main() {
     (void)!write(fd, charabia, sizeof charabia);
     pause();
 #elif PAIR == 3 // trop_long: greets, then announces a frame of 4 GiB
-    protocole::envoyerBonjour(fd);
+    protocole::envoyerBonjour(fd, "pair", "");
     protocole::Trame t;
     protocole::lireTrame(fd, t);
     protocole::lireTrame(fd, t);
@@ -28,7 +28,7 @@ int main() {
     (void)!write(fd, entete, sizeof entete);
     pause();
 #elif PAIR == 4 // tronque: greets, then sends half a frame and stops
-    protocole::envoyerBonjour(fd);
+    protocole::envoyerBonjour(fd, "pair", "");
     protocole::Trame t;
     protocole::lireTrame(fd, t);
     protocole::lireTrame(fd, t);

@@ -11,9 +11,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <netinet/in.h>
 #include <spawn.h>
 #include <sstream>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -75,10 +77,16 @@ class Arbitre : public ::testing::Test {
 
     std::string record() const { return dossier + "/parties.jsonl"; }
 
+    std::string fichierSortie() const { return dossier + "/out"; }
+
     // Runs the referee with standard input from the given text; signalApres > 0 sends SIGINT
     // after that many seconds.
     Execution arbitre(std::vector<std::string> args, const std::string &entree = "",
                       double signalApres = 0) {
+        return attendre(demarrer(std::move(args), entree), signalApres);
+    }
+
+    pid_t demarrer(std::vector<std::string> args, const std::string &entree = "") {
         const std::string in = dossier + "/in", out = dossier + "/out", err = dossier + "/err";
         std::ofstream(in) << entree;
         posix_spawn_file_actions_t fa;
@@ -93,6 +101,11 @@ class Arbitre : public ::testing::Test {
         pid_t pid;
         EXPECT_EQ(posix_spawn(&pid, ARBITRE, &fa, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&fa);
+        return pid;
+    }
+
+    Execution attendre(pid_t pid, double signalApres = 0) {
+        const std::string out = dossier + "/out", err = dossier + "/err";
         int statut = 0;
         const auto debut = std::chrono::steady_clock::now();
         bool signale = false;
@@ -381,6 +394,86 @@ TEST_F(Arbitre, ErreursDeLigneDeCommande) {
     EXPECT_EQ(e.err.rfind("arbitre : " + record() + ", partie 1 : enregistrement invalide : ", 0),
               0u)
         << e.err;
+}
+
+TEST_F(Arbitre, PartieEnReseauMalgreUnTroisiemePairFautif) {
+    const pid_t arbitre =
+        demarrer({"partie", "--ecouter", "127.0.0.1:0", "--jeton", "s3cret", "--accueil", "0.5",
+                  "--couleurs", "non", "--partie", record(), "faute_premier", "faute_premier"});
+    // The referee says where it listens.
+    std::string adresse;
+    for (int i = 0; i < 500 && adresse.empty(); ++i) {
+        const std::string out = lire(fichierSortie());
+        const size_t p = out.find("127.0.0.1:");
+        if (p != std::string::npos && out.find('.', p + 10) != std::string::npos)
+            adresse = out.substr(p, out.find('.', p + 10) - p);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(adresse.empty());
+    EXPECT_EQ(lire(fichierSortie()),
+              "En attente des joueurs sur " + adresse + ". Lancez :\n" +
+                  "  jaune : faute_premier --connecter " + adresse + " --jeton s3cret\n" +
+                  "  rouge : faute_premier --connecter " + adresse + " --jeton s3cret\n");
+    // Peers that send garbage, say nothing, or bring a wrong token are dropped; the game goes on.
+    auto connecter = [&](const std::string &envoi) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(std::stoi(adresse.substr(adresse.find(':') + 1))));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+        if (!envoi.empty()) {
+            EXPECT_EQ(write(fd, envoi.data(), envoi.size()), ssize_t(envoi.size()));
+        }
+        return fd;
+    };
+    const int charabia = connecter("GET / HTTP/1.0\r\n\r\n");
+    const int muet = connecter("");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const std::string joueur = std::string(FAUTES) + "/faute_premier";
+    auto lancerJoueur = [&](const std::string &jeton) {
+        pid_t pid;
+        std::vector<std::string> args = {joueur, "--connecter", adresse, "--jeton", jeton};
+        std::vector<char *> argv;
+        for (std::string &s : args) argv.push_back(s.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 2, (dossier + "/err_" + jeton).c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        EXPECT_EQ(posix_spawn(&pid, joueur.c_str(), &fa, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&fa);
+        return pid;
+    };
+    const pid_t intrus = lancerJoueur("mauvais");
+    int statut;
+    waitpid(intrus, &statut, 0);
+    EXPECT_EQ(WEXITSTATUS(statut), 1);
+    EXPECT_EQ(lire(dossier + "/err_mauvais"),
+              "hôte : l'arbitre a refusé la connexion (nom ou jeton inattendu)\n");
+    const pid_t jaune = lancerJoueur("s3cret");
+    const pid_t rouge = lancerJoueur("s3cret");
+    const Execution e = attendre(arbitre);
+    for (pid_t p : {jaune, rouge}) {
+        waitpid(p, &statut, 0);
+        EXPECT_EQ(WEXITSTATUS(statut), 0);
+    }
+    close(charabia);
+    close(muet);
+    ASSERT_EQ(e.statut, 0);
+    const std::string prefixe = "arbitre : connexion de 127.0.0.1:";
+    std::istringstream erreurs(e.err);
+    std::vector<std::string> motifs;
+    for (std::string l; std::getline(erreurs, l);) {
+        ASSERT_EQ(l.rfind(prefixe, 0), 0u) << l;
+        motifs.push_back(l.substr(l.find(" abandonnée : ")));
+    }
+    EXPECT_EQ(motifs, (std::vector<std::string>{" abandonnée : ce n'est pas un salut de joueur",
+                                                " abandonnée : pas de salut dans le temps permis",
+                                                " abandonnée : jeton invalide"}));
+    const Partie p = parties().at(0);
+    EXPECT_EQ(p.forfait.couleur, VIDE);
+    EXPECT_EQ(getCoupsLegaux(rejouerEnregistrement(p)).nombre, 0);
 }
 
 } // namespace

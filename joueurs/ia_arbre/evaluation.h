@@ -1,0 +1,17 @@
+// What one cell adds to the stack count of eval, shared by eval and by the search, which keeps the
+// count up to date move by move instead of recounting the 48 cells at every leaf.
+#pragma once
+
+#include "vaskor.h"
+
+#include <cstdint>
+
+namespace __attribute__((visibility("hidden"))) arbre {
+
+    constexpr int32_t apport(uint8_t couleur, Colonne c) {
+        if (c.sommet == couleur) return 1;
+        if (c.hauteur == HAUTEUR_MAX) return -5;
+        return -1; // a lone stack of the other colour, or an empty cell
+    }
+
+} // namespace arbre

@@ -1,0 +1,20 @@
+# Checks the dynamic symbol table of libtarvel: exactly its four functions are defined.
+set(attendus scoreMakerCastle scoreMakerDeadlyLoneliness scoreMakerRandom tarvel_Ui)
+execute_process(COMMAND nm -D --defined-only --format=posix ${BIBLIOTHEQUE}
+    OUTPUT_VARIABLE sortie RESULT_VARIABLE code)
+if(NOT code EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${BIBLIOTHEQUE}")
+endif()
+string(REGEX MATCHALL "(^|\n)[^ \n]+" lignes "${sortie}")
+set(definis "")
+foreach(l IN LISTS lignes)
+    string(STRIP "${l}" nom)
+    # Names the toolchain itself adds to every shared object are not the library's.
+    if(NOT nom MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
+        list(APPEND definis ${nom})
+    endif()
+endforeach()
+list(SORT definis)
+if(NOT definis STREQUAL attendus)
+    message(FATAL_ERROR "exported: ${definis}\nexpected: ${attendus}")
+endif()
