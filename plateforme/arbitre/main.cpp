@@ -10,6 +10,7 @@
 #include "processus.h"
 #include "rejouer.h"
 #include "reseau.h"
+#include "tournoi.h"
 
 #include <CLI/CLI.hpp>
 #include <csignal>
@@ -152,12 +153,48 @@ int main(int argc, char **argv) {
         ->required();
     tableau->add_flag("--csv", csv, "tableaux au format CSV");
 
+    CLI::App *championnat = app.add_subcommand(
+        "tournoi", "tournoi : chaque paire joue chaque ouverture deux fois, couleurs inversées");
+    OptionsTournoi ot;
+    std::string tranche, sansCoupTournoi = "forfait";
+    championnat->add_option("JOUEUR", ot.joueurs,
+                            "joueurs (défaut : tous les programmes ia_* du dossier de l'arbitre)");
+    championnat->add_option("--gauntlet", ot.gauntlet, "ce joueur contre chacun des autres");
+    championnat->add_option("--parties", ot.parties, "ouvertures par paire")
+        ->check(CLI::Range(1, 100000));
+    championnat->add_option("--plis", ot.plis, "coups tirés au hasard de chaque ouverture")
+        ->check(CLI::Range(0, 40));
+    championnat->add_option("--graine", ot.graine, "graine des ouvertures");
+    championnat->add_option("--jobs", ot.jobs, "parties à la fois (défaut : nombre de cœurs)")
+        ->check(CLI::Range(1, 256));
+    championnat->add_option("--temps", ot.temps, "secondes permises par coup (0 : sans limite)")
+        ->check(CLI::NonNegativeNumber);
+    championnat->add_option("--sans-coup", sansCoupTournoi, "forfait ou hasard")
+        ->check(CLI::IsMember({"forfait", "hasard"}));
+    championnat->add_option("--sortie", ot.sortie, "fichier des parties (repris s'il existe)");
+    championnat->add_option("--journaux", ot.journaux,
+                            "dossier où écrire la sortie des joueurs, une par partie");
+    championnat->add_option("--tranche", tranche, "I/N : ne joue que la I-ème de N parts")
+        ->check([](const std::string &t) -> std::string {
+            int i = 0, n = 0;
+            char reste;
+            if (sscanf(t.c_str(), "%d/%d%c", &i, &n, &reste) != 2 || n < 1 || i < 1 || i > n)
+                return "attendu : I/N avec 1 <= I <= N";
+            return "";
+        });
+    championnat->add_flag("--csv", ot.csv, "classement au format CSV");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
         return app.exit(e);
     }
     if (tableau->parsed()) return classement(fichiersClassement, csv);
+    if (championnat->parsed()) {
+        if (!tranche.empty()) sscanf(tranche.c_str(), "%d/%d", &ot.tranche, &ot.tranches);
+        ot.hasardSansCoup = sansCoupTournoi == "hasard";
+        return tournoi(ot);
+    }
     if (rejeu->parsed() && !l.pageHtml.empty())
         return ecrirePage(l.fichierRejeu, l.numeroRejeu, l.pageHtml);
     if (rejeu->parsed())

@@ -186,6 +186,16 @@ int descripteurInterruption() {
     return tubeSignal[0];
 }
 
+void reprendreInterruption() {
+    if (tubeSignal[0] >= 0) {
+        close(tubeSignal[0]);
+        close(tubeSignal[1]);
+        tubeSignal[0] = tubeSignal[1] = -1;
+    }
+    signalArrive = 0;
+    descripteurInterruption();
+}
+
 int signalRecu() {
     return signalArrive;
 }

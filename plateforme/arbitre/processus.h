@@ -40,5 +40,7 @@ void faucherDescendants();
 // signal that came, or 0.
 int descripteurInterruption();
 int signalRecu();
+// In a forked worker: a signal pipe of its own, so that the parent's is left to the parent.
+void reprendreInterruption();
 
 } // namespace arbitre

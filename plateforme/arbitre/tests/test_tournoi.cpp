@@ -1,0 +1,154 @@
+// Tournaments through the real referee: the record file, resuming after the referee is killed,
+// shares merged, and every computer player in one round robin.
+#include "arbitre_essai.h"
+#include "classement.h"
+
+#include <map>
+#include <set>
+
+namespace {
+
+using namespace essais;
+
+class Tournoi : public Arbitre {
+  protected:
+    // The games of a record file by players and opening, with how often each was played.
+    std::map<std::string, int> cles(const std::string &fichier) {
+        std::vector<std::string> lignes;
+        std::string erreur;
+        std::map<std::string, int> r;
+        lireLignes(fichier, lignes, erreur);
+        for (const std::string &l : lignes) {
+            Partie p;
+            EXPECT_TRUE(depuisJson(l, p, erreur)) << erreur;
+            std::string k = p.jaune + "/" + p.rouge + "/";
+            for (const Coup &c : p.ouverture)
+                k += std::to_string(c.origine) + "-" + std::to_string(c.destination) + " ";
+            ++r[k];
+        }
+        return r;
+    }
+
+    std::string classementDe(const std::vector<std::string> &fichiers) {
+        std::vector<std::string> args = {"classement"};
+        args.insert(args.end(), fichiers.begin(), fichiers.end());
+        const Execution e = arbitre(args);
+        EXPECT_EQ(e.statut, 0) << e.err;
+        return e.out;
+    }
+};
+
+const std::vector<std::string> QUATRE = {"ia_glouton", "ia_discret", "ia_paliers", "ia_empileur"};
+
+TEST_F(Tournoi, ToutLeMondeEnDeuxTravaux) {
+    const std::string sortie = dossier + "/tous.jsonl";
+    const Execution e = arbitre({"tournoi", "--parties", "1", "--jobs", "2", "--temps", "10",
+                                 "--sortie", sortie, "--journaux", dossier + "/journaux"});
+    ASSERT_EQ(e.statut, 0) << e.err;
+    // Eleven computer players: 55 pairs, one opening each, both colours.
+    const auto parties = cles(sortie);
+    EXPECT_EQ(parties.size(), 110u);
+    for (const auto &[cle, n] : parties) EXPECT_EQ(n, 1) << cle;
+    EXPECT_EQ(e.out.rfind("Tournoi : 11 joueurs, 110 parties ; 2 à la fois.\n", 0), 0u);
+    EXPECT_NE(e.out.find("\nClassement (110 parties)\n"), std::string::npos);
+    // Every game was refereed to its end or to a forfeit, its moves legal.
+    std::vector<std::string> lignes;
+    std::string erreur;
+    lireLignes(sortie, lignes, erreur);
+    for (const std::string &l : lignes) {
+        Partie p;
+        ASSERT_TRUE(depuisJson(l, p, erreur));
+        EXPECT_EQ(p.ouverture.size(), 4u);
+        const Position fin = rejouerEnregistrement(p);
+        if (p.forfait.couleur == VIDE) {
+            EXPECT_EQ(getCoupsLegaux(fin).nombre, 0);
+        }
+    }
+    // The players' commentary went to one log per game, not to the terminal.
+    EXPECT_EQ(e.err, "");
+}
+
+TEST_F(Tournoi, RepriseApresArretBrutal) {
+    std::vector<std::string> args = {"tournoi", "--parties", "3",     "--jobs",
+                                     "2",       "--sortie",  record()};
+    args.insert(args.end(), QUATRE.begin(), QUATRE.end());
+    // Killed outright once a few games are recorded: only whole lines remain.
+    const pid_t pid = demarrer(args);
+    auto lignes = [&] {
+        const std::string texte = lire(record());
+        return std::count(texte.begin(), texte.end(), '\n');
+    };
+    for (int i = 0; i < 2000 && lignes() < 5; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(pid, SIGKILL);
+    attendre(pid);
+    const std::string avant = lire(record());
+    ASSERT_FALSE(avant.empty());
+    ASSERT_EQ(avant.back(), '\n');
+    const auto partielles = cles(record());
+    EXPECT_LT(partielles.size(), 36u);
+
+    const Execution e = arbitre(args);
+    ASSERT_EQ(e.statut, 0) << e.err;
+    const std::string apres = lire(record());
+    EXPECT_EQ(apres.substr(0, avant.size()), avant); // nothing recorded is lost or rewritten
+    const auto toutes = cles(record());
+    EXPECT_EQ(toutes.size(), 36u);                              // 6 pairs, 3 openings, both colours
+    for (const auto &[cle, n] : toutes) EXPECT_EQ(n, 1) << cle; // nothing played twice
+    const size_t deja = size_t(std::count(avant.begin(), avant.end(), '\n'));
+    EXPECT_NE(e.out.find("parties, dont " + std::to_string(deja) + " déjà jouées"),
+              std::string::npos)
+        << e.out;
+}
+
+TEST_F(Tournoi, InterrompuParCtrlCPuisRepris) {
+    std::vector<std::string> args = {"tournoi",    "--parties",  "2",         "--jobs",
+                                     "2",          "--sortie",   record(),    "--gauntlet",
+                                     "ia_glouton", "ia_discret", "ia_paliers"};
+    const Execution e = arbitre(args, "", 0.05);
+    if (e.statut == 0) GTEST_SKIP() << "the tournament ended before the interruption";
+    EXPECT_EQ(e.statut, 128 + SIGINT);
+    EXPECT_NE(e.out.find("Relancez la même commande pour le reprendre.\n"), std::string::npos);
+    ASSERT_EQ(arbitre(args).statut, 0);
+    EXPECT_EQ(cles(record()).size(), 8u); // ia_glouton against the two others only
+}
+
+TEST_F(Tournoi, TranchesReuniesEgalesAuTout) {
+    std::vector<std::string> args = {"tournoi", "--parties", "2", "--jobs", "2"};
+    args.insert(args.end(), QUATRE.begin(), QUATRE.end());
+    auto avec = [&](std::vector<std::string> plus) {
+        std::vector<std::string> a = args;
+        a.insert(a.end(), plus.begin(), plus.end());
+        return a;
+    };
+    const std::string tout = dossier + "/tout.jsonl", t1 = dossier + "/t1.jsonl",
+                      t2 = dossier + "/t2.jsonl", t3 = dossier + "/t3.jsonl";
+    ASSERT_EQ(arbitre(avec({"--sortie", tout})).statut, 0);
+    for (const auto &[fichier, part] : {std::pair{t1, "1/3"}, {t2, "2/3"}, {t3, "3/3"}})
+        ASSERT_EQ(arbitre(avec({"--sortie", fichier, "--tranche", part})).statut, 0);
+    // Disjoint shares that together make the whole, with the same standings.
+    auto a = cles(t1), b = cles(t2), c = cles(t3);
+    EXPECT_EQ(a.size() + b.size() + c.size(), 24u);
+    std::map<std::string, int> reunion = a;
+    for (const auto *m : {&b, &c})
+        for (const auto &[k, n] : *m) reunion[k] += n;
+    EXPECT_EQ(reunion, cles(tout));
+    EXPECT_EQ(classementDe({t1, t2, t3}), classementDe({tout}));
+}
+
+TEST_F(Tournoi, ErreursDeLigneDeCommande) {
+    Execution e = arbitre({"tournoi", "ia_glouton"});
+    EXPECT_EQ(e.statut, 2);
+    EXPECT_EQ(e.err, "arbitre : il faut au moins deux joueurs pour un tournoi\n");
+    e = arbitre({"tournoi", "--tranche", "3/2", "ia_glouton", "ia_discret"});
+    EXPECT_NE(e.statut, 0);
+    EXPECT_EQ(e.out, "");
+    std::ofstream(record()) << "pas un enregistrement\n";
+    e = arbitre({"tournoi", "--sortie", record(), "ia_glouton", "ia_discret"});
+    EXPECT_EQ(e.statut, 1);
+    EXPECT_EQ(e.err.rfind("arbitre : " + record() + ", ligne 1 : enregistrement invalide : ", 0),
+              0u);
+    EXPECT_EQ(lire(record()), "pas un enregistrement\n"); // a damaged file is left as it was
+}
+
+} // namespace

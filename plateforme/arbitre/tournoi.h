@@ -1,0 +1,33 @@
+// Tournaments: every pair of players plays every opening twice, colours swapped (or one player
+// against all the others), several games at once, each game appended to a record file as soon as
+// it ends, so that a stopped tournament is resumed by running the same command again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace arbitre {
+
+struct OptionsTournoi {
+    std::vector<std::string> joueurs; // names of programs of the referee's folder, or paths
+    std::string gauntlet;             // when set: this player against every other
+    int parties = 2;                  // openings per pair
+    int plis = 4;                     // random moves of each opening
+    uint64_t graine = 1;              // the openings' draws
+    int jobs = 0;                     // games at once; 0: the number of cores
+    double temps = 30;                // seconds per move
+    bool hasardSansCoup = false;
+    std::string sortie = "tournoi.jsonl";
+    std::string journaux;          // folder for the players' output; empty: nowhere
+    int tranche = 1, tranches = 1; // play only share `tranche` of `tranches`
+    bool csv = false;
+};
+
+// Runs the tournament; returns the exit status (0, 1 on an error, 128+signal when interrupted).
+int tournoi(OptionsTournoi options);
+
+// The computer players of the referee's own folder: its programs named ia_*.
+std::vector<std::string> joueursDuDossier();
+
+} // namespace arbitre
