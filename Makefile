@@ -7,7 +7,7 @@ BUILD      ?= build
 BUILD_SAN  ?= build-san
 GENERATEUR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 JAUNE      ?= ia_arbre
-ROUGE      ?= ia_arbre
+ROUGE      ?= ia_glouton
 
 # Debian packages the build needs; a fresh machine gets the missing ones.
 PAQUETS := cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev \
