@@ -12,6 +12,7 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,17 +110,29 @@ void arreter(Processus &p, int delaiMs) {
         p.fd = -1;
     }
     if (p.pid < 0 || p.termine) return;
-    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(delaiMs);
-    for (;;) {
-        const pid_t r = waitpid(p.pid, &p.statut, WNOHANG);
-        if (r == p.pid || (r < 0 && errno != EINTR)) break;
-        if (std::chrono::steady_clock::now() >= fin) {
-            kill(p.pid, SIGKILL);
-            p.tue = true;
-            while (waitpid(p.pid, &p.statut, 0) < 0 && errno == EINTR) {}
-            break;
+    // Waits for the end itself rather than polling for it: a pidfd becomes readable when the
+    // process ends.
+    if (delaiMs > 0) {
+        const int pidfd = int(syscall(SYS_pidfd_open, p.pid, 0));
+        if (pidfd >= 0) {
+            pollfd f{pidfd, POLLIN, 0};
+            while (poll(&f, 1, delaiMs) < 0 && errno == EINTR) {
+            }
+            close(pidfd);
+        } else {
+            const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(delaiMs);
+            while (waitpid(p.pid, &p.statut, WNOHANG) == 0 && std::chrono::steady_clock::now() < fin)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    pid_t r;
+    while ((r = waitpid(p.pid, &p.statut, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (r == 0) {
+        kill(p.pid, SIGKILL);
+        p.tue = true;
+        while (waitpid(p.pid, &p.statut, 0) < 0 && errno == EINTR) {
+        }
     }
     p.termine = true;
 }
@@ -143,6 +156,12 @@ void devenirFaucheur() {
 void faucherDescendants() {
     const pid_t moi = getpid();
     for (int tour = 0; tour < 50; ++tour) {
+        // As the reaper of its descendants, the referee has children left only when something
+        // outlived its parent: reap those that ended, and look further only when some live on.
+        pid_t r;
+        while ((r = waitpid(-1, nullptr, WNOHANG)) > 0) {
+        }
+        if (r < 0) return; // no child at all
         std::vector<pid_t> enfants;
         if (DIR *d = opendir("/proc")) {
             while (dirent *e = readdir(d)) {
