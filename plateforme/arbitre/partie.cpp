@@ -30,9 +30,8 @@ uint8_t adversaire(uint8_t couleur) {
 struct Arbitrage {
     const Options &options;
     Partie &partie;
-    Processus joueurs[3];
+    Processus *joueurs[3]; // the game's own processes, or ones kept from game to game
     int fdInterruption;
-    bool accueillis = false; // connections greeted before the game (network play)
 
     void dire(const char *format, ...) __attribute__((format(printf, 2, 3))) {
         if (!options.afficher) return;
@@ -51,7 +50,7 @@ struct Arbitrage {
     // A connection that failed: the process's end tells whether it crashed, left, or only closed
     // its connection (then the referee ends it).
     void perteDeConnexion(uint8_t couleur, const char *quoi) {
-        Processus &p = joueurs[couleur];
+        Processus &p = *joueurs[couleur];
         arreter(p, 1000);
         if (p.tue) {
             declarerForfait(couleur, "connexion",
@@ -67,7 +66,8 @@ struct Arbitrage {
     // Reads one frame from a player; a fault forfeits the game. false: forfeit or interruption.
     bool recevoir(uint8_t couleur, Trame &trame, int delaiMs, double *duree, const char *silence) {
         const auto debut = std::chrono::steady_clock::now();
-        const Lecture l = protocole::lireTrame(joueurs[couleur].fd, trame, delaiMs, fdInterruption);
+        const Lecture l =
+            protocole::lireTrame(joueurs[couleur]->fd, trame, delaiMs, fdInterruption);
         if (duree)
             *duree +=
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
@@ -104,10 +104,11 @@ struct Arbitrage {
                                 ")");
             return false;
         }
-        if (!protocole::envoyerBienvenue(joueurs[couleur].fd, couleur)) {
+        if (!protocole::envoyerBienvenue(joueurs[couleur]->fd, couleur)) {
             perteDeConnexion(couleur, "connexion perdue à l'accueil");
             return false;
         }
+        joueurs[couleur]->accueilli = true;
         return true;
     }
 
@@ -117,7 +118,7 @@ struct Arbitrage {
     Reponse demander(uint8_t couleur, const Position &position, const ListeCoups &liste, int essai,
                      int32_t &indice, std::string &raison, uint8_t &motif) {
         fflush(stdout);
-        if (!protocole::envoyerTour(joueurs[couleur].fd, {position, liste, uint8_t(essai)})) {
+        if (!protocole::envoyerTour(joueurs[couleur]->fd, {position, liste, uint8_t(essai)})) {
             perteDeConnexion(couleur, "connexion perdue");
             return Reponse::FIN;
         }
@@ -167,7 +168,7 @@ struct Arbitrage {
         dessiner(position);
 
         for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
-            if (!accueillis && !accueillir(c)) return;
+            if (!joueurs[c]->accueilli && !accueillir(c)) return;
         for (;;) {
             const ListeCoups liste = getCoupsLegaux(position);
             if (liste.nombre == 0) break;
@@ -189,8 +190,8 @@ struct Arbitrage {
                     dire("Coup refusé à %s (%s) : %s (essai %d sur %d)\n", nomCouleur(couleur),
                          partie.nom(couleur).c_str(), raison.c_str(), essai, options.essais);
                     fflush(stdout);
-                    protocole::envoyerRefus(joueurs[couleur].fd, {motif, indice, uint8_t(essai),
-                                                                  uint8_t(options.essais)});
+                    protocole::envoyerRefus(joueurs[couleur]->fd, {motif, indice, uint8_t(essai),
+                                                                   uint8_t(options.essais)});
                     break;
                 }
             }
@@ -225,17 +226,20 @@ Partie jouerPartie(const Adversaires &adversaires, const std::string noms[3],
     partie.graine = options.graine;
     partie.depart = depart;
     partie.ouverture = ouverture;
+    Processus propres[3];
     Arbitrage a{options, partie, {}, descripteurInterruption()};
     std::mt19937_64 hasard(options.graine);
 
     bool lances = true;
-    a.accueillis = adversaires.connexions[JAUNE] >= 0;
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
         std::string erreur;
-        if (a.accueillis) {
-            a.joueurs[c].fd = adversaires.connexions[c];
-        } else if (!lancer(adversaires.programmes[c], options.entree, options.sortie,
-                           options.erreurs, a.joueurs[c], erreur)) {
+        a.joueurs[c] = adversaires.gardes[c] ? adversaires.gardes[c] : &propres[c];
+        Processus &p = *a.joueurs[c];
+        if (adversaires.connexions[c] >= 0) {
+            p.fd = adversaires.connexions[c];
+            p.accueilli = true;
+        } else if (p.fd < 0 && !lancer(adversaires.programmes[c], options.entree, options.sortie,
+                                       options.erreurs, p, erreur)) {
             a.declarerForfait(c, "lancement", erreur);
             lances = false;
             break;
@@ -259,11 +263,18 @@ Partie jouerPartie(const Adversaires &adversaires, const std::string noms[3],
                                                                           : protocole::NORMALE),
                                  partie.score};
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
-        if (a.joueurs[c].fd >= 0) protocole::envoyerFin(a.joueurs[c].fd, message);
-    // A player that forfeited is not waited for; the other gets time to leave on its own.
-    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
-        arreter(a.joueurs[c], partie.interrompue || partie.forfait.couleur == c ? 0 : 2000);
-    faucherDescendants();
+        if (a.joueurs[c] && a.joueurs[c]->fd >= 0) protocole::envoyerFin(a.joueurs[c]->fd, message);
+    // A kept player that played its game through stays for the next one. Any other is stopped: one
+    // that forfeited is not waited for; the other gets time to leave on its own.
+    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
+        if (!a.joueurs[c]) continue;
+        Processus &p = *a.joueurs[c];
+        const bool fautif = partie.interrompue || partie.forfait.couleur == c;
+        if (adversaires.gardes[c] && !fautif && p.fd >= 0 && !p.termine) continue;
+        arreter(p, fautif ? 0 : 2000);
+        if (adversaires.gardes[c]) p = Processus{}; // started again when next needed
+    }
+    if (!adversaires.gardes[JAUNE] && !adversaires.gardes[ROUGE]) faucherDescendants();
 
     if (options.afficher && !partie.interrompue) {
         printf("\nFin de la partie après %zu coups.\n", partie.coups.size());

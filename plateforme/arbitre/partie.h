@@ -1,6 +1,7 @@
 // One game between two player programs, refereed move by move.
 #pragma once
 
+#include "processus.h"
 #include "vaskor.h"
 
 #include <cstdint>
@@ -57,11 +58,14 @@ struct Partie {
     const std::string &nom(uint8_t couleur) const { return couleur == ROUGE ? rouge : jaune; }
 };
 
-// Where the players come from, indexed by colour: programs (paths) to start, or connections
-// already greeted (network play).
+// Where the players come from, indexed by colour: programs (paths) to start for this game;
+// connections already greeted (network play); or processes kept from game to game (a
+// tournament's), started from the program when not running and left running after a game they
+// played through.
 struct Adversaires {
     std::string programmes[3];
     int connexions[3] = {-1, -1, -1};
+    Processus *gardes[3] = {};
 };
 
 // Plays a game from depart, after the opening moves, between the two players; names are what

@@ -116,23 +116,21 @@ void arreter(Processus &p, int delaiMs) {
         const int pidfd = int(syscall(SYS_pidfd_open, p.pid, 0));
         if (pidfd >= 0) {
             pollfd f{pidfd, POLLIN, 0};
-            while (poll(&f, 1, delaiMs) < 0 && errno == EINTR) {
-            }
+            while (poll(&f, 1, delaiMs) < 0 && errno == EINTR) {}
             close(pidfd);
         } else {
             const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(delaiMs);
-            while (waitpid(p.pid, &p.statut, WNOHANG) == 0 && std::chrono::steady_clock::now() < fin)
+            while (waitpid(p.pid, &p.statut, WNOHANG) == 0 &&
+                   std::chrono::steady_clock::now() < fin)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
     pid_t r;
-    while ((r = waitpid(p.pid, &p.statut, WNOHANG)) < 0 && errno == EINTR) {
-    }
+    while ((r = waitpid(p.pid, &p.statut, WNOHANG)) < 0 && errno == EINTR) {}
     if (r == 0) {
         kill(p.pid, SIGKILL);
         p.tue = true;
-        while (waitpid(p.pid, &p.statut, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(p.pid, &p.statut, 0) < 0 && errno == EINTR) {}
     }
     p.termine = true;
 }
@@ -159,8 +157,7 @@ void faucherDescendants() {
         // As the reaper of its descendants, the referee has children left only when something
         // outlived its parent: reap those that ended, and look further only when some live on.
         pid_t r;
-        while ((r = waitpid(-1, nullptr, WNOHANG)) > 0) {
-        }
+        while ((r = waitpid(-1, nullptr, WNOHANG)) > 0) {}
         if (r < 0) return; // no child at all
         std::vector<pid_t> enfants;
         if (DIR *d = opendir("/proc")) {

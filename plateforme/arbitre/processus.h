@@ -12,7 +12,8 @@ struct Processus {
     int fd = -1;     // the referee's end of the socket pair
     int statut = -1; // wait status once reaped
     bool termine = false;
-    bool tue = false; // ended by the referee's kill
+    bool tue = false;       // ended by the referee's kill
+    bool accueilli = false; // greeted: ready for a game
 };
 
 // The program of a player: a path when it holds a '/', else a program of the referee's own folder.

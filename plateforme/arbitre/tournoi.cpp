@@ -20,6 +20,7 @@
 #include <random>
 #include <set>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -78,49 +79,95 @@ std::string nomDeFichier(std::string s) {
     return s;
 }
 
-// A game in progress in its own worker process, which sends back the record line.
-struct EnCours {
-    Rencontre rencontre;
-    int tube;
-    std::string ligne;
-};
+// Reads exactly n bytes, watching the interruption descriptor; false on end, error or signal.
+bool lireTout(int fd, void *tampon, size_t n, int interruption) {
+    auto *p = static_cast<uint8_t *>(tampon);
+    while (n > 0) {
+        pollfd fds[2] = {{fd, POLLIN, 0}, {interruption, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (fds[1].revents & POLLIN) return false;
+        const ssize_t lu = read(fd, p, n);
+        if (lu < 0 && errno == EINTR) continue;
+        if (lu <= 0) return false;
+        p += lu;
+        n -= size_t(lu);
+    }
+    return true;
+}
 
-// In the worker: plays the game and writes its record line to the pipe. The worker is its own
-// reaper, so what the players leave behind dies with the game.
-[[noreturn]] void travailler(const Rencontre &r, const std::vector<Coup> &ouverture,
-                             const OptionsTournoi &o, int tube) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    reprendreInterruption();
-    devenirFaucheur();
-    const std::string journal = o.journaux.empty()
-                                    ? "/dev/null"
-                                    : o.journaux + "/" + std::to_string(r.numero + 1) + "-" +
-                                          nomDeFichier(r.noms[JAUNE]) + "-" +
-                                          nomDeFichier(r.noms[ROUGE]) + ".log";
-    const int sortie = open(journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const int entree = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    Options options;
-    options.temps = o.temps;
-    options.hasardSansCoup = o.hasardSansCoup;
-    options.graine = o.graine * 1000003u + uint64_t(r.numero);
-    options.afficher = false;
-    options.entree = entree;
-    options.sortie = options.erreurs = sortie < 0 ? -1 : sortie;
-    Adversaires adversaires;
-    adversaires.programmes[JAUNE] = r.programmes[JAUNE];
-    adversaires.programmes[ROUGE] = r.programmes[ROUGE];
-    const Partie p = jouerPartie(adversaires, r.noms, plateau::POSITION_DEPART, ouverture, options);
-    if (p.interrompue) _exit(128 + signalRecu());
-    const std::string ligne = versJson(p) + "\n";
+bool ecrireTout(int fd, const std::string &texte) {
     size_t ecrit = 0;
-    while (ecrit < ligne.size()) {
-        const ssize_t n = write(tube, ligne.data() + ecrit, ligne.size() - ecrit);
+    while (ecrit < texte.size()) {
+        const ssize_t n = write(fd, texte.data() + ecrit, texte.size() - ecrit);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) _exit(1);
+        if (n <= 0) return false;
         ecrit += size_t(n);
     }
-    _exit(0);
+    return true;
 }
+
+// A worker process: plays the games the referee hands it, one at a time, and sends back each
+// game's record line. Without logs, it keeps each player's process from game to game (a player
+// keeps nothing between turns, so one process serves any number of games); with logs, each game
+// starts its players afresh with their output in the game's own log. The worker reaps whatever
+// its players leave behind, and dies with the referee.
+[[noreturn]] void travailler(const std::vector<Rencontre> &aJouer,
+                             const std::vector<std::vector<Coup>> &ouvertures,
+                             const OptionsTournoi &o, int canal) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int interruption = (reprendreInterruption(), descripteurInterruption());
+    devenirFaucheur();
+    const int nulle = open("/dev/null", O_RDWR | O_CLOEXEC);
+    std::map<std::string, Processus> gardes; // by program and colour
+    int code = 0;
+    int32_t numero;
+    while (lireTout(canal, &numero, sizeof numero, interruption)) {
+        if (numero < 0 || size_t(numero) >= aJouer.size()) break;
+        const Rencontre &r = aJouer[size_t(numero)];
+        int sortie = nulle;
+        if (!o.journaux.empty()) {
+            const std::string journal = o.journaux + "/" + std::to_string(r.numero + 1) + "-" +
+                                        nomDeFichier(r.noms[JAUNE]) + "-" +
+                                        nomDeFichier(r.noms[ROUGE]) + ".log";
+            sortie = open(journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        }
+        Options options;
+        options.temps = o.temps;
+        options.hasardSansCoup = o.hasardSansCoup;
+        options.graine = o.graine * 1000003u + uint64_t(r.numero);
+        options.afficher = false;
+        options.entree = nulle;
+        options.sortie = options.erreurs = sortie;
+        Adversaires adversaires;
+        for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
+            adversaires.programmes[c] = r.programmes[c];
+            if (o.journaux.empty())
+                adversaires.gardes[c] = &gardes[r.programmes[c] + nomCouleur(c)];
+        }
+        const Partie p = jouerPartie(adversaires, r.noms, plateau::POSITION_DEPART,
+                                     ouvertures[size_t(r.ouverture)], options);
+        if (sortie != nulle && sortie >= 0) close(sortie);
+        if (p.interrompue) {
+            code = 128 + signalRecu();
+            break;
+        }
+        if (!ecrireTout(canal, versJson(p) + "\n")) break;
+    }
+    for (auto &[nom, processus] : gardes) arreter(processus, 0);
+    faucherDescendants();
+    _exit(code);
+}
+
+// A worker as the referee sees it.
+struct Travailleur {
+    pid_t pid = -1;
+    int canal = -1;
+    int partie = -1; // index into aJouer of the game it plays, -1 when idle
+    std::string recu;
+};
 
 std::string duree(double secondes) {
     const long s = long(secondes + 0.5);
@@ -274,69 +321,84 @@ int tournoi(OptionsTournoi o) {
 
     const int interruption = descripteurInterruption();
     Progression progression{isatty(STDERR_FILENO) != 0, int(aJouer.size())};
-    std::map<pid_t, EnCours> enCours;
-    size_t prochaine = 0;
+    std::vector<Travailleur> travailleurs;
     bool interrompu = false;
     int echecs = 0;
-    while ((prochaine < aJouer.size() && !interrompu) || !enCours.empty()) {
-        while (!interrompu && prochaine < aJouer.size() && int(enCours.size()) < o.jobs) {
-            const Rencontre &r = aJouer[prochaine++];
-            int tube[2];
-            if (pipe2(tube, O_CLOEXEC) != 0) {
-                fprintf(stderr, "arbitre : pipe : %s\n", strerror(errno));
-                interrompu = true;
-                break;
-            }
-            fflush(stdout);
-            fflush(stderr);
-            const pid_t pid = fork();
-            if (pid == 0) {
-                close(tube[0]);
-                for (auto &[autre, e] : enCours) close(e.tube);
-                travailler(r, ouvertures[size_t(r.ouverture)], o, tube[1]);
-            }
-            close(tube[1]);
-            if (pid < 0) {
-                close(tube[0]);
-                fprintf(stderr, "arbitre : fork : %s\n", strerror(errno));
-                interrompu = true;
-                break;
-            }
-            enCours[pid] = EnCours{r, tube[0], ""};
+    fflush(stdout);
+    fflush(stderr);
+    for (int j = 0; j < o.jobs && size_t(j) < aJouer.size(); ++j) {
+        int paire[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paire) != 0) break;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(paire[0]);
+            for (Travailleur &t : travailleurs) close(t.canal);
+            travailler(aJouer, ouvertures, o, paire[1]);
         }
+        close(paire[1]);
+        if (pid < 0) {
+            close(paire[0]);
+            break;
+        }
+        travailleurs.push_back({pid, paire[0], -1, ""});
+    }
+    if (travailleurs.empty()) {
+        fprintf(stderr, "arbitre : impossible de lancer les parties : %s\n", strerror(errno));
+        return 1;
+    }
+
+    size_t prochaine = 0;
+    auto occupes = [&] {
+        return std::count_if(travailleurs.begin(), travailleurs.end(),
+                             [](const Travailleur &t) { return t.partie >= 0; });
+    };
+    for (;;) {
+        // Every idle worker gets the next game; with none left, it is told to stop.
+        for (Travailleur &t : travailleurs) {
+            if (t.canal < 0 || t.partie >= 0) continue;
+            if (interrompu || prochaine >= aJouer.size()) {
+                shutdown(t.canal, SHUT_WR);
+                continue;
+            }
+            const int32_t n = int32_t(prochaine);
+            if (write(t.canal, &n, sizeof n) == sizeof n) t.partie = int(prochaine++);
+        }
+        if (occupes() == 0) break;
         std::vector<pollfd> fds = {{interruption, POLLIN, 0}};
-        std::vector<pid_t> pids;
-        for (auto &[pid, e] : enCours) {
-            fds.push_back({e.tube, POLLIN, 0});
-            pids.push_back(pid);
-        }
+        for (Travailleur &t : travailleurs) fds.push_back({t.canal, POLLIN, 0});
         if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
         if ((fds[0].revents & POLLIN) && !interrompu) {
             interrompu = true;
             // The workers stop their games too (a Ctrl-C reaches them already; a signal sent to
             // the referee alone does not).
-            for (auto &[pid, e] : enCours) kill(pid, SIGTERM);
+            for (Travailleur &t : travailleurs) kill(t.pid, SIGTERM);
         }
-        for (size_t i = 0; i < pids.size(); ++i) {
-            if (!fds[i + 1].revents) continue;
-            EnCours &e = enCours[pids[i]];
+        for (size_t i = 0; i < travailleurs.size(); ++i) {
+            Travailleur &t = travailleurs[i];
+            if (t.canal < 0 || !fds[i + 1].revents) continue;
             char tampon[65536];
-            const ssize_t n = read(e.tube, tampon, sizeof tampon);
-            if (n > 0) {
-                e.ligne.append(tampon, size_t(n));
+            const ssize_t n = read(t.canal, tampon, sizeof tampon);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) { // the worker is gone
+                if (t.partie >= 0 && !interrompu) {
+                    const Rencontre &r = aJouer[size_t(t.partie)];
+                    fprintf(stderr, "\narbitre : la partie %d (%s - %s) n'a pas abouti\n",
+                            r.numero + 1, r.noms[JAUNE].c_str(), r.noms[ROUGE].c_str());
+                    ++echecs;
+                }
+                close(t.canal);
+                t.canal = -1;
+                t.partie = -1;
                 continue;
             }
-            if (n < 0 && errno == EINTR) continue;
-            // The worker is done: its line is the game's record.
-            close(e.tube);
-            int statut = 0;
-            while (waitpid(pids[i], &statut, 0) < 0 && errno == EINTR) {}
-            Partie p;
-            std::string erreur;
-            if (WIFEXITED(statut) && WEXITSTATUS(statut) == 0 && !e.ligne.empty() &&
-                e.ligne.back() == '\n' &&
-                depuisJson(e.ligne.substr(0, e.ligne.size() - 1), p, erreur)) {
-                if (!ajouterLigne(o.sortie, e.ligne.substr(0, e.ligne.size() - 1), erreur)) {
+            t.recu.append(tampon, size_t(n));
+            size_t fin;
+            while ((fin = t.recu.find('\n')) != std::string::npos) {
+                const std::string ligne = t.recu.substr(0, fin);
+                t.recu.erase(0, fin + 1);
+                Partie p;
+                std::string erreur;
+                if (!depuisJson(ligne, p, erreur) || !ajouterLigne(o.sortie, ligne, erreur)) {
                     fprintf(stderr, "\narbitre : %s\n", erreur.c_str());
                     ++echecs;
                     interrompu = true;
@@ -344,17 +406,13 @@ int tournoi(OptionsTournoi o) {
                     parties.push_back(p);
                     progression.partieFinie(p);
                 }
-            } else if (!interrompu) {
-                fprintf(stderr, "\narbitre : la partie %d (%s - %s) n'a pas abouti (%s)\n",
-                        e.rencontre.numero + 1, e.rencontre.noms[JAUNE].c_str(),
-                        e.rencontre.noms[ROUGE].c_str(),
-                        WIFSIGNALED(statut)
-                            ? ("signal " + std::to_string(WTERMSIG(statut))).c_str()
-                            : ("code " + std::to_string(WEXITSTATUS(statut))).c_str());
-                ++echecs;
+                t.partie = -1;
             }
-            enCours.erase(pids[i]);
         }
+    }
+    for (Travailleur &t : travailleurs) {
+        if (t.canal >= 0) close(t.canal);
+        while (waitpid(t.pid, nullptr, 0) < 0 && errno == EINTR) {}
     }
     progression.fin();
     if (interrompu && signalRecu()) {

@@ -73,8 +73,10 @@ int servir(int fd, const char *nom, const char *jeton) {
     if (version != VERSION) return echec("version du protocole différente", nullptr);
 
     ListeCoups derniereListe{};
+    bool fini = false; // after a game's end the referee starts another one or closes
     for (;;) {
         l = lireTrame(fd, trame);
+        if (fini && l == Lecture::FERMEE) return 0;
         if (l != Lecture::OK) return echec("connexion à l'arbitre perdue", decrire(l));
         switch (trame.type) {
         case TOUR: {
@@ -83,6 +85,10 @@ int servir(int fd, const char *nom, const char *jeton) {
             if (!positionValide(tour.position)) return echec("position invalide reçue", nullptr);
             if (!listeValide(tour.liste)) return echec("liste de coups invalide reçue", nullptr);
             derniereListe = tour.liste;
+            // Each game starts from the generator's initial state, as in a fresh process, so
+            // that a player kept from game to game plays every game as if it were its first.
+            if (fini) srand(1);
+            fini = false;
             if (!jouerTour(fd, tour)) return echec("l'arbitre ne répond pas", nullptr);
             break;
         }
@@ -92,7 +98,8 @@ int servir(int fd, const char *nom, const char *jeton) {
             break;
         case FIN:
             if (!attendre(trame, FIN, TAILLE_FIN, &faute)) return echec(faute, "FIN");
-            return 0;
+            fini = true;
+            break;
         default:
             return echec("trame inattendue de l'arbitre", nomType(trame.type));
         }

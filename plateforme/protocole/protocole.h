@@ -9,6 +9,9 @@
 //   host -> referee   COUP       recorded (u8, 0 or 1), index (i32)
 //   referee -> host   REFUS      reason (u8), index (i32), attempt (u8), attempts allowed (u8)
 //   referee -> host   FIN        result (u8: 0 draw, 1 yellow, 2 red), reason (u8), Score (4 bytes)
+//
+// After FIN the referee either starts another game with TOUR (a tournament keeps its players
+// running from game to game) or closes the connection, and the host then ends.
 #pragma once
 
 #include "vaskor.h"
