@@ -11,7 +11,7 @@ ROUGE      ?= ia_glouton
 
 # Debian packages the build needs; a fresh machine gets the missing ones.
 PAQUETS := cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev \
-           nlohmann-json3-dev libcli11-dev binutils
+           nlohmann-json3-dev libcli11-dev binutils valgrind
 
 .PHONY: test partie san bench format dependances configure
 
