@@ -11,7 +11,10 @@ ROUGE      ?= ia_glouton
 
 # Debian packages the build needs; a fresh machine gets the missing ones.
 PAQUETS := cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev \
-           nlohmann-json3-dev libcli11-dev binutils valgrind
+           nlohmann-json3-dev libcli11-dev binutils valgrind pkg-config
+
+# Optional: the replay page's browser test runs in Chromium and is skipped without it.
+PAQUETS_FACULTATIFS := chromium
 
 .PHONY: test partie san bench format dependances configure
 
@@ -28,6 +31,15 @@ dependances:
 	    echo "Installez-les (sudo apt-get install$$manquants) puis relancez."; exit 1; \
 	  fi; \
 	fi
+	@for p in $(PAQUETS_FACULTATIFS); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" && continue; \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    (apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$p) \
+	      || echo "$$p n'a pas pu être installé : les tests qui en ont besoin seront ignorés."; \
+	  else \
+	    echo "Paquet facultatif manquant : $$p (sudo apt-get install $$p) ; les tests qui en ont besoin seront ignorés."; \
+	  fi; \
+	done
 
 $(BUILD)/CMakeCache.txt: | dependances
 	cmake -S . -B $(BUILD) $(GENERATEUR)

@@ -1,8 +1,15 @@
+# Installation: programs in bin, libraries in lib, headers in include/vaskor. An installed program
+# finds the libraries through a RPATH relative to itself, so any prefix works.
+include(GNUInstallDirs)
+set(CMAKE_INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+set(VASKOR_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/vaskor)
+
 # vaskor_joueur(NOM SOURCES fichier... [TESTS fichier...] [LIENS bibliotheque...])
 #
 # Declares a player: its code as the object library joueur_NOM (for tests, or another host), the
 # program NOM linked, in this order, against libhote, the threads library and libvaskor, exporting
-# choisirCoup, and, with TESTS, the test program test_NOM linked against the test host.
+# choisirCoup and installed with the rest, and, with TESTS, the test program test_NOM linked against
+# the test host.
 # LIENS are further libraries the player needs (libtarvel for ia_motifs).
 function(vaskor_joueur nom)
     cmake_parse_arguments(J "" "" "SOURCES;TESTS;LIENS" ${ARGN})
@@ -22,6 +29,7 @@ function(vaskor_joueur nom)
     set_target_properties(${nom} PROPERTIES ENABLE_EXPORTS ON)
     # Every library of the contract is named by the program, even one it calls nothing of itself.
     target_link_options(${nom} PRIVATE "LINKER:--no-as-needed")
+    install(TARGETS ${nom} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
     if(J_TESTS)
         add_executable(test_${nom} ${J_TESTS})

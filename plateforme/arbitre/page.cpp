@@ -1,12 +1,242 @@
+// The replay page: one self-contained HTML file that steps through a recorded game. Every position
+// is computed here with the rules library, each recorded move checked first; the page embeds them
+// as data and only draws them, so it never plays a move itself.
 #include "page.h"
 
+#include "enregistrement.h"
+#include "plateau.h"
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
 
 namespace arbitre {
 
-int ecrirePage(const std::string &, int, const std::string &) {
-    fprintf(stderr, "arbitre : la page de partie n'est pas encore disponible\n");
-    return 1;
+namespace {
+
+using nlohmann::json;
+
+// The page itself (markup, style and script) with two marks, @TITRE@ and @DONNEES@.
+constexpr char MODELE[] =
+#include "page_modele.inc"
+    ;
+
+// A recorded game and every position of it: positions[k] follows the k-th move (0: the start,
+// after the opening).
+struct Deroulement {
+    Partie partie;
+    int numero = 0;
+    std::vector<Position> positions;
+};
+
+bool estLegal(const Position &position, const Coup &c) {
+    const ListeCoups l = getCoupsLegaux(position);
+    for (int k = 0; k < l.nombre; ++k)
+        if (l.coups[k].origine == c.origine && l.coups[k].destination == c.destination) return true;
+    return false;
+}
+
+// Reads game n of the file and plays it through; the messages are the replay's own.
+bool charger(const std::string &fichier, int n, Deroulement &d) {
+    std::vector<std::string> lignes;
+    std::string erreur;
+    if (!lireLignes(fichier, lignes, erreur)) {
+        fprintf(stderr, "arbitre : %s\n", erreur.c_str());
+        return false;
+    }
+    if (lignes.empty() || n < 0 || n > int(lignes.size())) {
+        fprintf(stderr, "arbitre : %s contient %zu partie(s), pas de partie %d\n", fichier.c_str(),
+                lignes.size(), n);
+        return false;
+    }
+    d.numero = n == 0 ? int(lignes.size()) : n;
+    Partie &p = d.partie;
+    if (!depuisJson(lignes[size_t(d.numero - 1)], p, erreur)) {
+        fprintf(stderr, "arbitre : %s, partie %d : enregistrement invalide : %s\n", fichier.c_str(),
+                d.numero, erreur.c_str());
+        return false;
+    }
+    Position position = p.depart;
+    for (const Coup &c : p.ouverture) {
+        if (!estLegal(position, c)) {
+            fprintf(stderr, "arbitre : partie %d : coup d'ouverture %d -> %d illégal\n", d.numero,
+                    c.origine, c.destination);
+            return false;
+        }
+        position = jouerCoup(position, c.origine, c.destination);
+    }
+    d.positions.push_back(position);
+    int numeroCoup = 0;
+    for (const CoupJoue &c : p.coups) {
+        ++numeroCoup;
+        if (!estLegal(position, c.coup) || position.tour != c.couleur) {
+            fprintf(stderr, "arbitre : partie %d : coup %d (%d -> %d) illégal\n", d.numero,
+                    numeroCoup, c.coup.origine, c.coup.destination);
+            return false;
+        }
+        position = jouerCoup(position, c.coup.origine, c.coup.destination);
+        d.positions.push_back(position);
+    }
+    return true;
+}
+
+json positionVersDonnees(const Position &p) {
+    json hauteurs = json::array(), sommets = json::array();
+    for (const Colonne &c : p.colonnes) {
+        hauteurs.push_back(c.hauteur);
+        sommets.push_back(c.sommet);
+    }
+    const Score s = evaluerScore(p);
+    return {{"tour", p.tour},
+            {"hauteurs", hauteurs},
+            {"sommets", sommets},
+            {"score", {s.nbJaunes, s.nbJaunes5, s.nbRouges, s.nbRouges5}}};
+}
+
+json refusVersDonnees(const RefusNote &r) {
+    return {{"joueur", r.couleur == ROUGE ? ROUGE : JAUNE},
+            {"essai", r.essai},
+            {"indice", r.indice},
+            {"raison", r.raison}};
+}
+
+// Everything the page shows, colours as their values (JAUNE, ROUGE, VIDE).
+json donnees(const Deroulement &d, const std::string &fichier) {
+    const Partie &p = d.partie;
+    json cases = json::array();
+    for (const plateau::Case &c : plateau::CASES) cases.push_back({c.ligne, c.colonne});
+    json ouverture = json::array();
+    for (const Coup &c : p.ouverture) ouverture.push_back({c.origine, c.destination});
+    json positions = json::array();
+    for (const Position &position : d.positions) positions.push_back(positionVersDonnees(position));
+
+    // A refusal belongs to the move it was made on; those of a move never played (the forfeit's)
+    // come after the last move, as the terminal replay shows them.
+    const int nombre = int(p.coups.size());
+    json coups = json::array(), refusFinaux = json::array();
+    for (const CoupJoue &c : p.coups)
+        coups.push_back({{"joueur", c.couleur},
+                         {"origine", c.coup.origine},
+                         {"destination", c.coup.destination},
+                         {"indice", c.indice},
+                         {"hasard", c.hasard},
+                         {"refus", json::array()}});
+    for (const RefusNote &r : p.refus) {
+        if (r.coup > nombre || nombre == 0)
+            refusFinaux.push_back(refusVersDonnees(r));
+        else
+            coups[size_t(std::max(r.coup, 1) - 1)]["refus"].push_back(refusVersDonnees(r));
+    }
+    json forfait = nullptr;
+    if (p.forfait.couleur != VIDE)
+        forfait = {{"joueur", p.forfait.couleur},
+                   {"genre", p.forfait.genre},
+                   {"detail", p.forfait.detail}};
+    return {{"fichier", fichier},         {"numero", d.numero},     {"jaune", p.jaune},
+            {"rouge", p.rouge},           {"cote", plateau::COTE},  {"cases", cases},
+            {"ouverture", ouverture},     {"positions", positions}, {"coups", coups},
+            {"refusFinaux", refusFinaux}, {"forfait", forfait},     {"resultat", p.resultat}};
+}
+
+// JSON that can stand inside a <script> element: '<', '>' and '&' only occur within strings
+// there, where their \u escapes mean the same, so no "</script>" or "<!--" can close it early.
+std::string pourScript(const json &j) {
+    const std::string texte = j.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string r;
+    r.reserve(texte.size());
+    for (const char c : texte) {
+        if (c == '<')
+            r += "\\u003c";
+        else if (c == '>')
+            r += "\\u003e";
+        else if (c == '&')
+            r += "\\u0026";
+        else
+            r += c;
+    }
+    return r;
+}
+
+std::string pourHtml(const std::string &texte) {
+    std::string r;
+    for (const char c : texte) {
+        switch (c) {
+        case '&':
+            r += "&amp;";
+            break;
+        case '<':
+            r += "&lt;";
+            break;
+        case '>':
+            r += "&gt;";
+            break;
+        case '"':
+            r += "&quot;";
+            break;
+        case '\'':
+            r += "&#39;";
+            break;
+        default:
+            r += c;
+        }
+    }
+    return r;
+}
+
+// Fills the marks of the page in one pass over it, so that nothing a value brings in (a name that
+// reads "@DONNEES@") is taken for a mark.
+std::string remplir(const std::string &modele, const std::string &titre,
+                    const std::string &donnees) {
+    std::string r;
+    size_t debut = 0;
+    for (size_t p; (p = modele.find('@', debut)) != std::string::npos;) {
+        r.append(modele, debut, p - debut);
+        if (modele.compare(p, 7, "@TITRE@") == 0) {
+            r += titre;
+            debut = p + 7;
+        } else if (modele.compare(p, 9, "@DONNEES@") == 0) {
+            r += donnees;
+            debut = p + 9;
+        } else {
+            r += '@';
+            debut = p + 1;
+        }
+    }
+    r.append(modele, debut);
+    return r;
+}
+
+bool ecrire(const std::string &chemin, const std::string &texte) {
+    FILE *f = fopen(chemin.c_str(), "wb");
+    if (f == nullptr) {
+        fprintf(stderr, "arbitre : %s : %s\n", chemin.c_str(), strerror(errno));
+        return false;
+    }
+    const bool ecrit = fwrite(texte.data(), 1, texte.size(), f) == texte.size();
+    const int e = errno;
+    if (fclose(f) != 0 || !ecrit) {
+        fprintf(stderr, "arbitre : %s : %s\n", chemin.c_str(), strerror(ecrit ? errno : e));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int ecrirePage(const std::string &fichier, int n, const std::string &sortie) {
+    Deroulement d;
+    if (!charger(fichier, n, d)) return 1;
+    const Partie &p = d.partie;
+    // Names come from the referee's command line: the title is escaped, the page sets every other
+    // text from the data as plain text.
+    const std::string titre = "Partie " + std::to_string(d.numero) + " : " + p.jaune +
+                              " (jaune) – " + p.rouge + " (rouge)";
+    if (!ecrire(sortie, remplir(MODELE, pourHtml(titre), pourScript(donnees(d, fichier)))))
+        return 1;
+    printf("Partie %d de %s : page écrite dans %s\n", d.numero, fichier.c_str(), sortie.c_str());
+    return 0;
 }
 
 } // namespace arbitre

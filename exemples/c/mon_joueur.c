@@ -1,0 +1,45 @@
+/* mon_joueur: a player of one's own, in C. It makes a stack of five of its colour when it can,
+   else puts an opponent stack on another one, else covers an opponent stack with one of its own,
+   else plays the first move of the list. Each of those moves costs the opponent a stack.
+   libhote owns main and calls choisirCoup on each turn; the answer goes through ecrireIndexCoup. */
+#include "hote.h"
+#include "vaskor.h"
+
+#include <stdio.h>
+
+/* The moved stack's top piece ends on top: the new stack belongs to the owner of the moved one.
+   Both cells of a legal move hold a stack, so a stack that is not ours is the opponent's. */
+static int nous(const Position *p, uint8_t cellule) {
+    return p->colonnes[cellule].sommet == p->tour;
+}
+
+static int faitUnCinq(const Position *p, Coup c) {
+    return nous(p, c.origine) &&
+           p->colonnes[c.origine].hauteur + p->colonnes[c.destination].hauteur == HAUTEUR_MAX;
+}
+
+static int reunitDeuxPilesAdverses(const Position *p, Coup c) {
+    return !nous(p, c.origine) && !nous(p, c.destination);
+}
+
+static int couvreUnePileAdverse(const Position *p, Coup c) {
+    return nous(p, c.origine) && !nous(p, c.destination);
+}
+
+/* The index of the first move of the list that passes the test, or -1. */
+static int32_t premierCoup(const Position *p, const ListeCoups *l,
+                           int (*test)(const Position *, Coup)) {
+    for (int32_t i = 0; i < l->nombre; ++i)
+        if (test(p, l->coups[i])) return i;
+    return -1;
+}
+
+void choisirCoup(Position position, ListeCoups liste) {
+    if (liste.nombre == 0) return;
+    int32_t i = premierCoup(&position, &liste, faitUnCinq);
+    if (i < 0) i = premierCoup(&position, &liste, reunitDeuxPilesAdverses);
+    if (i < 0) i = premierCoup(&position, &liste, couvreUnePileAdverse);
+    if (i < 0) i = 0;
+    printf("Je joue %d -> %d\n", liste.coups[i].origine, liste.coups[i].destination);
+    ecrireIndexCoup(i);
+}

@@ -1,0 +1,400 @@
+// The page in a real browser (headless Chromium): stepped through by keys, buttons, slider and the
+// move list, each board drawn there read back from the page and checked against the position the
+// rules library computes for that move; screenshots kept beside the test. Exits with 77 (skipped)
+// when there is no Chromium.
+#include "enregistrement.h"
+#include "navigateur.h"
+#include "parties.h"
+#include "plateau.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+using namespace page_test;
+using nlohmann::json;
+
+constexpr const char *COULEURS[] = {"vide", "jaune", "rouge"};
+
+// The board as drawn: for each cell, what it says it holds and what is on screen.
+constexpr const char *LIRE_PLATEAU = R"js((() => {
+  const n = document.getElementById('numero');
+  return {
+    coup: n.dataset.coup, texte: n.textContent,
+    cases: [...document.querySelectorAll('#plateau [data-cell]')].map(g => {
+      const s = g.querySelector('circle.sommet'), t = g.querySelector('text.hauteur');
+      const b = g.querySelector('rect').getBoundingClientRect();
+      return {cell: +g.dataset.cell, hauteur: +g.dataset.hauteur, sommet: g.dataset.sommet,
+              disques: g.querySelectorAll('circle').length,
+              fond: s ? getComputedStyle(s).fill : '', texte: t ? t.textContent : '',
+              largeurSommet: s ? s.getBoundingClientRect().width : 0,
+              x: b.left + b.width / 2, y: b.top + b.height / 2};
+    })
+  };
+})())js";
+
+constexpr const char *TEXTES = R"js((sel) => [...document.querySelectorAll(sel)].map(
+  e => e.textContent.trim()))js";
+
+// The colour word a drawn fill stands for: yellow and red as a person tells them apart.
+std::string couleurVue(const std::string &fond) {
+    int r, v, b;
+    if (sscanf(fond.c_str(), "rgb(%d, %d, %d)", &r, &v, &b) != 3) return "illisible " + fond;
+    if (r > 180 && v > 150 && b < 120) return "jaune";
+    if (r > 150 && v < 100 && b < 100) return "rouge";
+    return "ni jaune ni rouge " + fond;
+}
+
+std::string nomDe(const Partie &p, uint8_t couleur) {
+    return std::string(COULEURS[couleur]) + " (" + p.nom(couleur) + ")";
+}
+
+class Navigation : public ::testing::Test {
+  protected:
+    static inline std::unique_ptr<Navigateur> navigateur;
+    static inline std::string dossier, fichier, erreurLancement;
+
+    static void SetUpTestSuite() {
+        signal(SIGPIPE, SIG_IGN);
+        try {
+            // The records and pages of the last run stay beside the screenshots.
+            dossier = std::string(ARTEFACTS) + "/navigateur";
+            std::system(("rm -rf '" + dossier + "'").c_str());
+            if (mkdir(dossier.c_str(), 0755) != 0) throw std::runtime_error("mkdir " + dossier);
+            fichier = enregistrerParties(dossier);
+            navigateur = std::make_unique<Navigateur>();
+            navigateur->lancer(cheminNavigateur(), dossier + "/profil",
+                               std::string(ARTEFACTS) + "/chromium.log");
+        } catch (const std::exception &e) {
+            erreurLancement = e.what();
+        }
+    }
+    static void TearDownTestSuite() {
+        navigateur.reset();
+        std::system(("rm -rf '" + dossier + "/profil'").c_str());
+    }
+
+    std::unique_ptr<Onglet> onglet;
+    size_t premierEvenement = 0;
+
+    void SetUp() override {
+        ASSERT_EQ(erreurLancement, "") << "see " << ARTEFACTS << "/chromium.log";
+        premierEvenement = navigateur->evenements().size();
+        onglet = std::make_unique<Onglet>(*navigateur);
+    }
+    // The page fetched nothing but itself and ran without an error.
+    void TearDown() override {
+        const std::vector<json> &ev = navigateur->evenements();
+        for (size_t i = premierEvenement; i < ev.size(); ++i) {
+            const std::string m = ev[i].value("method", "");
+            const json &p = ev[i]["params"];
+            if (m == "Network.requestWillBeSent") {
+                const std::string url = p["request"]["url"];
+                EXPECT_TRUE(url.rfind("file://", 0) == 0 || url.rfind("about:", 0) == 0) << url;
+            }
+            EXPECT_NE(m, "Runtime.exceptionThrown") << p.dump();
+            if (m == "Log.entryAdded") {
+                EXPECT_NE(p["entry"]["level"], "error") << p.dump();
+            }
+            if (m == "Runtime.consoleAPICalled") {
+                EXPECT_NE(p["type"], "error") << p.dump();
+            }
+        }
+    }
+
+    std::string pageDe(const std::string &record, int n) {
+        const std::string sortie = dossier + "/partie" + std::to_string(n) + ".html";
+        const Execution e = ecrirePageCapturee(record, n, sortie, dossier);
+        EXPECT_EQ(e.statut, 0) << e.err;
+        return sortie;
+    }
+    void ouvrir(const std::string &page, int largeur = 1280, int hauteur = 900,
+                bool mobile = false) {
+        onglet->ouvrir("file://" + page, largeur, hauteur, mobile);
+    }
+    std::vector<std::string> textes(const std::string &selecteur) {
+        return onglet->evaluer("(" + std::string(TEXTES) + ")(" + json(selecteur).dump() + ")");
+    }
+    void garderCapture(const std::string &nom) {
+        std::ofstream(std::string(ARTEFACTS) + "/" + nom, std::ios::binary) << onglet->capture();
+    }
+
+    // The board shown is the library's position after move k, drawn at the standard geometry.
+    void verifierPlateau(const Position &attendue, int k) {
+        SCOPED_TRACE("coup " + std::to_string(k));
+        const json lu = onglet->evaluer(LIRE_PLATEAU);
+        EXPECT_EQ(lu["coup"], std::to_string(k));
+        EXPECT_EQ(lu["texte"], std::to_string(k));
+        const json &cases = lu["cases"];
+        ASSERT_EQ(cases.size(), size_t(NB_COLONNES));
+        // One grid step, from two cells far apart; every cell must sit on the grid.
+        const auto &A = plateau::CASES[0], &B = plateau::CASES[NB_COLONNES - 1];
+        const double pasX =
+                         (cases[NB_COLONNES - 1]["x"].get<double>() - cases[0]["x"].get<double>()) /
+                         (B.colonne - A.colonne),
+                     pasY =
+                         (cases[NB_COLONNES - 1]["y"].get<double>() - cases[0]["y"].get<double>()) /
+                         (B.ligne - A.ligne);
+        EXPECT_GT(pasX, 10);
+        EXPECT_NEAR(pasX, pasY, 0.5);
+        for (int i = 0; i < NB_COLONNES; ++i) {
+            const json &c = cases[size_t(i)];
+            const Colonne &col = attendue.colonnes[i];
+            EXPECT_EQ(c["cell"], i);
+            EXPECT_NEAR(
+                c["x"].get<double>(),
+                cases[0]["x"].get<double>() + (plateau::CASES[i].colonne - A.colonne) * pasX, 0.5)
+                << "case " << i;
+            EXPECT_NEAR(c["y"].get<double>(),
+                        cases[0]["y"].get<double>() + (plateau::CASES[i].ligne - A.ligne) * pasY,
+                        0.5)
+                << "case " << i;
+            EXPECT_EQ(c["hauteur"], col.hauteur) << "case " << i;
+            EXPECT_EQ(c["sommet"], COULEURS[col.sommet]) << "case " << i;
+            // What is drawn: one disc per piece, the top one in the stack's colour with the height.
+            EXPECT_EQ(c["disques"], col.hauteur) << "case " << i;
+            if (col.hauteur > 0) {
+                EXPECT_EQ(couleurVue(c["fond"]), COULEURS[col.sommet]) << "case " << i;
+                EXPECT_EQ(c["texte"], std::to_string(col.hauteur)) << "case " << i;
+                EXPECT_GT(c["largeurSommet"].get<double>(), pasX / 3) << "case " << i;
+            }
+        }
+    }
+
+    // Beside the board: the move with its mover, its refused answers and the score.
+    void verifierEtat(const Partie &p, const std::vector<Position> &positions, int k) {
+        SCOPED_TRACE("coup " + std::to_string(k));
+        const std::vector<std::string> etat = textes("#etat p");
+        std::vector<std::string> attendu;
+        if (k == 0) {
+            attendu.push_back("Départ");
+        } else {
+            const CoupJoue &c = p.coups[size_t(k - 1)];
+            for (const RefusNote &r : p.refus)
+                if (r.coup == k)
+                    attendu.push_back("Coup refusé à " + nomDe(p, r.couleur) + " : " + r.raison +
+                                      " (essai " + std::to_string(r.essai) + ")");
+            attendu.push_back("Coup " + std::to_string(k) + " : " + nomDe(p, c.couleur) + " joue " +
+                              std::to_string(c.coup.origine) + " → " +
+                              std::to_string(c.coup.destination));
+            if (c.hasard) attendu.push_back("Coup tiré au hasard par l’arbitre.");
+        }
+        if (k < int(p.coups.size()))
+            attendu.push_back("Trait : " + nomDe(p, positions[size_t(k)].tour));
+        if (k == int(p.coups.size())) {
+            for (const RefusNote &r : p.refus)
+                if (r.coup > k)
+                    attendu.push_back("Coup refusé à " + nomDe(p, r.couleur) + " : " + r.raison +
+                                      " (essai " + std::to_string(r.essai) + ")");
+            if (p.forfait.couleur != VIDE)
+                attendu.push_back(nomDe(p, p.forfait.couleur) +
+                                  " perd par forfait : " + p.forfait.detail);
+            attendu.push_back("Fin de la partie après " + std::to_string(k) + " coups. " +
+                              (p.resultat == VIDE
+                                   ? std::string("Partie nulle.")
+                                   : "Vainqueur : " + nomDe(p, uint8_t(p.resultat))));
+        }
+        EXPECT_EQ(etat, attendu);
+        const Score s = evaluerScore(positions[size_t(k)]);
+        EXPECT_EQ(
+            textes("#score p"),
+            std::vector<std::string>({"jaune : " + std::to_string(s.nbJaunes) + " pile(s), dont " +
+                                          std::to_string(s.nbJaunes5) + " de 5",
+                                      "rouge : " + std::to_string(s.nbRouges) + " pile(s), dont " +
+                                          std::to_string(s.nbRouges5) + " de 5"}));
+    }
+};
+
+// The whole game move by move with the arrow keys, then back and forth with the other keys.
+TEST_F(Navigation, ToutLaPartieAuClavier) {
+    const Partie p = lirePartie(fichier, PARTIE_REFUS);
+    const std::vector<Position> positions = positionsDe(p);
+    const int m = int(p.coups.size());
+    ASSERT_GT(m, 12);
+    ouvrir(pageDe(fichier, PARTIE_REFUS));
+    EXPECT_EQ(onglet->evaluer("document.getElementById('total').textContent"), std::to_string(m));
+    verifierPlateau(positions[0], 0);
+    verifierEtat(p, positions, 0);
+    for (int k = 1; k <= m; ++k) {
+        onglet->touche("ArrowRight");
+        verifierPlateau(positions[size_t(k)], k);
+        verifierEtat(p, positions, k);
+    }
+    garderCapture("page_fin.png");
+    onglet->touche("ArrowRight"); // nothing after the last move
+    verifierPlateau(positions[size_t(m)], m);
+    onglet->touche("Home");
+    verifierPlateau(positions[0], 0);
+    onglet->touche("ArrowLeft"); // nothing before the start
+    verifierPlateau(positions[0], 0);
+    onglet->touche("End");
+    verifierPlateau(positions[size_t(m)], m);
+    for (int i = 0; i < 3; ++i) onglet->touche("ArrowLeft");
+    verifierPlateau(positions[size_t(m - 3)], m - 3);
+    onglet->touche("ArrowUp");
+    verifierPlateau(positions[size_t(m - 4)], m - 4);
+    onglet->touche("ArrowDown");
+    verifierPlateau(positions[size_t(m - 3)], m - 3);
+    verifierEtat(p, positions, m - 3);
+}
+
+// Clicks on the move list, the buttons and the slider, as a person makes them.
+TEST_F(Navigation, ListeBoutonsEtCurseur) {
+    const Partie p = lirePartie(fichier, PARTIE_REFUS);
+    const std::vector<Position> positions = positionsDe(p);
+    const int m = int(p.coups.size());
+    ASSERT_GT(m, 12);
+    ouvrir(pageDe(fichier, PARTIE_REFUS));
+
+    // Each entry names its mover; those with refused answers say so.
+    const std::vector<std::string> qui = textes("#coups button[data-coup] .qui");
+    ASSERT_EQ(qui.size(), size_t(m + 1));
+    for (int k = 1; k <= m; ++k)
+        EXPECT_EQ(qui[size_t(k)], std::string(COULEURS[p.coups[size_t(k - 1)].couleur]) + " · " +
+                                      p.nom(p.coups[size_t(k - 1)].couleur));
+    std::vector<std::string> marques, attendues;
+    for (const std::string &s : textes("#coups button[data-coup] .details"))
+        marques.push_back(s.find("refusée") != std::string::npos ? "refus" : "");
+    for (int k = 0; k <= m; ++k) {
+        bool refus = false;
+        for (const RefusNote &r : p.refus) refus = refus || r.coup == k;
+        attendues.push_back(refus ? "refus" : "");
+    }
+    EXPECT_EQ(marques, attendues);
+
+    for (int k : {7, m / 2, 0, m, 1}) {
+        onglet->cliquerSur("#coups button[data-coup=\"" + std::to_string(k) + "\"]");
+        verifierPlateau(positions[size_t(k)], k);
+        EXPECT_EQ(onglet->evaluer("document.querySelector('#coups [aria-current]').dataset.coup"),
+                  std::to_string(k));
+        if (k == m / 2) garderCapture("page_bureau.png");
+    }
+    verifierEtat(p, positions, 1);
+
+    const std::pair<const char *, int> boutons[] = {
+        {"#premier", 0}, {"#suivant", 1}, {"#suivant", 2}, {"#precedent", 1}, {"#dernier", m}};
+    for (const auto &[bouton, k] : boutons) {
+        onglet->cliquerSur(bouton);
+        verifierPlateau(positions[size_t(k)], k);
+    }
+    EXPECT_EQ(onglet->evaluer("[document.getElementById('suivant').disabled, "
+                              "document.getElementById('dernier').disabled]"),
+              json::array({true, true}));
+
+    // The slider: its two ends by mouse, then a key while it has the focus moves one move only.
+    const json piste = onglet->evaluer("(() => { const b = document.getElementById('curseur')"
+                                       ".getBoundingClientRect(); return [b.left, b.right, b.top"
+                                       " + b.height / 2]; })()");
+    onglet->cliquer(piste[0].get<double>() + 1, piste[2].get<double>());
+    verifierPlateau(positions[0], 0);
+    onglet->cliquer(piste[1].get<double>() - 1, piste[2].get<double>());
+    verifierPlateau(positions[size_t(m)], m);
+    EXPECT_EQ(onglet->evaluer("document.activeElement.id"), "curseur");
+    onglet->touche("ArrowLeft");
+    verifierPlateau(positions[size_t(m - 1)], m - 1);
+    onglet->evaluer("(() => { const c = document.getElementById('curseur'); c.value = 5;"
+                    " c.dispatchEvent(new Event('input')); })()");
+    verifierPlateau(positions[5], 5);
+}
+
+// Moves drawn by the referee, refused answers after the last move and a forfeit.
+TEST_F(Navigation, HasardEtForfait) {
+    {
+        const Partie p = lirePartie(fichier, PARTIE_HASARD);
+        const std::vector<Position> positions = positionsDe(p);
+        ouvrir(pageDe(fichier, PARTIE_HASARD));
+        size_t auHasard = 0;
+        for (const CoupJoue &c : p.coups) auHasard += c.hasard;
+        EXPECT_GT(auHasard, 0u);
+        EXPECT_EQ(textes("#coups .hasard").size(), auHasard);
+        onglet->touche("ArrowRight");
+        verifierPlateau(positions[1], 1);
+        verifierEtat(p, positions, 1);
+    }
+    const Partie p = lirePartie(fichier, PARTIE_FORFAIT);
+    const std::vector<Position> positions = positionsDe(p);
+    const int m = int(p.coups.size());
+    ouvrir(pageDe(fichier, PARTIE_FORFAIT));
+    EXPECT_EQ(textes("#resultat .forfait"),
+              std::vector<std::string>({"— forfait de rouge (" + p.forfait.genre + ")"}));
+    EXPECT_EQ(textes("#coups button[data-fin] .qui"),
+              std::vector<std::string>({"Forfait : " + nomDe(p, ROUGE)}));
+    onglet->cliquerSur("#coups button[data-fin]");
+    verifierPlateau(positions[size_t(m)], m);
+    verifierEtat(p, positions, m);
+    garderCapture("page_forfait.png");
+
+    // No move at all: the start is also the end.
+    const Partie vide = lirePartie(fichier, PARTIE_VIDE);
+    ouvrir(pageDe(fichier, PARTIE_VIDE));
+    verifierPlateau(vide.depart, 0);
+    verifierEtat(vide, positionsDe(vide), 0);
+    EXPECT_EQ(textes("#coups button[data-fin] .qui"),
+              std::vector<std::string>({"Forfait : " + nomDe(vide, JAUNE)}));
+}
+
+// Texts from the record stay text: no script of theirs runs, no element of theirs appears.
+TEST_F(Navigation, TextesHostiles) {
+    Partie p = lirePartie(fichier, PARTIE_FORFAIT);
+    p.jaune = "</script><script>window.pirate = 1</script><!--";
+    p.rouge = "<img src=x onerror=\"window.pirate = 2\"> & '@DONNEES@'";
+    p.refus[0].raison = "<b>gras</b>";
+    p.forfait.detail = "<svg onload=window.pirate=3>";
+    const std::string record = dossier + "/hostile.jsonl";
+    std::string erreur;
+    ASSERT_TRUE(arbitre::ajouterLigne(record, arbitre::versJson(p), erreur)) << erreur;
+    ouvrir(pageDe(record, 1));
+    EXPECT_EQ(onglet->evaluer("typeof window.pirate"), "undefined");
+    EXPECT_EQ(onglet->evaluer("document.scripts.length"), 2);
+    EXPECT_EQ(onglet->evaluer("document.querySelectorAll('img, b').length"), 0);
+    EXPECT_EQ(onglet->evaluer("document.querySelectorAll('svg').length"), 5); // board, 4 buttons
+    EXPECT_EQ(onglet->evaluer("document.title"),
+              "Partie 1 : " + p.jaune + " (jaune) – " + p.rouge + " (rouge)");
+    EXPECT_EQ(textes("#nom-jaune"), std::vector<std::string>({p.jaune}));
+    EXPECT_EQ(textes("#nom-rouge"), std::vector<std::string>({p.rouge}));
+    onglet->touche("End");
+    verifierEtat(p, positionsDe(p), int(p.coups.size()));
+    EXPECT_EQ(onglet->evaluer("typeof window.pirate"), "undefined");
+}
+
+// A phone's width: nothing wider than the screen, and the list still takes a tap.
+TEST_F(Navigation, Telephone) {
+    const Partie p = lirePartie(fichier, PARTIE_REFUS);
+    const std::vector<Position> positions = positionsDe(p);
+    ASSERT_GT(p.coups.size(), 12u);
+    ouvrir(pageDe(fichier, PARTIE_REFUS), 390, 844, true);
+    EXPECT_EQ(onglet->evaluer("window.innerWidth"), 390);
+    const json largeurs = onglet->evaluer(
+        "(() => { const b = (id) => document.getElementById(id).getBoundingClientRect();"
+        " return {page: document.documentElement.scrollWidth, plateau: b('plateau').right,"
+        " dernier: b('dernier').right, liste: b('coups').right, hauteurPlateau:"
+        " b('plateau').height}; })()");
+    EXPECT_LE(largeurs["page"].get<double>(), 390) << largeurs.dump();
+    EXPECT_LE(largeurs["plateau"].get<double>(), 390) << largeurs.dump();
+    EXPECT_LE(largeurs["dernier"].get<double>(), 390) << largeurs.dump();
+    EXPECT_LE(largeurs["liste"].get<double>(), 390) << largeurs.dump();
+    EXPECT_GT(largeurs["hauteurPlateau"].get<double>(), 300) << largeurs.dump();
+    onglet->cliquerSur("#coups button[data-coup=\"12\"]");
+    verifierPlateau(positions[12], 12);
+    garderCapture("page_telephone.png");
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (cheminNavigateur().empty()) {
+        printf("Chromium introuvable (%s) : le test de la page dans le navigateur est ignoré. "
+               "Installez le paquet chromium.\n",
+               getenv("CHROMIUM") != nullptr ? getenv("CHROMIUM") : "/usr/bin/chromium");
+        return 77;
+    }
+    return RUN_ALL_TESTS();
+}
