@@ -1,0 +1,24 @@
+// A recorded game read back and played through: every recorded move is checked against the legal
+// moves before any of it is shown.
+#pragma once
+
+#include "partie.h"
+
+#include <string>
+#include <vector>
+
+namespace arbitre {
+
+// A recorded game and every position of it: positions[k] follows the k-th move (0: the start,
+// after the opening).
+struct Deroulement {
+    Partie partie;
+    int numero = 0; // the game's number in its file, from 1
+    std::vector<Position> positions;
+};
+
+// Reads game n (from 1; 0: the last) of a record file and plays it through. On a fault, says
+// what is wrong on standard error and returns false.
+bool charger(const std::string &fichier, int n, Deroulement &d);
+
+} // namespace arbitre
