@@ -123,8 +123,10 @@ int main(int argc, char **argv) {
 #if defined(__SANITIZE_ADDRESS__)
     // In a sanitizer build, the players the referee starts carry the host's positionInitiale,
     // which takes the place of the library's by design; AddressSanitizer would stop them on it.
-    setenv("ASAN_OPTIONS", "detect_odr_violation=0", 0);
+    // A player crashing on purpose in the tests dies of its signal, as in a normal build.
+    setenv("ASAN_OPTIONS", "detect_odr_violation=0:handle_segv=0", 0);
 #endif
+    descripteurInterruption(); // Ctrl-C is caught from the start: nothing may escape reaping
     CLI::App app{"L'arbitre : fait jouer deux programmes joueurs l'un contre l'autre et rejoue les "
                  "parties enregistrées."};
     app.require_subcommand(0, 1);

@@ -105,7 +105,11 @@ TEST_F(Tournoi, InterrompuParCtrlCPuisRepris) {
     std::vector<std::string> args = {"tournoi",    "--parties",  "2",         "--jobs",
                                      "2",          "--sortie",   record(),    "--gauntlet",
                                      "ia_glouton", "ia_discret", "ia_paliers"};
-    const Execution e = arbitre(args, "", 0.05);
+    const pid_t pid = demarrer(args);
+    for (int i = 0; i < 2000 && lire(fichierSortie()).find("Tournoi :") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    kill(pid, SIGINT);
+    const Execution e = attendre(pid);
     if (e.statut == 0) GTEST_SKIP() << "the tournament ended before the interruption";
     EXPECT_EQ(e.statut, 128 + SIGINT);
     EXPECT_NE(e.out.find("Relancez la même commande pour le reprendre.\n"), std::string::npos);
