@@ -10,8 +10,8 @@ string(REGEX MATCHALL "(^|\n)[^ \n]+" lignes "${sortie}")
 set(definis "")
 foreach(l IN LISTS lignes)
     string(STRIP "${l}" nom)
-    # Names the toolchain itself adds to every shared object are not the library's.
-    if(NOT nom MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
+    # Names the toolchain (and, in a sanitizer build, the sanitizers) add are not the library's.
+    if(NOT nom MATCHES "^(_init|_fini|_edata|_end|__bss_start|__odr_asan\..*|__asan_.*|__ubsan_.*)$")
         list(APPEND definis ${nom})
     endif()
 endforeach()
