@@ -1,7 +1,8 @@
 # The project's two commands, wrapping CMake:
 #   make partie [JAUNE=joueur] [ROUGE=joueur]   plays a game through the referee
 #   make test                                   builds everything and runs every test
-# and a few more for developers: make san (tests under ASan+UBSan), make bench, make format.
+# and a few more for developers: make san (tests under ASan+UBSan), make bench, make fuzz,
+# make format.
 
 BUILD      ?= build
 BUILD_SAN  ?= build-san
@@ -16,7 +17,7 @@ PAQUETS := cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev
 # Optional: the replay page's browser test runs in Chromium and is skipped without it.
 PAQUETS_FACULTATIFS := chromium
 
-.PHONY: test partie san bench format dependances configure
+.PHONY: test partie san bench fuzz format dependances configure
 
 dependances:
 	@manquants=""; for p in $(PAQUETS); do \
@@ -62,6 +63,12 @@ san: dependances
 bench: configure
 	cmake --build $(BUILD)
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b; done
+
+# Every fuzz target for FUZZ_SECONDES seconds each, with clang's libFuzzer (build-fuzz/).
+FUZZ_SECONDES ?= 60
+fuzz: PAQUETS += clang libclang-rt-dev
+fuzz: dependances
+	FUZZ_SECONDES=$(FUZZ_SECONDES) fuzz/lancer.sh
 
 format:
 	git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format -i

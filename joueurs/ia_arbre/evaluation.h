@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-namespace __attribute__((visibility("hidden"))) arbre {
+namespace [[gnu::visibility("hidden")]] arbre {
 
-    constexpr int32_t apport(uint8_t couleur, Colonne c) {
-        if (c.sommet == couleur) return 1;
-        if (c.hauteur == HAUTEUR_MAX) return -5;
-        return -1; // a lone stack of the other colour, or an empty cell
-    }
+constexpr int32_t apport(uint8_t couleur, Colonne c) {
+    if (c.sommet == couleur) return 1;
+    if (c.hauteur == HAUTEUR_MAX) return -5;
+    return -1; // a lone stack of the other colour, or an empty cell
+}
 
-} // namespace arbre
+} // namespace gnu::visibility("hidden")]]arbre

@@ -84,6 +84,12 @@ int servir(int fd, const char *nom, const char *jeton) {
             const Tour tour = lireTour(trame);
             if (!positionValide(tour.position)) return echec("position invalide reçue", nullptr);
             if (!listeValide(tour.liste)) return echec("liste de coups invalide reçue", nullptr);
+            // Players rely on the list being the position's legal moves in the library's order
+            // (ia_arbre answers with an index into the list it builds itself).
+            const ListeCoups legaux = getCoupsLegaux(tour.position);
+            if (std::memcmp(&legaux, &tour.liste, sizeof legaux) != 0)
+                return echec("la liste reçue n'est pas celle des coups légaux de la position",
+                             nullptr);
             derniereListe = tour.liste;
             // Each game starts from the generator's initial state, as in a fresh process, so
             // that a player kept from game to game plays every game as if it were its first.
