@@ -1,6 +1,7 @@
 #include "enregistrement.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -17,8 +18,24 @@ const char *nomResultat(int resultat) {
 
 namespace {
 
-uint8_t couleurDe(const std::string &mot) {
-    return mot == "jaune" ? JAUNE : mot == "rouge" ? ROUGE : VIDE;
+// A whole number of the record within [min, max]; anything else (a fraction, a number out of
+// range, text) makes the record invalid rather than being converted.
+int64_t entier(const json &j, int64_t min, int64_t max) {
+    if (!j.is_number_integer()) throw std::runtime_error("nombre entier attendu : " + j.dump());
+    const int64_t n = j.is_number_unsigned() && j.get<uint64_t>() > uint64_t(INT64_MAX)
+                          ? INT64_MAX
+                          : j.get<int64_t>();
+    if (n < min || n > max) throw std::runtime_error("nombre hors limites : " + j.dump());
+    return n;
+}
+
+// "jaune" or "rouge" (and "nulle" where a draw is allowed); any other word is refused.
+uint8_t couleurDe(const json &j, bool nulleAdmise = false) {
+    const std::string mot = j.get<std::string>();
+    if (mot == "jaune") return JAUNE;
+    if (mot == "rouge") return ROUGE;
+    if (nulleAdmise && mot == "nulle") return VIDE;
+    throw std::runtime_error("couleur inconnue : " + mot);
 }
 
 json positionVersJson(const Position &p) {
@@ -29,14 +46,13 @@ json positionVersJson(const Position &p) {
 
 Position positionDepuisJson(const json &j) {
     Position p{};
-    p.tour = couleurDe(j.at("tour").get<std::string>());
-    if (p.tour == VIDE) throw std::runtime_error("couleur à jouer inconnue");
+    p.tour = couleurDe(j.at("tour"));
     const json &colonnes = j.at("colonnes");
     if (!colonnes.is_array() || colonnes.size() != NB_COLONNES)
         throw std::runtime_error("la position doit avoir 48 cases");
     for (int i = 0; i < NB_COLONNES; ++i) {
-        const int h = colonnes[size_t(i)].at(0).get<int>(),
-                  s = colonnes[size_t(i)].at(1).get<int>();
+        const int64_t h = entier(colonnes[size_t(i)].at(0), 0, HAUTEUR_MAX),
+                      s = entier(colonnes[size_t(i)].at(1), VIDE, ROUGE);
         if (h < 0 || h > HAUTEUR_MAX || s < VIDE || s > ROUGE || (h == 0) != (s == VIDE))
             throw std::runtime_error("case " + std::to_string(i) + " invalide");
         p.colonnes[i] = Colonne{uint8_t(h), uint8_t(s)};
@@ -45,7 +61,7 @@ Position positionDepuisJson(const json &j) {
 }
 
 Coup coupDepuisJson(const json &j) {
-    const int o = j.at(0).get<int>(), d = j.at(1).get<int>();
+    const int64_t o = entier(j.at(0), 0, NB_COLONNES - 1), d = entier(j.at(1), 0, NB_COLONNES - 1);
     if (o < 0 || o >= NB_COLONNES || d < 0 || d >= NB_COLONNES)
         throw std::runtime_error("case hors du plateau");
     return Coup{uint8_t(o), uint8_t(d)};
@@ -101,7 +117,8 @@ std::string versJson(const Partie &p) {
 bool depuisJson(const std::string &ligne, Partie &p, std::string &erreur) {
     try {
         const json j = json::parse(ligne);
-        if (j.at("version").get<int>() != 1) throw std::runtime_error("version inconnue");
+        if (entier(j.at("version"), 0, INT32_MAX) != 1)
+            throw std::runtime_error("version inconnue");
         p = Partie{};
         p.jaune = j.at("jaune").get<std::string>();
         p.rouge = j.at("rouge").get<std::string>();
@@ -109,24 +126,23 @@ bool depuisJson(const std::string &ligne, Partie &p, std::string &erreur) {
         p.depart = positionDepuisJson(j.at("depart"));
         for (const json &c : j.at("ouverture")) p.ouverture.push_back(coupDepuisJson(c));
         for (const json &c : j.at("coups")) {
-            const uint8_t couleur = couleurDe(c.at("joueur").get<std::string>());
-            if (couleur == VIDE) throw std::runtime_error("joueur inconnu dans un coup");
-            p.coups.push_back({couleur, c.at("indice").get<int32_t>(), coupDepuisJson(c.at("coup")),
-                               c.value("hasard", false)});
+            const uint8_t couleur = couleurDe(c.at("joueur"));
+            p.coups.push_back({couleur, int32_t(entier(c.at("indice"), 0, MAX_COUPS - 1)),
+                               coupDepuisJson(c.at("coup")), c.value("hasard", false)});
         }
         for (const json &r : j.at("refus"))
-            p.refus.push_back({r.at("coup").get<int>(),
-                               couleurDe(r.at("joueur").get<std::string>()),
-                               r.at("essai").get<int>(), r.at("indice").get<int32_t>(),
+            p.refus.push_back({int(entier(r.at("coup"), 1, INT32_MAX)), couleurDe(r.at("joueur")),
+                               int(entier(r.at("essai"), 1, 255)),
+                               int32_t(entier(r.at("indice"), INT32_MIN, INT32_MAX)),
                                r.at("raison").get<std::string>()});
         const json &f = j.at("forfait");
         if (!f.is_null())
-            p.forfait = {couleurDe(f.at("joueur").get<std::string>()),
-                         f.at("genre").get<std::string>(), f.at("detail").get<std::string>()};
+            p.forfait = {couleurDe(f.at("joueur")), f.at("genre").get<std::string>(),
+                         f.at("detail").get<std::string>()};
         const json &s = j.at("score");
-        p.score = Score{s.at("jaunes").get<uint8_t>(), s.at("jaunes5").get<uint8_t>(),
-                        s.at("rouges").get<uint8_t>(), s.at("rouges5").get<uint8_t>()};
-        p.resultat = couleurDe(j.at("resultat").get<std::string>());
+        auto compte = [&](const char *cle) { return uint8_t(entier(s.at(cle), 0, NB_COLONNES)); };
+        p.score = Score{compte("jaunes"), compte("jaunes5"), compte("rouges"), compte("rouges5")};
+        p.resultat = couleurDe(j.at("resultat"), true);
         p.temps[JAUNE] = j.at("temps").at("jaune").get<double>();
         p.temps[ROUGE] = j.at("temps").at("rouge").get<double>();
         return true;

@@ -8,6 +8,7 @@
 #include "partie.h"
 #include "plateau.h"
 #include "processus.h"
+#include "protocole.h"
 #include "rejouer.h"
 #include "reseau.h"
 #include "tournoi.h"
@@ -46,14 +47,14 @@ void declarerOptionsDePartie(CLI::App &app, LigneDeCommande &l) {
         "le joueur jaune (trait au premier coup) : nom d'un programme de build/bin ou chemin");
     app.add_option("ROUGE", l.rouge, "le joueur rouge");
     app.add_option("--temps", l.temps, "secondes permises par coup (0 : sans limite)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::Range(0.0, 1e6));
     app.add_option("--ecouter", l.ecouter,
                    "attend que les joueurs se connectent à ADRESSE:PORT (127.0.0.1 par défaut) au "
                    "lieu de les lancer ; JAUNE et ROUGE sont alors leurs noms");
     app.add_option("--jeton", l.jeton,
                    "jeton que les joueurs connectés doivent donner (tiré au hasard par défaut)");
     app.add_option("--accueil", l.accueil, "secondes permises à un joueur pour démarrer et saluer")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(0.001, 1e6));
     app.add_option(
            "--sans-coup", l.sansCoup,
            "après trois réponses refusées : forfait, ou hasard (l'arbitre joue un coup au hasard)")
@@ -87,6 +88,12 @@ int jouerUnePartie(const LigneDeCommande &l) {
     options.couleurs = enCouleurs(l.couleurs);
     devenirFaucheur();
     if (!l.ecouter.empty()) {
+        for (const std::string &texte : {l.jaune, l.rouge, l.jeton})
+            if (texte.size() > protocole::TAILLE_TEXTE_MAX) {
+                fprintf(stderr, "arbitre : « %s » : un nom ou un jeton a au plus %u octets\n",
+                        texte.c_str(), protocole::TAILLE_TEXTE_MAX);
+                return 2;
+            }
         std::string erreur;
         const std::string jeton = l.jeton.empty() ? nouveauJeton() : l.jeton;
         if (!attendreJoueurs(l.ecouter, noms, jeton, options.delaiAccueilMs, adversaires.connexions,
@@ -145,7 +152,7 @@ int main(int argc, char **argv) {
                      "numéro de la partie, à partir de 1 (défaut : la dernière)")
         ->check(CLI::PositiveNumber);
     rejeu->add_option("--pause", l.pause, "secondes entre deux coups")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::Range(0.0, 3600.0));
     rejeu->add_option("--html", l.pageHtml,
                       "écrit la partie dans cette page HTML autonome au lieu de la rejouer ici");
     rejeu->add_option("--couleurs", l.couleurs, "couleurs dans les dessins : auto, oui, non")
@@ -176,7 +183,7 @@ int main(int argc, char **argv) {
     championnat->add_option("--jobs", ot.jobs, "parties à la fois (défaut : nombre de cœurs)")
         ->check(CLI::Range(1, 256));
     championnat->add_option("--temps", ot.temps, "secondes permises par coup (0 : sans limite)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::Range(0.0, 1e6));
     championnat->add_option("--sans-coup", sansCoupTournoi, "forfait ou hasard")
         ->check(CLI::IsMember({"forfait", "hasard"}));
     championnat->add_option("--sortie", ot.sortie, "fichier des parties (repris s'il existe)");
@@ -186,7 +193,7 @@ int main(int argc, char **argv) {
         ->check([](const std::string &t) -> std::string {
             int i = 0, n = 0;
             char reste;
-            if (sscanf(t.c_str(), "%d/%d%c", &i, &n, &reste) != 2 || n < 1 || i < 1 || i > n)
+            if (sscanf(t.c_str(), "%4d/%4d%c", &i, &n, &reste) != 2 || n < 1 || i < 1 || i > n)
                 return "attendu : I/N avec 1 <= I <= N";
             return "";
         });

@@ -52,6 +52,10 @@ struct Arbitrage {
     void perteDeConnexion(uint8_t couleur, const char *quoi) {
         Processus &p = *joueurs[couleur];
         arreter(p, 1000);
+        if (p.pid < 0) { // a network player: nothing more is known of it
+            declarerForfait(couleur, "connexion", quoi);
+            return;
+        }
         if (p.tue) {
             declarerForfait(couleur, "connexion",
                             std::string(quoi) + " (le joueur a fermé sa connexion)");

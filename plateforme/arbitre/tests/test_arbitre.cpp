@@ -2,6 +2,8 @@
 // with players that play, crash, stall, answer wrongly or break the protocol.
 #include "arbitre_essai.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 using namespace essais;
@@ -237,6 +239,38 @@ TEST_F(Arbitre, ErreursDeLigneDeCommande) {
     EXPECT_EQ(e.err.rfind("arbitre : " + record() + ", partie 1 : enregistrement invalide : ", 0),
               0u)
         << e.err;
+}
+
+TEST_F(Arbitre, EnregistrementsAbimesRefuses) {
+    ASSERT_EQ(arbitre({"--partie", record(), faute("premier"), faute("premier")}).statut, 0);
+    const nlohmann::json bon = nlohmann::json::parse(lire(record()));
+    struct Cas {
+        const char *chemin;
+        nlohmann::json valeur;
+        std::string raison;
+    } cas[] = {
+        {"/version", 1e300, "nombre entier attendu : 1e+300"},
+        {"/coups/0/indice", 1e20, "nombre entier attendu : 1e+20"},
+        {"/coups/0/indice", 400, "nombre hors limites : 400"},
+        {"/coups/0/coup/1", 48, "nombre hors limites : 48"},
+        {"/score/jaunes", 300, "nombre hors limites : 300"},
+        {"/depart/colonnes/3/0", 6, "nombre hors limites : 6"},
+        {"/resultat", "bleu", "couleur inconnue : bleu"},
+        {"/coups/0/joueur", "nulle", "couleur inconnue : nulle"},
+    };
+    for (const Cas &c : cas) {
+        nlohmann::json abime = bon;
+        abime[nlohmann::json::json_pointer(c.chemin)] = c.valeur;
+        std::ofstream(record()) << abime.dump() << "\n";
+        for (const char *commande : {"rejouer", "classement"}) {
+            const Execution e = arbitre({commande, record()});
+            EXPECT_EQ(e.statut, 1) << c.chemin;
+            EXPECT_EQ(e.out, "");
+            const std::string ou = std::string(commande) == "rejouer" ? ", partie 1" : ", ligne 1";
+            EXPECT_EQ(e.err, "arbitre : " + record() + ou +
+                                 " : enregistrement invalide : " + c.raison + "\n");
+        }
+    }
 }
 
 TEST_F(Arbitre, PartieEnReseauMalgreUnTroisiemePairFautif) {
