@@ -20,6 +20,15 @@ struct Initialisation {
 
 void ecrireIndexCoup(int32_t index) { journal().push_back(index); }
 
+namespace {
+// A test that builds a record outside its bounds is wrong: say so rather than write past it.
+void exiger(bool condition, const char *quoi) {
+    if (condition) return;
+    fprintf(stderr, "testhote : %s\n", quoi);
+    abort();
+}
+} // namespace
+
 namespace testhote {
 
 std::vector<int32_t> appels() { return journal(); }
@@ -34,6 +43,7 @@ void viderTopologie() {
 }
 
 void ajouterVoisin(uint8_t c, uint8_t v) {
+    exiger(c < NB_COLONNES, "case hors du plateau dans la table de voisins");
     Voisins &t = topologie[c];
     if (t.nombre < MAX_VOISINS) t.cases[t.nombre++] = v;
 }
@@ -44,6 +54,7 @@ void lier(uint8_t a, uint8_t b) {
 }
 
 void definirVoisins(uint8_t c, std::initializer_list<uint8_t> voisins) {
+    exiger(c < NB_COLONNES, "case hors du plateau dans la table de voisins");
     topologie[c] = Voisins{};
     for (uint8_t v : voisins) ajouterVoisin(c, v);
 }
@@ -51,12 +62,16 @@ void definirVoisins(uint8_t c, std::initializer_list<uint8_t> voisins) {
 Position position(uint8_t tour, std::initializer_list<Pile> piles) {
     Position p{};
     p.tour = tour;
-    for (const Pile &pile : piles) p.colonnes[pile.cellule] = Colonne{pile.hauteur, pile.sommet};
+    for (const Pile &pile : piles) {
+        exiger(pile.cellule < NB_COLONNES, "pile hors du plateau");
+        p.colonnes[pile.cellule] = Colonne{pile.hauteur, pile.sommet};
+    }
     return p;
 }
 
 ListeCoups liste(std::initializer_list<Coup> coups) {
     ListeCoups l{};
+    exiger(coups.size() <= size_t(MAX_COUPS), "plus de coups qu'une liste n'en tient");
     for (const Coup &c : coups) l.coups[l.nombre++] = c;
     return l;
 }
