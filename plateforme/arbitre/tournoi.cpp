@@ -410,6 +410,11 @@ int tournoi(OptionsTournoi o) {
             }
         }
     }
+    if (!interrompu && prochaine < aJouer.size()) {
+        fprintf(stderr, "\narbitre : %zu parties n'ont pas pu être jouées (plus de travailleur)\n",
+                aJouer.size() - prochaine);
+        ++echecs;
+    }
     for (Travailleur &t : travailleurs) {
         if (t.canal >= 0) close(t.canal);
         while (waitpid(t.pid, nullptr, 0) < 0 && errno == EINTR) {}
