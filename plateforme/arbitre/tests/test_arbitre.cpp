@@ -241,6 +241,47 @@ TEST_F(Arbitre, ErreursDeLigneDeCommande) {
         << e.err;
 }
 
+TEST_F(Arbitre, IaArbreContreLuiMemeJusquAuBout) {
+    const Execution e =
+        arbitre({"--couleurs", "non", "--partie", record(), "ia_arbre", "ia_arbre"});
+    ASSERT_EQ(e.statut, 0) << e.err;
+    const Partie p = parties().at(0);
+    EXPECT_EQ(p.forfait.couleur, VIDE);
+    EXPECT_TRUE(p.refus.empty());
+    EXPECT_EQ(getCoupsLegaux(rejouerEnregistrement(p)).nombre, 0);
+    EXPECT_EQ(e.err, "");
+}
+
+TEST_F(Arbitre, HumainAuClavierContreIaArbre) {
+    // The person types "n'importe quoi" (refused, the rest of the line dropped), then the first
+    // move at every turn, then the input ends: three refusals, and the game is lost by forfeit.
+    std::string clavier = "n'importe quoi\n";
+    for (int i = 0; i < 8; ++i) clavier += "0\n";
+    const Execution e =
+        arbitre({"--couleurs", "non", "--partie", record(), "humain", "ia_arbre"}, clavier);
+    ASSERT_EQ(e.statut, 0) << e.err;
+    const Partie p = parties().at(0);
+    // The first answer of the game was refused, the next eight were moves of the list.
+    ASSERT_GE(p.refus.size(), 1u);
+    EXPECT_EQ(p.refus[0].coup, 1);
+    EXPECT_EQ(p.refus[0].indice, -1);
+    int jaunes = 0;
+    for (const CoupJoue &c : p.coups)
+        if (c.couleur == JAUNE) {
+            EXPECT_EQ(c.indice, 0);
+            ++jaunes;
+        }
+    EXPECT_GT(getCoupsLegaux(rejouerEnregistrement(p)).nombre, 0); // stopped by the forfeit
+    EXPECT_EQ(jaunes, 8);
+    EXPECT_EQ(p.forfait.couleur, JAUNE);
+    EXPECT_EQ(p.forfait.genre, "refus");
+    EXPECT_EQ(p.refus.size(), 4u); // the garbage line, then three at the end of the input
+    // The person's console shows the prompt and the echo.
+    EXPECT_NE(e.out.find("Ma couleur : jaune\nCoup 0 : "), std::string::npos);
+    EXPECT_NE(e.out.find("Votre choix ? Vous avez choisi -1\n"), std::string::npos);
+    EXPECT_NE(e.out.find("Votre choix ? Vous avez choisi 0\n"), std::string::npos);
+}
+
 TEST_F(Arbitre, EnregistrementsAbimesRefuses) {
     ASSERT_EQ(arbitre({"--partie", record(), faute("premier"), faute("premier")}).statut, 0);
     const nlohmann::json bon = nlohmann::json::parse(lire(record()));
