@@ -51,8 +51,11 @@ test: configure
 	cmake --build $(BUILD)
 	cd $(BUILD) && ctest --output-on-failure -j$$(nproc)
 
+# Only the referee and the two players are built (a player given as a path is the user's own).
+CIBLES_PARTIE = arbitre $(foreach j,$(JAUNE) $(ROUGE),$(if $(findstring /,$(j)),,$(j)))
+
 partie: configure
-	cmake --build $(BUILD)
+	cmake --build $(BUILD) --target $(sort $(CIBLES_PARTIE))
 	$(BUILD)/bin/arbitre $(JAUNE) $(ROUGE)
 
 san: dependances
