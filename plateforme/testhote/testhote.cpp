@@ -18,7 +18,9 @@ struct Initialisation {
 } initialisation;
 } // namespace
 
-void ecrireIndexCoup(int32_t index) { journal().push_back(index); }
+void ecrireIndexCoup(int32_t index) {
+    journal().push_back(index);
+}
 
 namespace {
 // A test that builds a record outside its bounds is wrong: say so rather than write past it.
@@ -31,8 +33,12 @@ void exiger(bool condition, const char *quoi) {
 
 namespace testhote {
 
-std::vector<int32_t> appels() { return journal(); }
-void oublierAppels() { journal().clear(); }
+std::vector<int32_t> appels() {
+    return journal();
+}
+void oublierAppels() {
+    journal().clear();
+}
 
 void plateauStandard() {
     for (int i = 0; i < NB_COLONNES; ++i) topologie[i] = plateau::TOPOLOGIE[size_t(i)];
@@ -59,7 +65,7 @@ void definirVoisins(uint8_t c, std::initializer_list<uint8_t> voisins) {
     for (uint8_t v : voisins) ajouterVoisin(c, v);
 }
 
-Position position(uint8_t tour, std::initializer_list<Pile> piles) {
+Position position(uint8_t tour, const std::vector<Pile> &piles) {
     Position p{};
     p.tour = tour;
     for (const Pile &pile : piles) {
@@ -69,11 +75,23 @@ Position position(uint8_t tour, std::initializer_list<Pile> piles) {
     return p;
 }
 
-ListeCoups liste(std::initializer_list<Coup> coups) {
+ListeCoups liste(const std::vector<Coup> &coups) {
     ListeCoups l{};
     exiger(coups.size() <= size_t(MAX_COUPS), "plus de coups qu'une liste n'en tient");
     for (const Coup &c : coups) l.coups[l.nombre++] = c;
     return l;
+}
+
+std::string ligneDeCoup(const Position &p, const ListeCoups &l, int k) {
+    const Coup c = l.coups[k];
+    auto mot = [&](uint8_t cellule) {
+        return p.colonnes[cellule].sommet == ROUGE ? "rouge" : "jaune";
+    };
+    char texte[128];
+    snprintf(texte, sizeof texte, "Coup %d : %d (%d - %s) ->%d (%d - %s) \n", k, c.origine,
+             p.colonnes[c.origine].hauteur, mot(c.origine), c.destination,
+             p.colonnes[c.destination].hauteur, mot(c.destination));
+    return texte;
 }
 
 Capture commencerCapture(int fd) {

@@ -33,9 +33,12 @@ struct Pile {
     uint8_t cellule, hauteur, sommet;
 };
 // A position with only these stacks, every other cell empty.
-Position position(uint8_t tour, std::initializer_list<Pile> piles);
+Position position(uint8_t tour, const std::vector<Pile> &piles);
 // A list holding exactly these moves, the tail zeroed.
-ListeCoups liste(std::initializer_list<Coup> coups);
+ListeCoups liste(const std::vector<Coup> &coups);
+// Line k of the move-list printout as a player must print it, written here independently of the
+// players' shared printout: "Coup k : o (h - s) ->d (h - s) \n".
+std::string ligneDeCoup(const Position &position, const ListeCoups &liste, int k);
 
 struct Sorties {
     std::string out, err;

@@ -51,19 +51,6 @@ std::string traceHasard(uint8_t tour) {
                             "On choisit ce coup ! -Full random\n";
 }
 
-Position construire(uint8_t tour, const std::vector<Pile> &piles) {
-    Position p{};
-    p.tour = tour;
-    for (const Pile &pile : piles) p.colonnes[pile.cellule] = Colonne{pile.hauteur, pile.sommet};
-    return p;
-}
-
-ListeCoups construire(const std::vector<Coup> &coups) {
-    ListeCoups l{};
-    for (const Coup &c : coups) l.coups[l.nombre++] = c;
-    return l;
-}
-
 // The first seed from 1 whose first draws, reduced by n, satisfy `accepte`.
 template <class F> unsigned graineOu(int n, F accepte) {
     for (unsigned g = 1;; ++g) {
@@ -89,9 +76,9 @@ class Empileur : public ::testing::Test {
 
 // Pass 1 stores moves 7 and 9 (own stacks completing five on an opponent stack) and draws one.
 TEST_F(Empileur, TraceDUnTourDecideParLaPasse1) {
-    const Position p = construire(
+    const Position p = testhote::position(
         J, {{0, 1, R}, {1, 1, R}, {2, 2, R}, {3, 3, R}, {4, 2, J}, {5, 1, J}, {6, 4, R}});
-    const ListeCoups l = construire(
+    const ListeCoups l = testhote::liste(
         {{0, 1}, {1, 0}, {0, 2}, {2, 0}, {1, 2}, {2, 1}, {5, 4}, {4, 3}, {3, 4}, {5, 6}});
     const std::string debut =
         "Ma couleur : jaune\n"
@@ -119,9 +106,9 @@ TEST_F(Empileur, TraceDUnTourDecideParLaPasse1) {
 // seed makes the first draw fall on a refused move (own origin, or five) and the second on move 4,
 // an opponent stack put on an own one.
 TEST_F(Empileur, TraceDUnTourDecideAuHasard) {
-    const Position p = construire(
+    const Position p = testhote::position(
         R, {{0, 1, R}, {1, 1, R}, {2, 2, J}, {3, 3, J}, {4, 1, J}, {5, 3, J}, {6, 1, R}});
-    const ListeCoups l = construire({{0, 1}, {2, 3}, {4, 5}, {5, 4}, {4, 6}});
+    const ListeCoups l = testhote::liste({{0, 1}, {2, 3}, {4, 5}, {5, 4}, {4, 6}});
     const unsigned graine =
         graineOu(5, [](const std::vector<int> &t) { return t[0] <= 1 && t[1] == 4; });
     srand(graine);
@@ -180,10 +167,10 @@ TEST_F(Empileur, ChaquePasse) {
         {"pions adverses qui font 5", {{0, 2, R}, {1, 3, R}}, 0},
         {"pion adverse sur le mien", {{0, 1, R}, {1, 1, J}, {2, 3, R}}, 0},
     };
-    const ListeCoups l = construire({{0, 1}});
+    const ListeCoups l = testhote::liste({{0, 1}});
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
-        const auto t = jouerTour(construire(J, c.piles), l);
+        const auto t = jouerTour(testhote::position(J, c.piles), l);
         EXPECT_EQ(t.sorties.out, c.passe == 0 ? traceHasard(J) : trace(J, c.passe, {0}, 0));
         EXPECT_EQ(t.sorties.err, "");
         EXPECT_EQ(t.appels, std::vector<int32_t>{0});
@@ -194,7 +181,7 @@ TEST_F(Empileur, ChaquePasse) {
 TEST_F(Empileur, PasseLaPlusHauteGagne) {
     testhote::definirVoisins(6, {7, 5});
     testhote::definirVoisins(7, {6, 8});
-    const Position p = construire(
+    const Position p = testhote::position(
         J,
         {{0, 1, J}, {1, 1, R}, {2, 1, R}, {4, 2, J}, {5, 3, R}, {6, 3, J}, {7, 2, J}, {8, 1, R}});
     struct Cas {
@@ -211,7 +198,7 @@ TEST_F(Empileur, PasseLaPlusHauteGagne) {
         srand(3);
         const int a = rand() % int(c.stockes.size());
         srand(3);
-        const auto t = jouerTour(p, construire(c.coups));
+        const auto t = jouerTour(p, testhote::liste(c.coups));
         EXPECT_EQ(t.sorties.out, trace(J, c.passe, c.stockes, a));
         EXPECT_EQ(t.appels, std::vector<int32_t>{c.stockes[size_t(a)]});
     }
@@ -219,7 +206,7 @@ TEST_F(Empileur, PasseLaPlusHauteGagne) {
 
 // More candidates than the hundred slots a smaller table would hold; the draw lands past them.
 TEST_F(Empileur, PlusDeCentCandidats) {
-    const Position p = construire(J, {{0, 2, J}, {1, 3, R}});
+    const Position p = testhote::position(J, {{0, 2, J}, {1, 3, R}});
     ListeCoups l{};
     for (l.nombre = 0; l.nombre < 150; ++l.nombre) l.coups[l.nombre] = Coup{0, 1};
     std::vector<int32_t> stockes;
@@ -238,8 +225,8 @@ TEST_F(Empileur, PlusDeCentCandidats) {
 // Every move has an own origin or completes five: drawing again could never end, so the first
 // draw is played, with the message of an accepted draw.
 TEST_F(Empileur, AucunTirageAcceptable) {
-    const Position p = construire(J, {{0, 1, J}, {1, 1, J}, {2, 2, R}, {3, 3, R}});
-    const ListeCoups l = construire({{0, 1}, {2, 3}, {3, 2}});
+    const Position p = testhote::position(J, {{0, 1, J}, {1, 1, J}, {2, 2, R}, {3, 3, R}});
+    const ListeCoups l = testhote::liste({{0, 1}, {2, 3}, {3, 2}});
     srand(11);
     const int32_t attendu = rand() % 3;
     const int suivant = rand();
@@ -254,7 +241,7 @@ TEST_F(Empileur, ListeVide) {
     srand(5);
     const int premier = rand();
     srand(5);
-    const auto t = jouerTour(construire(R, {{0, 1, R}}), ListeCoups{});
+    const auto t = jouerTour(testhote::position(R, {{0, 1, R}}), ListeCoups{});
     EXPECT_EQ(t.sorties.out, "Ma couleur : rouge\n");
     EXPECT_EQ(t.sorties.err, "");
     EXPECT_TRUE(t.appels.empty());

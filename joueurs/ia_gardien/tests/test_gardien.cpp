@@ -29,29 +29,13 @@ void construireTable(const std::vector<Entree> &table) {
     }
 }
 
-Position construirePosition(uint8_t tour, const std::vector<testhote::Pile> &piles) {
-    Position p{};
-    p.tour = tour;
-    for (const testhote::Pile &pile : piles) {
-        EXPECT_LT(pile.cellule, NB_COLONNES);
-        p.colonnes[pile.cellule % NB_COLONNES] = Colonne{pile.hauteur, pile.sommet};
-    }
-    return p;
-}
-
-ListeCoups construireListe(const std::vector<Coup> &coups) {
-    ListeCoups l{};
-    for (const Coup &c : coups) l.coups[l.nombre++] = c;
-    return l;
-}
-
 class Gardien : public ::testing::Test {
   protected:
     void TearDown() override { testhote::plateauStandard(); }
 };
 
 TEST_F(Gardien, CompterVoisinsLitLesPremieresEntreesSeulement) {
-    const Position p = construirePosition(J, {{1, 1, J}, {3, 2, R}, {9, 1, R}});
+    const Position p = testhote::position(J, {{1, 1, J}, {3, 2, R}, {9, 1, R}});
     EXPECT_EQ(CompterVoisins(Voisins{3, {1, 2, 3, 9}}, p), 2);
     EXPECT_EQ(CompterVoisins(Voisins{1, {2, 1}}, p), 0);
     EXPECT_EQ(CompterVoisins(Voisins{0, {1}}, p), 0);
@@ -100,7 +84,7 @@ TEST_F(Gardien, ControlVoisin) {
     };
     for (const Cas &c : cas) {
         construireTable({{20, c.voisinsDest}});
-        const Position p = construirePosition(J, c.piles);
+        const Position p = testhote::position(J, c.piles);
         int r = -1;
         const auto s = testhote::capturer([&] { r = ControlVoisin(10, 20, p); });
         EXPECT_EQ(r, c.attendu) << c.nom;
@@ -137,7 +121,7 @@ TEST_F(Gardien, ControlIsolement) {
     };
     for (const Cas &c : cas) {
         construireTable(c.table);
-        const Position p = construirePosition(J, c.piles);
+        const Position p = testhote::position(J, c.piles);
         // The destination is not looked at.
         for (uint8_t d : {uint8_t(11), uint8_t(47)})
             EXPECT_EQ(ControlIsolement(10, d, p), c.attendu) << c.nom;
@@ -206,8 +190,8 @@ TEST_F(Gardien, ContrerIsolement) {
     };
     for (const Cas &c : cas) {
         construireTable(c.table);
-        const Position p = construirePosition(c.tour, c.piles);
-        const ListeCoups l = construireListe(c.coups);
+        const Position p = testhote::position(c.tour, c.piles);
+        const ListeCoups l = testhote::liste(c.coups);
         int r = -2;
         const auto s = testhote::capturer([&] { r = ContrerIsolement(p, l); });
         EXPECT_EQ(r, c.attendu) << c.nom;
@@ -229,7 +213,7 @@ struct Tour {
 void jouer(const Tour &c) {
     construireTable(c.table);
     const testhote::Tour t =
-        testhote::jouerTour(construirePosition(c.tour, c.piles), construireListe(c.coups));
+        testhote::jouerTour(testhote::position(c.tour, c.piles), testhote::liste(c.coups));
     EXPECT_EQ(t.sorties.out, c.sortie) << c.nom;
     EXPECT_EQ(t.sorties.err, "") << c.nom;
     EXPECT_EQ(t.appels, c.appels) << c.nom;

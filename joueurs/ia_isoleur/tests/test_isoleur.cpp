@@ -1,5 +1,5 @@
-#include "isoleur.h"
 #include "hote.h"
+#include "isoleur.h"
 #include "testhote.h"
 #include "vaskor.h"
 
@@ -28,22 +28,6 @@ void construireTable(const std::vector<Entree> &table) {
             testhote::ajouterVoisin(e.cellule, v);
         }
     }
-}
-
-Position construirePosition(uint8_t tour, const std::vector<testhote::Pile> &piles) {
-    Position p{};
-    p.tour = tour;
-    for (const testhote::Pile &pile : piles) {
-        EXPECT_LT(pile.cellule, NB_COLONNES);
-        p.colonnes[pile.cellule % NB_COLONNES] = Colonne{pile.hauteur, pile.sommet};
-    }
-    return p;
-}
-
-ListeCoups construireListe(const std::vector<Coup> &coups) {
-    ListeCoups l{};
-    for (const Coup &c : coups) l.coups[l.nombre++] = c;
-    return l;
 }
 
 // What the first walk prints for a move it reaches: the move's line, then the live neighbours
@@ -81,7 +65,7 @@ class Isoleur : public ::testing::Test {
         construireTable(c.table);
         srand(1);
         const testhote::Tour t =
-            testhote::jouerTour(construirePosition(c.tour, c.piles), construireListe(c.coups));
+            testhote::jouerTour(testhote::position(c.tour, c.piles), testhote::liste(c.coups));
         const std::string banniere = c.tour == R ? "Ma couleur : rouge\n" : "Ma couleur : jaune\n";
         EXPECT_EQ(t.sorties.out, banniere + c.sortie) << c.nom;
         EXPECT_EQ(t.sorties.err, "") << c.nom;
@@ -123,8 +107,8 @@ TEST_F(Isoleur, VerifCoup) {
     };
     for (const Cas &c : cas) {
         construireTable({{11, c.voisinsDest}});
-        const Position p = construirePosition(c.tour, c.piles);
-        const ListeCoups l = construireListe({{0, 1}, {10, 11}});
+        const Position p = testhote::position(c.tour, c.piles);
+        const ListeCoups l = testhote::liste({{0, 1}, {10, 11}});
         int r = -1;
         const auto s = testhote::capturer([&] { r = VerifCoup(1, p, l); });
         EXPECT_EQ(r, c.attendu) << c.nom;
@@ -134,7 +118,7 @@ TEST_F(Isoleur, VerifCoup) {
 }
 
 TEST_F(Isoleur, BoucleforEnregistreChaqueCoupListe) {
-    const ListeCoups l = construireListe({{3, 4}, {4, 3}, {1, 2}, {3, 4}});
+    const ListeCoups l = testhote::liste({{3, 4}, {4, 3}, {1, 2}, {3, 4}});
     testhote::oublierAppels();
     const auto s = testhote::capturer([&] { bouclefor(4, 3, l); });
     EXPECT_EQ(testhote::appels(), (std::vector<int32_t>{0, 3}));

@@ -57,16 +57,8 @@ std::vector<int> restes(unsigned graine, int n, int modulo) {
 
 // The banner and the lines of entries 0 to dernier, written here independently of the player.
 std::string liste_affichee(const Position &p, const ListeCoups &l, int32_t dernier) {
-    const auto mot = [&](uint8_t c) { return p.colonnes[c].sommet == ROUGE ? "rouge" : "jaune"; };
     std::string s = p.tour == ROUGE ? "Ma couleur : rouge\n" : "Ma couleur : jaune\n";
-    for (int32_t k = 0; k <= dernier; ++k) {
-        const Coup c = l.coups[k];
-        char ligne[96];
-        snprintf(ligne, sizeof ligne, "Coup %d : %d (%d - %s) ->%d (%d - %s) \n", k, c.origine,
-                 p.colonnes[c.origine].hauteur, mot(c.origine), c.destination,
-                 p.colonnes[c.destination].hauteur, mot(c.destination));
-        s += ligne;
-    }
+    for (int32_t k = 0; k <= dernier; ++k) s += testhote::ligneDeCoup(p, l, k);
     return s;
 }
 

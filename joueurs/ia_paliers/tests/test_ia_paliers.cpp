@@ -31,34 +31,10 @@ void poserTable(const Table &table) {
     }
 }
 
-Position construire(uint8_t tour, const std::vector<Pile> &piles) {
-    Position p{};
-    p.tour = tour;
-    for (const Pile &pile : piles) p.colonnes[pile.cellule] = Colonne{pile.hauteur, pile.sommet};
-    return p;
-}
-
-ListeCoups construire(const std::vector<Coup> &coups) {
-    ListeCoups l{};
-    for (const Coup &c : coups) l.coups[l.nombre++] = c;
-    return l;
-}
-
-// One line of the move-list printout, written out independently of the player.
-std::string ligne(const Position &p, const ListeCoups &l, int k) {
-    const Coup c = l.coups[k];
-    auto mot = [&](uint8_t cell) { return p.colonnes[cell].sommet == ROUGE ? "rouge" : "jaune"; };
-    char texte[128];
-    snprintf(texte, sizeof texte, "Coup %d : %d (%d - %s) ->%d (%d - %s) \n", k, c.origine,
-             p.colonnes[c.origine].hauteur, mot(c.origine), c.destination,
-             p.colonnes[c.destination].hauteur, mot(c.destination));
-    return texte;
-}
-
 // Banner and list lines 0 to n-1.
 std::string liste(const Position &p, const ListeCoups &l, int n) {
     std::string s = p.tour == ROUGE ? "Ma couleur : rouge\n" : "Ma couleur : jaune\n";
-    for (int k = 0; k < n; ++k) s += ligne(p, l, k);
+    for (int k = 0; k < n; ++k) s += testhote::ligneDeCoup(p, l, k);
     return s;
 }
 
@@ -69,10 +45,10 @@ constexpr uint8_t J = JAUNE, R = ROUGE;
 // The turn decided by rule 1 on move 4: the list stops at move 4, although move 6 also completes
 // five on an opponent stack.
 TEST_F(Paliers, T5ArreteLaListeAuCoupChoisi) {
-    const Position p = construire(
+    const Position p = testhote::position(
         J,
         {{0, 1, J}, {1, 4, J}, {2, 2, R}, {3, 3, R}, {4, 2, J}, {5, 3, R}, {6, 1, J}, {7, 4, R}});
-    const ListeCoups l = construire({{0, 1}, {2, 3}, {3, 2}, {6, 0}, {4, 5}, {5, 4}, {6, 7}});
+    const ListeCoups l = testhote::liste({{0, 1}, {2, 3}, {3, 2}, {6, 0}, {4, 5}, {5, 4}, {6, 7}});
     const auto t = jouerTour(p, l);
     EXPECT_EQ(t.sorties.out, "Ma couleur : jaune\n"
                              "Coup 0 : 0 (1 - jaune) ->1 (4 - jaune) \n"
@@ -91,9 +67,9 @@ TEST_F(Paliers, T5ArreteLaListeAuCoupChoisi) {
 // has a neighbour of 2, and plays move 3.
 TEST_F(Paliers, ContrerLIsolementAfficheSesVoisinsSansChoisir) {
     poserTable({{0, {1, 4, 5}}, {1, {0, 2}}, {2, {1, 3}}, {3, {2}}, {4, {0}}, {5, {0}}});
-    const Position p =
-        construire(R, {{0, 1, R}, {1, 2, J}, {2, 1, J}, {3, 1, R}, {4, 5, J}, {5, 0, VIDE}});
-    const ListeCoups l = construire({{0, 1}, {1, 0}, {1, 2}, {2, 1}, {2, 3}, {3, 2}});
+    const Position p = testhote::position(
+        R, {{0, 1, R}, {1, 2, J}, {2, 1, J}, {3, 1, R}, {4, 5, J}, {5, 0, VIDE}});
+    const ListeCoups l = testhote::liste({{0, 1}, {1, 0}, {1, 2}, {2, 1}, {2, 3}, {3, 2}});
     const auto t = jouerTour(p, l);
     EXPECT_EQ(t.sorties.out, "Ma couleur : rouge\n"
                              "Coup 0 : 0 (1 - rouge) ->1 (2 - jaune) \n"
@@ -242,8 +218,8 @@ TEST_F(Paliers, ChaqueRegle) {
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
         poserTable(c.table);
-        const Position p = construire(J, c.piles);
-        const ListeCoups l = construire(c.coups);
+        const Position p = testhote::position(J, c.piles);
+        const ListeCoups l = testhote::liste(c.coups);
         const auto t = jouerTour(p, l);
         EXPECT_EQ(t.sorties.out, liste(p, l, l.nombre) + c.suite);
         EXPECT_EQ(t.sorties.err, "");
@@ -315,8 +291,8 @@ TEST_F(Paliers, PrecedenceEtDepartage) {
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
         poserTable(c.table);
-        const Position p = construire(J, c.piles);
-        const ListeCoups l = construire(c.coups);
+        const Position p = testhote::position(J, c.piles);
+        const ListeCoups l = testhote::liste(c.coups);
         const auto t = jouerTour(p, l);
         EXPECT_EQ(t.sorties.out, liste(p, l, c.imprimes) + c.suite);
         EXPECT_EQ(t.appels, c.appels);
@@ -324,7 +300,7 @@ TEST_F(Paliers, PrecedenceEtDepartage) {
 }
 
 TEST_F(Paliers, ListeVide) {
-    const auto t = jouerTour(construire(R, {{0, 1, R}}), ListeCoups{});
+    const auto t = jouerTour(testhote::position(R, {{0, 1, R}}), ListeCoups{});
     EXPECT_EQ(t.sorties.out, "Ma couleur : rouge\n");
     EXPECT_EQ(t.sorties.err, "");
     EXPECT_TRUE(t.appels.empty());

@@ -22,30 +22,6 @@ const std::string U = "le coup est peut-être inutile ! \non reprend 'd', la des
 const std::string REGARDE = "On regarde le coup ! \n";
 const std::string CHOISIT = "On choisit ce coup ! \n";
 
-Position construire(uint8_t tour, const std::vector<Pile> &piles) {
-    Position p{};
-    p.tour = tour;
-    for (const Pile &pile : piles) p.colonnes[pile.cellule] = Colonne{pile.hauteur, pile.sommet};
-    return p;
-}
-
-ListeCoups construire(const std::vector<Coup> &coups) {
-    ListeCoups l{};
-    for (const Coup &c : coups) l.coups[l.nombre++] = c;
-    return l;
-}
-
-// One line of the move-list printout, written out independently of the player.
-std::string ligne(const Position &p, const ListeCoups &l, int k) {
-    const Coup c = l.coups[k];
-    auto mot = [&](uint8_t cell) { return p.colonnes[cell].sommet == ROUGE ? "rouge" : "jaune"; };
-    char texte[128];
-    snprintf(texte, sizeof texte, "Coup %d : %d (%d - %s) ->%d (%d - %s) \n", k, c.origine,
-             p.colonnes[c.origine].hauteur, mot(c.origine), c.destination,
-             p.colonnes[c.destination].hauteur, mot(c.destination));
-    return texte;
-}
-
 // The whole output of a turn: the study, with the warnings of each move written as a string of
 // D (danger) and U (useless); the second walk of the list, up to the move it selects; the final
 // line.
@@ -53,11 +29,11 @@ std::string attendu(const Position &p, const ListeCoups &l, const std::vector<st
                     int32_t index, bool parLaPhase2) {
     std::string s = p.tour == ROUGE ? "Ma couleur : rouge\n" : "Ma couleur : jaune\n";
     for (int k = 0; k < l.nombre; ++k) {
-        s += ligne(p, l, k);
+        s += testhote::ligneDeCoup(p, l, k);
         for (char a : alertes.at(size_t(k))) s += a == 'D' ? D : U;
     }
     const int imprimes = parLaPhase2 ? index + 1 : l.nombre;
-    for (int k = 0; k < imprimes; ++k) s += ligne(p, l, k);
+    for (int k = 0; k < imprimes; ++k) s += testhote::ligneDeCoup(p, l, k);
     return s + (parLaPhase2 ? REGARDE : CHOISIT);
 }
 
@@ -72,8 +48,8 @@ struct Cas {
 
 void verifier(const Cas &c) {
     SCOPED_TRACE(c.nom);
-    const Position p = construire(J, c.piles);
-    const ListeCoups l = construire(c.coups);
+    const Position p = testhote::position(J, c.piles);
+    const ListeCoups l = testhote::liste(c.coups);
     const auto t = jouerTour(p, l);
     EXPECT_EQ(t.sorties.out, attendu(p, l, c.alertes, c.index, c.parLaPhase2));
     EXPECT_EQ(t.sorties.err, "");
@@ -94,8 +70,8 @@ class Prudent : public ::testing::Test {
 // plays. Move 2 marks danger 5; move 3 shares only its origin with that mark's destination and
 // only its destination with the mark's origin, so it does not touch the mark.
 TEST_F(Prudent, ListeImprimeeDeuxFois) {
-    const Position p = construire(J, {{0, 1, J}, {1, 1, R}, {2, 2, R}});
-    const ListeCoups l = construire({{0, 1}, {1, 0}, {1, 2}, {2, 1}});
+    const Position p = testhote::position(J, {{0, 1, J}, {1, 1, R}, {2, 2, R}});
+    const ListeCoups l = testhote::liste({{0, 1}, {1, 0}, {1, 2}, {2, 1}});
     const std::string lignes = "Coup 0 : 0 (1 - jaune) ->1 (1 - rouge) \n"
                                "Coup 1 : 1 (1 - rouge) ->0 (1 - jaune) \n"
                                "Coup 2 : 1 (1 - rouge) ->2 (2 - rouge) \n"
@@ -319,9 +295,9 @@ TEST_F(Prudent, PetitesPilesAdverses) {
 // 5 shares its destination with danger mark 1, move 6 is that mark. Move 3 puts an opponent stack
 // on an own one. Whatever the seed, move 3 is played after as many draws as it takes.
 TEST_F(Prudent, TirageJusquAUnCoupAcceptable) {
-    const Position p = construire(
+    const Position p = testhote::position(
         J, {{0, 1, R}, {1, 1, J}, {2, 1, R}, {3, 4, J}, {4, 1, R}, {5, 3, R}, {6, 1, R}});
-    const ListeCoups l = construire({{1, 0}, {2, 3}, {4, 1}, {0, 1}, {5, 6}, {6, 5}, {4, 5}});
+    const ListeCoups l = testhote::liste({{1, 0}, {2, 3}, {4, 1}, {0, 1}, {5, 6}, {6, 5}, {4, 5}});
     const std::vector<std::string> alertes = {"DDD", "", "DDD", "DDD", "DDD", "D", "D"};
     for (unsigned graine = 1; graine <= 30; ++graine) {
         SCOPED_TRACE(graine);
@@ -339,8 +315,9 @@ TEST_F(Prudent, TirageJusquAUnCoupAcceptable) {
 
 // No move is acceptable (own origins and moves onto a 4): one draw, played.
 TEST_F(Prudent, AucunTirageAcceptable) {
-    const Position p = construire(J, {{0, 1, J}, {1, 1, R}, {2, 1, R}, {3, 4, J}, {4, 1, R}});
-    const ListeCoups l = construire({{0, 1}, {2, 3}, {4, 3}});
+    const Position p =
+        testhote::position(J, {{0, 1, J}, {1, 1, R}, {2, 1, R}, {3, 4, J}, {4, 1, R}});
+    const ListeCoups l = testhote::liste({{0, 1}, {2, 3}, {4, 3}});
     srand(7);
     const int32_t r = rand() % 3;
     const int suivant = rand();
@@ -355,7 +332,7 @@ TEST_F(Prudent, ListeVide) {
     srand(5);
     const int premier = rand();
     srand(5);
-    const auto t = jouerTour(construire(R, {{0, 1, R}}), ListeCoups{});
+    const auto t = jouerTour(testhote::position(R, {{0, 1, R}}), ListeCoups{});
     EXPECT_EQ(t.sorties.out, "Ma couleur : rouge\n");
     EXPECT_EQ(t.sorties.err, "");
     EXPECT_TRUE(t.appels.empty());
