@@ -161,8 +161,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille) {
     Options options;
     options.essais = 1 + (reglages & 3);
     options.hasardSansCoup = reglages & 4;
-    options.afficher = reglages & 8;
-    options.couleurs = reglages & 16;
     options.graine = tirage;
 
     const Position depart = plateau::POSITION_DEPART;
@@ -178,11 +176,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille) {
     flux::Paire paires[3];
     flux::envoyerPuisFermer(paires[JAUNE].fd[0], jaune, nJaune);
     flux::envoyerPuisFermer(paires[ROUGE].fd[0], rouge, nRouge);
-    Adversaires adversaires;
-    adversaires.connexions[JAUNE] = paires[JAUNE].fd[1];
-    adversaires.connexions[ROUGE] = paires[ROUGE].fd[1];
-    // The referee closes its ends when the game ends.
-    paires[JAUNE].fd[1] = paires[ROUGE].fd[1] = -1;
+    Siege sieges[3];
+    Siege *places[3] = {nullptr, &sieges[JAUNE], &sieges[ROUGE]};
+    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
+        sieges[c] = siegeReseau(paires[c].fd[1]);
+        paires[c].fd[1] = -1; // the seat closes it when stopped
+    }
+    Narrateur silence;
+    NarrateurTerminal terminal;
+    terminal.couleurs = reglages & 16;
+    Narrateur &narrateur = reglages & 8 ? static_cast<Narrateur &>(terminal) : silence;
 
     // What the referee sends is read as it comes, so that it never waits on a full buffer.
     std::vector<uint8_t> envois[3];
@@ -195,7 +198,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille) {
     {
         banc::Silence silence;
         banc::Chien chien("l'arbitre", banc::delai(20));
-        partie = jouerPartie(adversaires, noms, depart, ouverture, options);
+        partie = jouerPartie(places, noms, depart, ouverture, options, narrateur,
+                             descripteurInterruption());
+        for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) arreter(sieges[c], 0);
     }
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) lecteurs[c].join();
 

@@ -2,8 +2,6 @@
 
 #include "enregistrement.h"
 
-#include <cstdio>
-
 namespace arbitre {
 
 namespace {
@@ -17,47 +15,38 @@ bool estLegal(const Position &position, const Coup &c) {
 
 } // namespace
 
-bool charger(const std::string &fichier, int n, Deroulement &d) {
+Erreur charger(const std::string &fichier, int n, Deroulement &d) {
     std::vector<std::string> lignes;
     std::string erreur;
-    if (!lireLignes(fichier, lignes, erreur)) {
-        fprintf(stderr, "arbitre : %s\n", erreur.c_str());
-        return false;
-    }
-    if (lignes.empty() || n < 0 || n > int(lignes.size())) {
-        fprintf(stderr, "arbitre : %s contient %zu partie(s), pas de partie %d\n", fichier.c_str(),
-                lignes.size(), n);
-        return false;
-    }
+    if (!lireLignes(fichier, lignes, erreur)) return echec(erreur);
+    if (lignes.empty() || n < 0 || n > int(lignes.size()))
+        return echec(fichier + " contient " + std::to_string(lignes.size()) +
+                     " partie(s), pas de partie " + std::to_string(n));
     d.numero = n == 0 ? int(lignes.size()) : n;
     Partie &p = d.partie;
-    if (!depuisJson(lignes[size_t(d.numero - 1)], p, erreur)) {
-        fprintf(stderr, "arbitre : %s, partie %d : enregistrement invalide : %s\n", fichier.c_str(),
-                d.numero, erreur.c_str());
-        return false;
-    }
+    if (!depuisJson(lignes[size_t(d.numero - 1)], p, erreur))
+        return echec(fichier + ", partie " + std::to_string(d.numero) +
+                     " : enregistrement invalide : " + erreur);
+    const std::string partie = "partie " + std::to_string(d.numero);
     Position position = p.depart;
     for (const Coup &c : p.ouverture) {
-        if (!estLegal(position, c)) {
-            fprintf(stderr, "arbitre : partie %d : coup d'ouverture %d -> %d illégal\n", d.numero,
-                    c.origine, c.destination);
-            return false;
-        }
+        if (!estLegal(position, c))
+            return echec(partie + " : coup d'ouverture " + std::to_string(c.origine) + " -> " +
+                         std::to_string(c.destination) + " illégal");
         position = jouerCoup(position, c.origine, c.destination);
     }
     d.positions.push_back(position);
     int numeroCoup = 0;
     for (const CoupJoue &c : p.coups) {
         ++numeroCoup;
-        if (!estLegal(position, c.coup) || position.tour != c.couleur) {
-            fprintf(stderr, "arbitre : partie %d : coup %d (%d -> %d) illégal\n", d.numero,
-                    numeroCoup, c.coup.origine, c.coup.destination);
-            return false;
-        }
+        if (!estLegal(position, c.coup) || position.tour != c.couleur)
+            return echec(partie + " : coup " + std::to_string(numeroCoup) + " (" +
+                         std::to_string(c.coup.origine) + " -> " +
+                         std::to_string(c.coup.destination) + ") illégal");
         position = jouerCoup(position, c.coup.origine, c.coup.destination);
         d.positions.push_back(position);
     }
-    return true;
+    return {};
 }
 
 } // namespace arbitre

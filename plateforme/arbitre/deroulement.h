@@ -2,6 +2,7 @@
 // moves before any of it is shown.
 #pragma once
 
+#include "erreur.h"
 #include "partie.h"
 
 #include <string>
@@ -17,8 +18,8 @@ struct Deroulement {
     std::vector<Position> positions;
 };
 
-// Reads game n (from 1; 0: the last) of a record file and plays it through. On a fault, says
-// what is wrong on standard error and returns false.
-bool charger(const std::string &fichier, int n, Deroulement &d);
+// Reads game n (from 1; 0: the last) of a record file and plays it through; an error says what
+// is wrong with it.
+Erreur charger(const std::string &fichier, int n, Deroulement &d);
 
 } // namespace arbitre

@@ -92,7 +92,7 @@ std::string versJson(const Partie &p) {
         forfait = {{"joueur", nomCouleur(p.forfait.couleur)},
                    {"genre", p.forfait.genre},
                    {"detail", p.forfait.detail}};
-    const json j = {
+    json j = {
         {"version", 1},
         {"jaune", p.jaune},
         {"rouge", p.rouge},
@@ -110,6 +110,12 @@ std::string versJson(const Partie &p) {
         {"resultat", nomResultat(p.resultat)},
         {"temps", {{"jaune", p.temps[JAUNE]}, {"rouge", p.temps[ROUGE]}}},
     };
+    // Written only where they say something, so that older records read the same.
+    if (p.essais != 3) j["essais"] = p.essais;
+    json coupees = json::array();
+    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
+        if (p.sortieCoupee[c]) coupees.push_back(nomCouleur(c));
+    if (!coupees.empty()) j["sortie_coupee"] = coupees;
     // Invalid UTF-8 in a name or a message is replaced rather than failing the record.
     return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
@@ -145,6 +151,9 @@ bool depuisJson(const std::string &ligne, Partie &p, std::string &erreur) {
         p.resultat = couleurDe(j.at("resultat"), true);
         p.temps[JAUNE] = j.at("temps").at("jaune").get<double>();
         p.temps[ROUGE] = j.at("temps").at("rouge").get<double>();
+        if (j.contains("essais")) p.essais = int(entier(j.at("essais"), 1, 255));
+        if (j.contains("sortie_coupee"))
+            for (const json &c : j.at("sortie_coupee")) p.sortieCoupee[couleurDe(c)] = true;
         return true;
     } catch (const std::exception &e) {
         erreur = e.what();

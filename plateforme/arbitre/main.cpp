@@ -11,6 +11,7 @@
 #include "protocole.h"
 #include "rejouer.h"
 #include "reseau.h"
+#include "siege.h"
 #include "tournoi.h"
 
 #include <CLI/CLI.hpp>
@@ -27,7 +28,9 @@ using namespace arbitre;
 struct LigneDeCommande {
     std::string ecouter, jeton;
     std::string jaune, rouge, fichierPartie, sansCoup = "forfait", couleurs = "auto";
-    double temps = 0, accueil = 30;
+    double temps = 60, accueil = 30;
+    Limites limites;
+    bool sansBac = false;
     uint64_t graine = 0;
     bool graineDonnee = false;
     std::string fichierRejeu, pageHtml;
@@ -41,13 +44,28 @@ bool enCouleurs(const std::string &choix) {
     return isatty(STDOUT_FILENO) && getenv("NO_COLOR") == nullptr;
 }
 
+// What the players may use, in a game as in a tournament.
+void declarerLimites(CLI::App &app, Limites &limites, bool &sansBac) {
+    app.add_option("--memoire", limites.memoireMio, "mémoire permise à chaque joueur, en Mio")
+        ->check(CLI::Range(16L, 1L << 20));
+    app.add_option("--sortie-max", limites.sortieOctets,
+                   "octets de sortie gardés par joueur et par partie (le reste est coupé)")
+        ->check(CLI::Range(0L, 1L << 40));
+    app.add_flag("--sans-bac-a-sable", sansBac,
+                 "lance les joueurs hors de leur bac à sable (pour des joueurs qui ont besoin du "
+                 "réseau ou de plus de ressources ; à vos risques : ils voient alors tout ce que "
+                 "vous voyez)");
+}
+
 void declarerOptionsDePartie(CLI::App &app, LigneDeCommande &l) {
     app.add_option(
         "JAUNE", l.jaune,
         "le joueur jaune (trait au premier coup) : nom d'un programme de build/bin ou chemin");
     app.add_option("ROUGE", l.rouge, "le joueur rouge");
-    app.add_option("--temps", l.temps, "secondes permises par coup (0 : sans limite)")
+    app.add_option("--temps", l.temps,
+                   "secondes permises par coup à un programme (0 : sans limite)")
         ->check(CLI::Range(0.0, 1e6));
+    declarerLimites(app, l.limites, l.sansBac);
     app.add_option("--ecouter", l.ecouter,
                    "attend que les joueurs se connectent à ADRESSE:PORT (127.0.0.1 par défaut) au "
                    "lieu de les lancer ; JAUNE et ROUGE sont alors leurs noms");
@@ -68,25 +86,28 @@ void declarerOptionsDePartie(CLI::App &app, LigneDeCommande &l) {
 }
 
 int jouerUnePartie(const LigneDeCommande &l) {
-    Adversaires adversaires;
-    std::string noms[3] = {"", l.jaune, l.rouge};
-    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
-        if (!l.ecouter.empty()) break; // players connect: nothing to start
-        std::string erreur;
-        std::string &programme = adversaires.programmes[c];
-        programme = trouverProgramme(noms[c], erreur);
-        if (programme.empty()) {
-            fprintf(stderr, "arbitre : %s\n", erreur.c_str());
-            return 2;
-        }
-    }
+    const std::string noms[3] = {"", l.jaune, l.rouge};
+    std::string programmes[3];
+    if (l.ecouter.empty())
+        for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
+            if (const Erreur e = trouverProgramme(noms[c], programmes[c])) {
+                fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
+                return 2;
+            }
     Options options;
     options.temps = l.temps;
     options.delaiAccueilMs = int(l.accueil * 1000);
     options.hasardSansCoup = l.sansCoup == "hasard";
     options.graine = l.graineDonnee ? l.graine : std::random_device{}();
-    options.couleurs = enCouleurs(l.couleurs);
+    NarrateurTerminal narrateur;
+    narrateur.couleurs = enCouleurs(l.couleurs);
     devenirFaucheur();
+    const int interruption = descripteurInterruption();
+
+    Siege sieges[3];
+    Siege *places[3] = {nullptr, &sieges[JAUNE], &sieges[ROUGE]};
+    Partie partie;
+    bool lances = true;
     if (!l.ecouter.empty()) {
         for (const std::string &texte : {l.jaune, l.rouge, l.jeton})
             if (texte.size() > protocole::TAILLE_TEXTE_MAX) {
@@ -95,9 +116,9 @@ int jouerUnePartie(const LigneDeCommande &l) {
                 return 2;
             }
         std::string erreur;
+        int connexions[3] = {-1, -1, -1};
         const std::string jeton = l.jeton.empty() ? nouveauJeton() : l.jeton;
-        if (!attendreJoueurs(l.ecouter, noms, jeton, options.delaiAccueilMs, adversaires.connexions,
-                             erreur)) {
+        if (!attendreJoueurs(l.ecouter, noms, jeton, options.delaiAccueilMs, connexions, erreur)) {
             if (erreur == "interrompu") {
                 printf("\nPartie interrompue.\n");
                 return 128 + signalRecu();
@@ -105,13 +126,26 @@ int jouerUnePartie(const LigneDeCommande &l) {
             fprintf(stderr, "arbitre : %s\n", erreur.c_str());
             return 1;
         }
+        for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) sieges[c] = siegeReseau(connexions[c]);
+    } else {
+        const bool bac = !l.sansBac && bacASableDisponible();
+        for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
+            if (const Erreur e = lancer({programmes[c], bac, l.limites, -1, -1}, sieges[c])) {
+                partie = partieNonJouee(noms, plateau::POSITION_DEPART, {}, options, c, "lancement",
+                                        e.raison, narrateur);
+                lances = false;
+                break;
+            }
+        }
     }
-    const Partie partie = jouerPartie(adversaires, noms, plateau::POSITION_DEPART, {}, options);
-    if (partie.interrompue) {
-        printf("\nPartie interrompue.\n");
-        fflush(stdout);
-        return 128 + signalRecu();
-    }
+    if (lances)
+        partie = jouerPartie(places, noms, plateau::POSITION_DEPART, {}, options, narrateur,
+                             interruption);
+    // A player that lost by its own fault is not waited for; the other gets time to leave.
+    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
+        arreter(sieges[c], partie.interrompue || partie.forfait.couleur == c ? 0 : 2000);
+    faucherOrphelins();
+    if (partie.interrompue) return 128 + signalRecu();
     if (!l.fichierPartie.empty()) {
         std::string erreur;
         if (!ajouterLigne(l.fichierPartie, versJson(partie), erreur)) {
@@ -126,6 +160,7 @@ int jouerUnePartie(const LigneDeCommande &l) {
 } // namespace
 
 int main(int argc, char **argv) {
+    if (argc > 1 && std::string(argv[1]) == OPTION_BAC) return entrerDansLeBac(argc, argv);
     signal(SIGPIPE, SIG_IGN);
 #if defined(__SANITIZE_ADDRESS__)
     // In a sanitizer build, the players the referee starts carry the host's positionInitiale,
@@ -184,6 +219,8 @@ int main(int argc, char **argv) {
         ->check(CLI::Range(1, 256));
     championnat->add_option("--temps", ot.temps, "secondes permises par coup (0 : sans limite)")
         ->check(CLI::Range(0.0, 1e6));
+    bool sansBacTournoi = false;
+    declarerLimites(*championnat, ot.limites, sansBacTournoi);
     championnat->add_option("--sans-coup", sansCoupTournoi, "forfait ou hasard")
         ->check(CLI::IsMember({"forfait", "hasard"}));
     championnat->add_option("--sortie", ot.sortie, "fichier des parties (repris s'il existe)");
@@ -208,6 +245,7 @@ int main(int argc, char **argv) {
     if (championnat->parsed()) {
         if (!tranche.empty()) sscanf(tranche.c_str(), "%d/%d", &ot.tranche, &ot.tranches);
         ot.hasardSansCoup = sansCoupTournoi == "hasard";
+        ot.bacASable = !sansBacTournoi;
         return tournoi(ot);
     }
     if (rejeu->parsed() && !l.pageHtml.empty())

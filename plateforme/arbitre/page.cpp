@@ -169,7 +169,10 @@ bool ecrire(const std::string &chemin, const std::string &texte) {
 
 int ecrirePage(const std::string &fichier, int n, const std::string &sortie) {
     Deroulement d;
-    if (!charger(fichier, n, d)) return 1;
+    if (const Erreur e = charger(fichier, n, d)) {
+        fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
+        return 1;
+    }
     const Partie &p = d.partie;
     // Names come from the referee's command line: the title is escaped, the page sets every other
     // text from the data as plain text.

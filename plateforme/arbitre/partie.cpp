@@ -1,16 +1,12 @@
 #include "partie.h"
 
 #include "plateau.h"
-#include "processus.h"
 #include "protocole.h"
 
 #include <chrono>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <random>
-#include <sys/wait.h>
 
 namespace arbitre {
 
@@ -20,100 +16,88 @@ const char *nomCouleur(uint8_t couleur) {
 
 namespace {
 
-using protocole::Lecture;
 using protocole::Trame;
 
 uint8_t adversaire(uint8_t couleur) {
     return couleur == JAUNE ? ROUGE : JAUNE;
 }
 
+Partie nouvelle(const std::string noms[3], const Position &depart,
+                const std::vector<Coup> &ouverture, const Options &options) {
+    Partie partie;
+    partie.jaune = noms[JAUNE];
+    partie.rouge = noms[ROUGE];
+    partie.graine = options.graine;
+    partie.essais = options.essais;
+    partie.depart = depart;
+    partie.ouverture = ouverture;
+    return partie;
+}
+
+Position apresOuverture(const Partie &partie) {
+    Position p = partie.depart;
+    for (const Coup &c : partie.ouverture) p = jouerCoup(p, c.origine, c.destination);
+    return p;
+}
+
+// The score and the result of a game over: a forfeit's, or the final position's.
+void conclure(Partie &partie) {
+    Position fin = apresOuverture(partie);
+    for (const CoupJoue &c : partie.coups) fin = jouerCoup(fin, c.coup.origine, c.coup.destination);
+    partie.score = evaluerScore(fin);
+    partie.resultat = partie.forfait.couleur != VIDE ? int(adversaire(partie.forfait.couleur))
+                                                     : int(plateau::vainqueur(partie.score));
+}
+
 struct Arbitrage {
     const Options &options;
     Partie &partie;
-    Processus *joueurs[3]; // the game's own processes, or ones kept from game to game
-    int fdInterruption;
+    Siege **sieges;
+    Narrateur &narrateur;
+    int interruption;
 
-    void dire(const char *format, ...) __attribute__((format(printf, 2, 3))) {
-        if (!options.afficher) return;
-        va_list args;
-        va_start(args, format);
-        vprintf(format, args);
-        va_end(args);
-    }
+    // The move's deadline, for sending as for receiving.
+    int delaiMs() const { return options.temps > 0 ? int(std::ceil(options.temps * 1000)) : -1; }
 
-    void declarerForfait(uint8_t couleur, const char *genre, const std::string &detail) {
+    void declarerForfait(uint8_t couleur, const std::string &genre, const std::string &detail) {
         partie.forfait = Forfait{couleur, genre, detail};
-        dire("%s (%s) perd par forfait : %s\n", nomCouleur(couleur), partie.nom(couleur).c_str(),
-             detail.c_str());
+        narrateur.forfait(partie);
     }
 
-    // A connection that failed: the process's end tells whether it crashed, left, or only closed
-    // its connection (then the referee ends it).
-    void perteDeConnexion(uint8_t couleur, const char *quoi) {
-        Processus &p = *joueurs[couleur];
-        arreter(p, 1000);
-        if (p.pid < 0) { // a network player: nothing more is known of it
-            declarerForfait(couleur, "connexion", quoi);
-            return;
-        }
-        if (p.tue) {
-            declarerForfait(couleur, "connexion",
-                            std::string(quoi) + " (le joueur a fermé sa connexion)");
-            return;
-        }
-        const bool plantage =
-            WIFSIGNALED(p.statut) || (WIFEXITED(p.statut) && WEXITSTATUS(p.statut));
-        declarerForfait(couleur, plantage ? "plantage" : "connexion",
-                        std::string(quoi) + " (" + decrireFin(p) + ")");
-    }
-
-    // Reads one frame from a player; a fault forfeits the game. false: forfeit or interruption.
-    bool recevoir(uint8_t couleur, Trame &trame, int delaiMs, double *duree, const char *silence) {
-        const auto debut = std::chrono::steady_clock::now();
-        const Lecture l =
-            protocole::lireTrame(joueurs[couleur]->fd, trame, delaiMs, fdInterruption);
-        if (duree)
-            *duree +=
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
-        switch (l) {
-        case Lecture::OK:
+    // An exchange that failed: the forfeit it deserves, or the interruption. Always false.
+    bool echoue(uint8_t couleur, Echange e, const char *silence) {
+        switch (e) {
+        case Echange::OK:
             return true;
-        case Lecture::INTERROMPUE:
+        case Echange::INTERROMPUE:
             partie.interrompue = true;
-            return false;
-        case Lecture::DELAI:
+            break;
+        case Echange::DELAI:
             declarerForfait(couleur, "temps", silence);
-            return false;
-        case Lecture::TROP_LONGUE:
+            break;
+        case Echange::BLOQUE:
+            declarerForfait(couleur, "bloqué", "ne lit pas ses messages");
+            break;
+        case Echange::TROP_LONGUE:
             declarerForfait(couleur, "protocole", "trame de longueur invalide");
-            return false;
-        case Lecture::FERMEE:
-        case Lecture::ERREUR:
-            perteDeConnexion(couleur, "connexion perdue");
-            return false;
+            break;
+        case Echange::FIN: {
+            arreter(*sieges[couleur], 1000);
+            const Faute f = constaterFin(*sieges[couleur], "connexion perdue");
+            declarerForfait(couleur, f.genre, f.detail);
+            break;
+        }
         }
         return false;
     }
 
     bool accueillir(uint8_t couleur) {
-        Trame trame;
-        if (!recevoir(couleur, trame, options.delaiAccueilMs, nullptr,
-                      "pas de salut dans le temps permis"))
-            return false;
-        const char *faute = nullptr;
-        protocole::Salut salut;
-        if (!protocole::lireBonjour(trame, salut, &faute)) {
-            declarerForfait(couleur, "protocole",
-                            std::string(faute) + " à l'accueil (" + protocole::nomType(trame.type) +
-                                ")");
-            return false;
-        }
-        if (!protocole::envoyerBienvenue(joueurs[couleur]->fd, couleur)) {
-            perteDeConnexion(couleur, "connexion perdue à l'accueil");
-            return false;
-        }
-        joueurs[couleur]->accueilli = true;
-        return true;
+        bool interrompu = false;
+        const Faute f = arbitre::accueillir(*sieges[couleur], couleur, options.delaiAccueilMs,
+                                            interruption, interrompu);
+        if (interrompu) partie.interrompue = true;
+        if (!f.genre.empty()) declarerForfait(couleur, f.genre, f.detail);
+        return !interrompu && f.genre.empty();
     }
 
     enum class Reponse { COUP, REFUS, FIN };
@@ -121,16 +105,19 @@ struct Arbitrage {
     // Asks the player to move for one attempt; on a refusal, raison says why.
     Reponse demander(uint8_t couleur, const Position &position, const ListeCoups &liste, int essai,
                      int32_t &indice, std::string &raison, uint8_t &motif) {
+        Siege &s = *sieges[couleur];
         fflush(stdout);
-        if (!protocole::envoyerTour(joueurs[couleur]->fd, {position, liste, uint8_t(essai)})) {
-            perteDeConnexion(couleur, "connexion perdue");
-            return Reponse::FIN;
-        }
-        const int delai = options.temps > 0 ? int(std::ceil(options.temps * 1000)) : -1;
+        uint8_t d[protocole::TAILLE_TOUR];
+        const uint32_t n = protocole::coderTour({position, liste, uint8_t(essai)}, d);
+        const auto debut = std::chrono::steady_clock::now();
+        Echange e = envoyer(s, protocole::TOUR, d, n, delaiMs(), interruption);
         Trame trame;
-        if (!recevoir(couleur, trame, delai, &partie.temps[couleur],
-                      "pas de réponse dans le temps permis"))
-            return Reponse::FIN;
+        if (e == Echange::OK) e = recevoir(s, trame, delaiMs(), interruption);
+        const double duree =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+        partie.temps[couleur] += duree;
+        s.tempsUtilise += duree;
+        if (!echoue(couleur, e, "pas de réponse dans le temps permis")) return Reponse::FIN;
         const char *faute = nullptr;
         if (!protocole::attendre(trame, protocole::COUP, protocole::TAILLE_COUP, &faute)) {
             declarerForfait(couleur, "protocole",
@@ -157,29 +144,31 @@ struct Arbitrage {
         return Reponse::COUP;
     }
 
-    void dessiner(const Position &p, int origine = -1, int destination = -1) {
-        if (!options.afficher) return;
-        plateau::dessinerPosition(stdout, p, options.couleurs, origine, destination);
+    // Tells the player its answer was refused; a player that cannot be told loses.
+    bool refuser(uint8_t couleur, const RefusNote &note, uint8_t motif) {
+        partie.refus.push_back(note);
+        narrateur.refus(partie, note);
+        uint8_t d[protocole::TAILLE_REFUS];
+        const uint32_t n = protocole::coderRefus(
+            {motif, note.indice, uint8_t(note.essai), uint8_t(options.essais)}, d);
+        return echoue(couleur,
+                      envoyer(*sieges[couleur], protocole::REFUS, d, n, delaiMs(), interruption),
+                      "");
     }
 
-    void jouer(std::mt19937_64 &hasard) {
-        Position position = partie.depart;
-        for (const Coup &c : partie.ouverture)
-            position = jouerCoup(position, c.origine, c.destination);
-        dire("Partie : jaune = %s, rouge = %s\n", partie.jaune.c_str(), partie.rouge.c_str());
-        if (!partie.ouverture.empty())
-            dire("Ouverture tirée par l'arbitre : %zu coups\n", partie.ouverture.size());
-        dessiner(position);
-
+    void jouer() {
+        Position position = apresOuverture(partie);
+        narrateur.debut(partie, position);
         for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
-            if (!joueurs[c]->accueilli && !accueillir(c)) return;
+            if (!sieges[c]->accueilli && !accueillir(c)) return;
+        std::mt19937_64 hasard(options.graine);
         for (;;) {
             const ListeCoups liste = getCoupsLegaux(position);
-            if (liste.nombre == 0) break;
+            if (liste.nombre == 0) return;
             const uint8_t couleur = position.tour == ROUGE ? ROUGE : JAUNE;
             const int numero = int(partie.coups.size()) + 1;
             int32_t indice = -1;
-            bool joue = false, auHasard = false;
+            bool joue = false;
             for (int essai = 1; essai <= options.essais && !joue; ++essai) {
                 std::string raison;
                 uint8_t motif = 0;
@@ -190,108 +179,74 @@ struct Arbitrage {
                     joue = true;
                     break;
                 case Reponse::REFUS:
-                    partie.refus.push_back({numero, couleur, essai, indice, raison});
-                    dire("Coup refusé à %s (%s) : %s (essai %d sur %d)\n", nomCouleur(couleur),
-                         partie.nom(couleur).c_str(), raison.c_str(), essai, options.essais);
-                    fflush(stdout);
-                    protocole::envoyerRefus(joueurs[couleur]->fd, {motif, indice, uint8_t(essai),
-                                                                   uint8_t(options.essais)});
+                    if (!refuser(couleur, {numero, couleur, essai, indice, raison}, motif)) return;
                     break;
                 }
             }
-            if (!joue) {
-                if (!options.hasardSansCoup) {
-                    declarerForfait(couleur, "refus",
-                                    std::to_string(options.essais) + " réponses refusées");
-                    return;
-                }
-                indice = int32_t(hasard() % uint64_t(liste.nombre));
-                auHasard = true;
+            if (!joue && !options.hasardSansCoup) {
+                declarerForfait(couleur, "refus",
+                                std::to_string(options.essais) + " réponses refusées");
+                return;
             }
-            const Coup coup = liste.coups[indice];
-            position = jouerCoup(position, coup.origine, coup.destination);
-            partie.coups.push_back({couleur, indice, coup, auHasard});
-            dire("\nCoup %d : %s (%s) joue %d -> %d%s\n", numero, nomCouleur(couleur),
-                 partie.nom(couleur).c_str(), coup.origine, coup.destination,
-                 auHasard ? " (tiré au hasard par l'arbitre)" : "");
-            dessiner(position, coup.origine, coup.destination);
+            if (!joue) indice = int32_t(hasard() % uint64_t(liste.nombre));
+            const CoupJoue c{couleur, indice, liste.coups[indice], !joue};
+            position = jouerCoup(position, c.coup.origine, c.coup.destination);
+            partie.coups.push_back(c);
+            narrateur.coup(partie, numero, c, position);
         }
+    }
+
+    // Tells both players how the game ended; one that cannot be told is not waited for.
+    void annoncerFin() {
+        const protocole::Fin fin{uint8_t(partie.resultat),
+                                 uint8_t(partie.interrompue               ? protocole::INTERROMPUE
+                                         : partie.forfait.couleur != VIDE ? protocole::FORFAIT
+                                                                          : protocole::NORMALE),
+                                 partie.score};
+        uint8_t d[protocole::TAILLE_FIN];
+        const uint32_t n = protocole::coderFin(fin, d);
+        for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
+            if (sieges[c]->enJeu() &&
+                envoyer(*sieges[c], protocole::FIN, d, n, 1000, -1) != Echange::OK)
+                arreter(*sieges[c], 0);
     }
 };
 
 } // namespace
 
-Partie jouerPartie(const Adversaires &adversaires, const std::string noms[3],
-                   const Position &depart, const std::vector<Coup> &ouverture,
-                   const Options &options) {
-    Partie partie;
-    partie.jaune = noms[JAUNE];
-    partie.rouge = noms[ROUGE];
-    partie.graine = options.graine;
-    partie.depart = depart;
-    partie.ouverture = ouverture;
-    Processus propres[3];
-    Arbitrage a{options, partie, {}, descripteurInterruption()};
-    std::mt19937_64 hasard(options.graine);
-
-    bool lances = true;
-    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
-        std::string erreur;
-        a.joueurs[c] = adversaires.gardes[c] ? adversaires.gardes[c] : &propres[c];
-        Processus &p = *a.joueurs[c];
-        if (adversaires.connexions[c] >= 0) {
-            p.fd = adversaires.connexions[c];
-            p.accueilli = true;
-        } else if (p.fd < 0 && !lancer(adversaires.programmes[c], options.entree, options.sortie,
-                                       options.erreurs, p, erreur)) {
-            a.declarerForfait(c, "lancement", erreur);
-            lances = false;
-            break;
-        }
-    }
-    if (lances) a.jouer(hasard);
-
-    // The final position: the opening and every move played.
-    Position fin = depart;
-    for (const Coup &c : ouverture) fin = jouerCoup(fin, c.origine, c.destination);
-    for (const CoupJoue &c : partie.coups) fin = jouerCoup(fin, c.coup.origine, c.coup.destination);
-    partie.score = evaluerScore(fin);
-    if (partie.forfait.couleur != VIDE)
-        partie.resultat = adversaire(partie.forfait.couleur);
-    else
-        partie.resultat = plateau::vainqueur(partie.score);
-
-    const protocole::Fin message{uint8_t(partie.resultat),
-                                 uint8_t(partie.interrompue               ? protocole::INTERROMPUE
-                                         : partie.forfait.couleur != VIDE ? protocole::FORFAIT
-                                                                          : protocole::NORMALE),
-                                 partie.score};
+Partie jouerPartie(Siege *sieges[3], const std::string noms[3], const Position &depart,
+                   const std::vector<Coup> &ouverture, const Options &options, Narrateur &narrateur,
+                   int interruption) {
+    Partie partie = nouvelle(noms, depart, ouverture, options);
+    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) nouvellePartie(*sieges[c]);
+    Arbitrage a{options, partie, sieges, narrateur, interruption};
+    a.jouer();
+    conclure(partie);
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
-        if (a.joueurs[c] && a.joueurs[c]->fd >= 0) protocole::envoyerFin(a.joueurs[c]->fd, message);
-    // A kept player that played its game through stays for the next one. Any other is stopped: one
-    // that forfeited is not waited for; the other gets time to leave on its own.
-    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
-        if (!a.joueurs[c]) continue;
-        Processus &p = *a.joueurs[c];
-        const bool fautif = partie.interrompue || partie.forfait.couleur == c;
-        if (adversaires.gardes[c] && !fautif && p.fd >= 0 && !p.termine) continue;
-        arreter(p, fautif ? 0 : 2000);
-        if (adversaires.gardes[c]) p = Processus{}; // started again when next needed
-    }
-    if (!adversaires.gardes[JAUNE] && !adversaires.gardes[ROUGE]) faucherDescendants();
-
-    if (options.afficher && !partie.interrompue) {
-        printf("\nFin de la partie après %zu coups.\n", partie.coups.size());
-        fflush(stdout);
-        afficherScore(partie.score);
-        if (partie.resultat == VIDE)
-            printf("Partie nulle.\n");
-        else
-            printf("Vainqueur : %s (%s)\n", nomCouleur(uint8_t(partie.resultat)),
-                   partie.nom(uint8_t(partie.resultat)).c_str());
-    }
-    fflush(stdout);
+        partie.sortieCoupee[c] = sieges[c]->sortieCoupee;
+    a.annoncerFin();
+    if (partie.interrompue)
+        narrateur.interruption(partie);
+    else
+        narrateur.fin(partie);
     return partie;
+}
+
+Partie partieNonJouee(const std::string noms[3], const Position &depart,
+                      const std::vector<Coup> &ouverture, const Options &options, uint8_t perdant,
+                      const std::string &genre, const std::string &detail, Narrateur &narrateur) {
+    Partie partie = nouvelle(noms, depart, ouverture, options);
+    narrateur.debut(partie, apresOuverture(partie));
+    partie.forfait = Forfait{perdant, genre, detail};
+    narrateur.forfait(partie);
+    conclure(partie);
+    narrateur.fin(partie);
+    return partie;
+}
+
+bool sainApres(const Partie &partie, uint8_t couleur, const Siege &siege) {
+    if (!siege.enJeu() || siege.termine || partie.interrompue) return false;
+    return partie.forfait.couleur != couleur || partie.forfait.genre == "refus";
 }
 
 } // namespace arbitre

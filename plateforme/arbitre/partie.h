@@ -1,7 +1,8 @@
-// One game between two player programs, refereed move by move.
+// One game between two seats, refereed move by move: what happens is reported to a narrator as
+// it happens, and gathered in the game's record.
 #pragma once
 
-#include "processus.h"
+#include "siege.h"
 #include "vaskor.h"
 
 #include <cstdint>
@@ -14,11 +15,8 @@ struct Options {
     double temps = 0;            // seconds per move; 0: no limit
     bool hasardSansCoup = false; // after the last refused answer, a random legal move
     int essais = 3;              // answers asked for before a refusal is final
-    uint64_t graine = 0;         // the referee's random draws (openings, random moves)
+    uint64_t graine = 0;         // the game's random moves
     int delaiAccueilMs = 30000;  // time for a player to start and greet
-    bool afficher = true;        // lines and pictures of the game on standard output
-    bool couleurs = false;       // ANSI colours in the pictures
-    int entree = -1, sortie = -1, erreurs = -1; // players' standard descriptors; -1: the referee's
 };
 
 struct CoupJoue {
@@ -38,41 +36,68 @@ struct RefusNote {
 
 struct Forfait {
     uint8_t couleur = VIDE; // VIDE: no forfeit
-    std::string genre;      // refus, temps, plantage, connexion, protocole, lancement
+    std::string genre;      // refus, temps, bloqué, plantage, mémoire, connexion, protocole, ...
     std::string detail;
 };
 
 struct Partie {
     std::string jaune, rouge;
     uint64_t graine = 0;
+    int essais = 3; // answers a player was allowed per move
     Position depart{};
     std::vector<Coup> ouverture; // moves played by the referee before the players take over
     std::vector<CoupJoue> coups;
     std::vector<RefusNote> refus;
     Forfait forfait;
     Score score{};
-    int resultat = 0;     // VIDE for a draw, else the winner's colour
-    double temps[3] = {}; // seconds each colour took to answer, indexed by colour
+    int resultat = 0;          // VIDE for a draw, else the winner's colour
+    double temps[3] = {};      // seconds each colour took to answer, indexed by colour
+    bool sortieCoupee[3] = {}; // a player's output went past its allowance and was cut
     bool interrompue = false;
 
     const std::string &nom(uint8_t couleur) const { return couleur == ROUGE ? rouge : jaune; }
 };
 
-// Where the players come from, indexed by colour: programs (paths) to start for this game;
-// connections already greeted (network play); or processes kept from game to game (a
-// tournament's), started from the program when not running and left running after a game they
-// played through.
-struct Adversaires {
-    std::string programmes[3];
-    int connexions[3] = {-1, -1, -1};
-    Processus *gardes[3] = {};
+// What a game reports as it goes: the live terminal, a replay and a page each tell it their way.
+// Every event comes with the game as it stands.
+struct Narrateur {
+    virtual ~Narrateur() = default;
+    virtual void debut(const Partie &, const Position &) {}
+    virtual void refus(const Partie &, const RefusNote &) {}
+    virtual void coup(const Partie &, int /*numero*/, const CoupJoue &, const Position &) {}
+    virtual void forfait(const Partie &) {}
+    virtual void fin(const Partie &) {}
+    virtual void interruption(const Partie &) {}
 };
 
-// Plays a game from depart, after the opening moves, between the two players; names are what
-// the record and the lines show. Player connections are closed at the end.
-Partie jouerPartie(const Adversaires &adversaires, const std::string noms[3],
-                   const Position &depart, const std::vector<Coup> &ouverture,
-                   const Options &options);
+// The narration on a terminal: the lines and the pictures of the board.
+struct NarrateurTerminal : Narrateur {
+    bool couleurs = false;
+    double pause = 0; // seconds before each move (a replay)
+
+    void debut(const Partie &p, const Position &position) override;
+    void refus(const Partie &p, const RefusNote &r) override;
+    void coup(const Partie &p, int numero, const CoupJoue &c, const Position &apres) override;
+    void forfait(const Partie &p) override;
+    void fin(const Partie &p) override;
+    void interruption(const Partie &p) override;
+};
+
+// Plays a game from depart, after the opening moves, between two seats (indexed by colour)
+// named noms[colour], greeting those not greeted yet. The seats are left as the game left them:
+// the caller stops them, or keeps for another game those that ended it in good health.
+Partie jouerPartie(Siege *sieges[3], const std::string noms[3], const Position &depart,
+                   const std::vector<Coup> &ouverture, const Options &options, Narrateur &narrateur,
+                   int interruption);
+
+// A game lost before it began (a player that could not be started): its record.
+Partie partieNonJouee(const std::string noms[3], const Position &depart,
+                      const std::vector<Coup> &ouverture, const Options &options, uint8_t perdant,
+                      const std::string &genre, const std::string &detail, Narrateur &narrateur);
+
+// Whether the seat of this colour may play another game: it ended this one in good health (a
+// refusal forfeit leaves a player healthy; a crash, a timeout or a broken protocol does not).
+bool sainApres(const Partie &partie, uint8_t couleur, const Siege &siege);
 
 const char *nomCouleur(uint8_t couleur); // "jaune" or "rouge"
 

@@ -1,28 +1,23 @@
 #include "tournoi.h"
 
+#include "calendrier.h"
 #include "classement.h"
 #include "enregistrement.h"
 #include "partie.h"
 #include "plateau.h"
 #include "processus.h"
+#include "travailleurs.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
-#include <poll.h>
-#include <random>
 #include <set>
-#include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -32,141 +27,83 @@ namespace {
 
 using Horloge = std::chrono::steady_clock;
 
-// One game of the schedule.
-struct Rencontre {
-    int numero; // place in the whole schedule, from 0
-    std::string noms[3];
-    std::string programmes[3];
-    int ouverture; // opening number, from 0
-};
-
-// An opening: plis random legal moves from the start, drawn from the seed and the opening number
-// alone, so that every pair plays the same openings and a rerun draws them again.
-std::vector<Coup> tirerOuverture(uint64_t graine, int numero, int plis) {
-    std::mt19937_64 hasard(graine * 1000003u + uint64_t(numero));
-    std::vector<Coup> coups;
-    Position p = plateau::POSITION_DEPART;
-    for (int i = 0; i < plis; ++i) {
-        const ListeCoups l = getCoupsLegaux(p);
-        if (l.nombre == 0) break;
-        const Coup c = l.coups[hasard() % uint64_t(l.nombre)];
-        coups.push_back(c);
-        p = jouerCoup(p, c.origine, c.destination);
-    }
-    return coups;
-}
-
-// What identifies a game in the record file: its players by colour and its opening.
-std::string cle(const std::string &jaune, const std::string &rouge, const std::vector<Coup> &ouv) {
-    std::string k = jaune + '\n' + rouge + '\n';
-    for (const Coup &c : ouv)
-        k += std::to_string(c.origine) + '-' + std::to_string(c.destination) + ' ';
-    return k;
-}
-
-std::string dossierDuProgramme() {
-    char chemin[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", chemin, sizeof chemin - 1);
-    if (n <= 0) return ".";
-    chemin[n] = 0;
-    std::string s(chemin);
-    return s.substr(0, s.rfind('/'));
-}
-
 std::string nomDeFichier(std::string s) {
     for (char &c : s)
         if (c == '/' || c == ' ') c = '_';
     return s;
 }
 
-// Reads exactly n bytes, watching the interruption descriptor; false on end, error or signal.
-bool lireTout(int fd, void *tampon, size_t n, int interruption) {
-    auto *p = static_cast<uint8_t *>(tampon);
-    while (n > 0) {
-        pollfd fds[2] = {{fd, POLLIN, 0}, {interruption, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (fds[1].revents & POLLIN) return false;
-        const ssize_t lu = read(fd, p, n);
-        if (lu < 0 && errno == EINTR) continue;
-        if (lu <= 0) return false;
-        p += lu;
-        n -= size_t(lu);
-    }
-    return true;
-}
+// A worker's games. Without logs, each player's program is kept from game to game (a player
+// keeps nothing between turns, so one process serves any number of games) and started again
+// only after it misbehaved; with logs, each game starts its players afresh, their output in the
+// game's own log.
+struct Parties : Ouvrage {
+    const OptionsTournoi &o;
+    const Calendrier &calendrier;
+    const std::vector<Rencontre> &aJouer;
+    std::map<std::string, Siege> gardes; // by program and colour
 
-bool ecrireTout(int fd, const std::string &texte) {
-    size_t ecrit = 0;
-    while (ecrit < texte.size()) {
-        const ssize_t n = write(fd, texte.data() + ecrit, texte.size() - ecrit);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        ecrit += size_t(n);
-    }
-    return true;
-}
+    Parties(const OptionsTournoi &o, const Calendrier &c, const std::vector<Rencontre> &r)
+        : o(o), calendrier(c), aJouer(r) {}
 
-// A worker process: plays the games the referee hands it, one at a time, and sends back each
-// game's record line. Without logs, it keeps each player's process from game to game (a player
-// keeps nothing between turns, so one process serves any number of games); with logs, each game
-// starts its players afresh with their output in the game's own log. The worker reaps whatever
-// its players leave behind, and dies with the referee.
-[[noreturn]] void travailler(const std::vector<Rencontre> &aJouer,
-                             const std::vector<std::vector<Coup>> &ouvertures,
-                             const OptionsTournoi &o, int canal) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    const int interruption = (reprendreInterruption(), descripteurInterruption());
-    devenirFaucheur();
-    const int nulle = open("/dev/null", O_RDWR | O_CLOEXEC);
-    std::map<std::string, Processus> gardes; // by program and colour
-    int code = 0;
-    int32_t numero;
-    while (lireTout(canal, &numero, sizeof numero, interruption)) {
-        if (numero < 0 || size_t(numero) >= aJouer.size()) break;
-        const Rencontre &r = aJouer[size_t(numero)];
-        int sortie = nulle;
+    std::string jouer(size_t i, int interruption) override {
+        const Rencontre &r = aJouer[i];
+        int journal = -2;
         if (!o.journaux.empty()) {
-            const std::string journal = o.journaux + "/" + std::to_string(r.numero + 1) + "-" +
-                                        nomDeFichier(r.noms[JAUNE]) + "-" +
-                                        nomDeFichier(r.noms[ROUGE]) + ".log";
-            sortie = open(journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            const std::string chemin = o.journaux + "/" + std::to_string(r.numero + 1) + "-" +
+                                       nomDeFichier(r.noms[JAUNE]) + "-" +
+                                       nomDeFichier(r.noms[ROUGE]) + ".log";
+            journal = open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (journal < 0) return "!" + chemin + " : " + strerror(errno);
         }
         Options options;
         options.temps = o.temps;
         options.hasardSansCoup = o.hasardSansCoup;
-        options.graine = o.graine * 1000003u + uint64_t(r.numero);
-        options.afficher = false;
-        options.entree = nulle;
-        options.sortie = options.erreurs = sortie;
-        Adversaires adversaires;
+        options.graine = graineDePartie(o.graine, r.numero);
+        Siege propres[3];
+        Siege *sieges[3] = {};
+        Narrateur silence;
+        Partie p;
+        bool lances = true;
         for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
-            adversaires.programmes[c] = r.programmes[c];
-            if (o.journaux.empty())
-                adversaires.gardes[c] = &gardes[r.programmes[c] + nomCouleur(c)];
+            Siege &s = journal >= 0 ? propres[c] : gardes[r.programmes[c] + nomCouleur(c)];
+            sieges[c] = &s;
+            if (s.enJeu()) continue;
+            Lancement l{r.programmes[c], o.bacASable, o.limites, -1, journal};
+            if (const Erreur e = lancer(l, s)) {
+                p = partieNonJouee(r.noms, plateau::POSITION_DEPART,
+                                   calendrier.ouvertures[size_t(r.ouverture)], options, c,
+                                   "lancement", e.raison, silence);
+                lances = false;
+                break;
+            }
         }
-        const Partie p = jouerPartie(adversaires, r.noms, plateau::POSITION_DEPART,
-                                     ouvertures[size_t(r.ouverture)], options);
-        if (sortie != nulle && sortie >= 0) close(sortie);
-        if (p.interrompue) {
-            code = 128 + signalRecu();
-            break;
+        if (lances)
+            p = jouerPartie(sieges, r.noms, plateau::POSITION_DEPART,
+                            calendrier.ouvertures[size_t(r.ouverture)], options, silence,
+                            interruption);
+        for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
+            if (!sieges[c]) continue;
+            Siege &s = *sieges[c];
+            const bool garder = journal < 0 && sainApres(p, c, s) &&
+                                s.tempsUtilise < o.limites.processeurSecondes / 2.0;
+            if (!garder) arreter(s, p.forfait.couleur == c || p.interrompue ? 0 : 2000);
         }
-        if (!ecrireTout(canal, versJson(p) + "\n")) break;
+        if (journal >= 0) close(journal);
+        if (!o.bacASable) faucherOrphelins(pidsGardes());
+        return p.interrompue ? "" : versJson(p);
     }
-    for (auto &[nom, processus] : gardes) arreter(processus, 0);
-    faucherDescendants();
-    _exit(code);
-}
 
-// A worker as the referee sees it.
-struct Travailleur {
-    pid_t pid = -1;
-    int canal = -1;
-    int partie = -1; // index into aJouer of the game it plays, -1 when idle
-    std::string recu;
+    std::vector<pid_t> pidsGardes() const {
+        std::vector<pid_t> pids;
+        for (const auto &[nom, s] : gardes)
+            if (!s.termine && s.pid > 0) pids.push_back(s.pid);
+        return pids;
+    }
+
+    void finir() override {
+        for (auto &[nom, s] : gardes) arreter(s, 0);
+    }
 };
 
 std::string duree(double secondes) {
@@ -179,13 +116,39 @@ std::string duree(double secondes) {
     return t;
 }
 
-struct Progression {
+// Each game that comes back is appended to the record file at once, and the progress shown.
+struct Enregistrement : Recolte {
+    const OptionsTournoi &o;
+    const std::vector<Rencontre> &aJouer;
+    std::vector<Partie> &parties;
     bool terminal;
-    int total, faites = 0;
+    int faites = 0;
     Horloge::time_point debut = Horloge::now();
 
-    void partieFinie(const Partie &p) {
+    Enregistrement(const OptionsTournoi &o, const std::vector<Rencontre> &r, std::vector<Partie> &p)
+        : o(o), aJouer(r), parties(p), terminal(isatty(STDERR_FILENO) != 0) {}
+
+    bool recu(size_t, const std::string &ligne) override {
+        Partie p;
+        std::string erreur;
+        if (!depuisJson(ligne, p, erreur) || !ajouterLigne(o.sortie, ligne, erreur)) {
+            fprintf(stderr, "\narbitre : %s\n", erreur.c_str());
+            return false;
+        }
+        parties.push_back(p);
+        montrer(p);
+        return true;
+    }
+
+    void perdue(size_t i) override {
+        const Rencontre &r = aJouer[i];
+        fprintf(stderr, "\narbitre : la partie %d (%s - %s) n'a pas abouti\n", r.numero + 1,
+                r.noms[JAUNE].c_str(), r.noms[ROUGE].c_str());
+    }
+
+    void montrer(const Partie &p) {
         ++faites;
+        const int total = int(aJouer.size());
         const double ecoule = std::chrono::duration<double>(Horloge::now() - debut).count();
         const double rythme = ecoule > 0 ? faites / ecoule : 0;
         if (terminal) {
@@ -204,10 +167,37 @@ struct Progression {
         printf("\n");
         fflush(stdout);
     }
-    void fin() {
-        if (terminal && faites > 0) fprintf(stderr, "\n");
-    }
 };
+
+// The players, once each, the gauntlet's first; their programs by name.
+Erreur choisirJoueurs(OptionsTournoi &o, std::map<std::string, std::string> &programmes) {
+    if (o.joueurs.empty()) o.joueurs = joueursDuDossier();
+    if (!o.gauntlet.empty() &&
+        std::find(o.joueurs.begin(), o.joueurs.end(), o.gauntlet) == o.joueurs.end())
+        o.joueurs.insert(o.joueurs.begin(), o.gauntlet);
+    std::set<std::string> vus;
+    std::erase_if(o.joueurs, [&](const std::string &j) { return !vus.insert(j).second; });
+    if (o.joueurs.size() < 2) return echec("il faut au moins deux joueurs pour un tournoi");
+    for (const std::string &j : o.joueurs)
+        if (const Erreur e = trouverProgramme(j, programmes[j])) return e;
+    return {};
+}
+
+// The games of the record file, when it exists.
+Erreur lireParties(const std::string &fichier, std::vector<Partie> &parties) {
+    std::vector<std::string> lignes;
+    std::string erreur;
+    if (access(fichier.c_str(), F_OK) != 0) return {};
+    if (!lireLignes(fichier, lignes, erreur)) return echec(erreur);
+    for (size_t i = 0; i < lignes.size(); ++i) {
+        Partie p;
+        if (!depuisJson(lignes[i], p, erreur))
+            return echec(fichier + ", ligne " + std::to_string(i + 1) +
+                         " : enregistrement invalide : " + erreur);
+        parties.push_back(p);
+    }
+    return {};
+}
 
 } // namespace
 
@@ -227,90 +217,29 @@ std::vector<std::string> joueursDuDossier() {
 }
 
 int tournoi(OptionsTournoi o) {
-    if (o.joueurs.empty()) o.joueurs = joueursDuDossier();
-    if (!o.gauntlet.empty() &&
-        std::find(o.joueurs.begin(), o.joueurs.end(), o.gauntlet) == o.joueurs.end())
-        o.joueurs.insert(o.joueurs.begin(), o.gauntlet);
-    {
-        std::set<std::string> vus;
-        std::vector<std::string> uniques;
-        for (const std::string &j : o.joueurs)
-            if (vus.insert(j).second) uniques.push_back(j);
-        o.joueurs = uniques;
-    }
-    if (o.joueurs.size() < 2) {
-        fprintf(stderr, "arbitre : il faut au moins deux joueurs pour un tournoi\n");
-        return 2;
-    }
     std::map<std::string, std::string> programmes;
-    for (const std::string &j : o.joueurs) {
-        std::string erreur;
-        programmes[j] = trouverProgramme(j, erreur);
-        if (programmes[j].empty()) {
-            fprintf(stderr, "arbitre : %s\n", erreur.c_str());
-            return 2;
-        }
+    if (const Erreur e = choisirJoueurs(o, programmes)) {
+        fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
+        return 2;
     }
     if (!o.journaux.empty() && mkdir(o.journaux.c_str(), 0755) != 0 && errno != EEXIST) {
         fprintf(stderr, "arbitre : %s : %s\n", o.journaux.c_str(), strerror(errno));
         return 1;
     }
     if (o.jobs <= 0) o.jobs = int(std::max(1u, std::thread::hardware_concurrency()));
+    if (o.bacASable) o.bacASable = bacASableDisponible();
 
-    // The whole schedule, in a fixed order; a share takes every tranches-th game of it.
-    std::vector<std::pair<std::string, std::string>> paires;
-    for (size_t i = 0; i < o.joueurs.size(); ++i)
-        for (size_t j = i + 1; j < o.joueurs.size(); ++j)
-            if (o.gauntlet.empty() || o.joueurs[i] == o.gauntlet || o.joueurs[j] == o.gauntlet)
-                paires.push_back({o.joueurs[i], o.joueurs[j]});
-    std::vector<std::vector<Coup>> ouvertures;
-    for (int k = 0; k < o.parties; ++k) ouvertures.push_back(tirerOuverture(o.graine, k, o.plis));
-    std::vector<Rencontre> calendrier;
-    for (const auto &[a, b] : paires)
-        for (int k = 0; k < o.parties; ++k)
-            for (const auto &[jaune, rouge] : {std::pair{a, b}, std::pair{b, a}}) {
-                Rencontre r{int(calendrier.size()),
-                            {"", jaune, rouge},
-                            {"", programmes[jaune], programmes[rouge]},
-                            k};
-                if (r.numero % o.tranches == o.tranche - 1)
-                    calendrier.push_back(r);
-                else
-                    calendrier.push_back(Rencontre{r.numero, {}, {}, -1});
-            }
-    std::erase_if(calendrier, [](const Rencontre &r) { return r.ouverture < 0; });
-
-    // Games already in the record file are not played again.
+    const Calendrier calendrier = etablirCalendrier(o.joueurs, programmes, o.gauntlet, o.parties,
+                                                    o.plis, o.graine, o.tranche, o.tranches);
     std::vector<Partie> parties;
-    std::multiset<std::string> faites;
-    {
-        std::vector<std::string> lignes;
-        std::string erreur;
-        if (access(o.sortie.c_str(), F_OK) == 0 && !lireLignes(o.sortie, lignes, erreur)) {
-            fprintf(stderr, "arbitre : %s\n", erreur.c_str());
-            return 1;
-        }
-        for (size_t i = 0; i < lignes.size(); ++i) {
-            Partie p;
-            if (!depuisJson(lignes[i], p, erreur)) {
-                fprintf(stderr, "arbitre : %s, ligne %zu : enregistrement invalide : %s\n",
-                        o.sortie.c_str(), i + 1, erreur.c_str());
-                return 1;
-            }
-            faites.insert(cle(p.jaune, p.rouge, p.ouverture));
-            parties.push_back(p);
-        }
+    if (const Erreur e = lireParties(o.sortie, parties)) {
+        fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
+        return 1;
     }
-    std::vector<Rencontre> aJouer;
-    for (const Rencontre &r : calendrier) {
-        auto it = faites.find(cle(r.noms[JAUNE], r.noms[ROUGE], ouvertures[size_t(r.ouverture)]));
-        if (it != faites.end())
-            faites.erase(it);
-        else
-            aJouer.push_back(r);
-    }
-    const size_t dejaFaites = calendrier.size() - aJouer.size();
-    printf("Tournoi : %zu joueurs, %zu parties%s", o.joueurs.size(), calendrier.size(),
+    const std::vector<Rencontre> aJouer = restantes(calendrier, parties);
+    const size_t total = calendrier.rencontres.size();
+    const size_t dejaFaites = total - aJouer.size();
+    printf("Tournoi : %zu joueurs, %zu parties%s", o.joueurs.size(), total,
            o.tranches > 1
                ? (" (tranche " + std::to_string(o.tranche) + "/" + std::to_string(o.tranches) + ")")
                      .c_str()
@@ -319,112 +248,22 @@ int tournoi(OptionsTournoi o) {
     printf(" ; %d à la fois.\n", o.jobs);
     fflush(stdout);
 
-    const int interruption = descripteurInterruption();
-    Progression progression{isatty(STDERR_FILENO) != 0, int(aJouer.size())};
-    std::vector<Travailleur> travailleurs;
-    bool interrompu = false;
-    int echecs = 0;
-    fflush(stdout);
-    fflush(stderr);
-    for (int j = 0; j < o.jobs && size_t(j) < aJouer.size(); ++j) {
-        int paire[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paire) != 0) break;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(paire[0]);
-            for (Travailleur &t : travailleurs) close(t.canal);
-            travailler(aJouer, ouvertures, o, paire[1]);
-        }
-        close(paire[1]);
-        if (pid < 0) {
-            close(paire[0]);
-            break;
-        }
-        travailleurs.push_back({pid, paire[0], -1, ""});
-    }
-    if (travailleurs.empty()) {
-        fprintf(stderr, "arbitre : impossible de lancer les parties : %s\n", strerror(errno));
-        return 1;
-    }
-
-    size_t prochaine = 0;
-    auto occupes = [&] {
-        return std::count_if(travailleurs.begin(), travailleurs.end(),
-                             [](const Travailleur &t) { return t.partie >= 0; });
-    };
-    for (;;) {
-        // Every idle worker gets the next game; with none left, it is told to stop.
-        for (Travailleur &t : travailleurs) {
-            if (t.canal < 0 || t.partie >= 0) continue;
-            if (interrompu || prochaine >= aJouer.size()) {
-                shutdown(t.canal, SHUT_WR);
-                continue;
-            }
-            const int32_t n = int32_t(prochaine);
-            if (write(t.canal, &n, sizeof n) == sizeof n) t.partie = int(prochaine++);
-        }
-        if (occupes() == 0) break;
-        std::vector<pollfd> fds = {{interruption, POLLIN, 0}};
-        for (Travailleur &t : travailleurs) fds.push_back({t.canal, POLLIN, 0});
-        if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
-        if ((fds[0].revents & POLLIN) && !interrompu) {
-            interrompu = true;
-            // The workers stop their games too (a Ctrl-C reaches them already; a signal sent to
-            // the referee alone does not).
-            for (Travailleur &t : travailleurs) kill(t.pid, SIGTERM);
-        }
-        for (size_t i = 0; i < travailleurs.size(); ++i) {
-            Travailleur &t = travailleurs[i];
-            if (t.canal < 0 || !fds[i + 1].revents) continue;
-            char tampon[65536];
-            const ssize_t n = read(t.canal, tampon, sizeof tampon);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) { // the worker is gone
-                if (t.partie >= 0 && !interrompu) {
-                    const Rencontre &r = aJouer[size_t(t.partie)];
-                    fprintf(stderr, "\narbitre : la partie %d (%s - %s) n'a pas abouti\n",
-                            r.numero + 1, r.noms[JAUNE].c_str(), r.noms[ROUGE].c_str());
-                    ++echecs;
-                }
-                close(t.canal);
-                t.canal = -1;
-                t.partie = -1;
-                continue;
-            }
-            t.recu.append(tampon, size_t(n));
-            size_t fin;
-            while ((fin = t.recu.find('\n')) != std::string::npos) {
-                const std::string ligne = t.recu.substr(0, fin);
-                t.recu.erase(0, fin + 1);
-                Partie p;
-                std::string erreur;
-                if (!depuisJson(ligne, p, erreur) || !ajouterLigne(o.sortie, ligne, erreur)) {
-                    fprintf(stderr, "\narbitre : %s\n", erreur.c_str());
-                    ++echecs;
-                    interrompu = true;
-                } else {
-                    parties.push_back(p);
-                    progression.partieFinie(p);
-                }
-                t.partie = -1;
-            }
-        }
-    }
-    if (!interrompu && prochaine < aJouer.size()) {
+    devenirFaucheur();
+    Parties ouvrage(o, calendrier, aJouer);
+    Enregistrement recolte(o, aJouer, parties);
+    const Bilan bilan = faireJouer(aJouer.size(), o.jobs, ouvrage, recolte);
+    faucherOrphelins();
+    int echecs = bilan.echecs;
+    if (!bilan.interrompu && bilan.distribuees < aJouer.size()) {
         fprintf(stderr, "\narbitre : %zu parties n'ont pas pu être jouées (plus de travailleur)\n",
-                aJouer.size() - prochaine);
+                aJouer.size() - bilan.distribuees);
         ++echecs;
     }
-    for (Travailleur &t : travailleurs) {
-        if (t.canal >= 0) close(t.canal);
-        while (waitpid(t.pid, nullptr, 0) < 0 && errno == EINTR) {}
-    }
-    progression.fin();
-    if (interrompu && signalRecu()) {
+    if (recolte.terminal && recolte.faites > 0) fprintf(stderr, "\n");
+    if (bilan.interrompu) {
         printf("\nTournoi interrompu : %d parties jouées cette fois, %zu sur %zu enregistrées dans "
                "%s.\nRelancez la même commande pour le reprendre.\n",
-               progression.faites, dejaFaites + size_t(progression.faites), calendrier.size(),
-               o.sortie.c_str());
+               recolte.faites, dejaFaites + size_t(recolte.faites), total, o.sortie.c_str());
         return 128 + signalRecu();
     }
     printf("\n");

@@ -3,6 +3,8 @@
 // it ends, so that a stopped tournament is resumed by running the same command again.
 #pragma once
 
+#include "siege.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +19,8 @@ struct OptionsTournoi {
     uint64_t graine = 1;              // the openings' draws
     int jobs = 0;                     // games at once; 0: the number of cores
     double temps = 30;                // seconds per move
+    Limites limites;                  // what each player may use
+    bool bacASable = true;            // each player in its own sandbox
     bool hasardSansCoup = false;
     std::string sortie = "tournoi.jsonl";
     std::string journaux;          // folder for the players' output; empty: nowhere

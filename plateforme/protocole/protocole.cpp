@@ -210,19 +210,46 @@ bool lireBonjour(const Trame &t, Salut &salut, const char **erreur) {
     return true;
 }
 
-bool envoyerBienvenue(int fd, uint8_t couleur) {
-    uint8_t d[TAILLE_BIENVENUE], *p = d;
+uint32_t coderBienvenue(uint8_t couleur, uint8_t *d) {
+    uint8_t *p = d;
     copier(p, VERSION);
     copier(p, couleur);
-    return ecrireTrame(fd, BIENVENUE, d, sizeof d);
+    return TAILLE_BIENVENUE;
 }
 
-bool envoyerTour(int fd, const Tour &t) {
-    uint8_t d[TAILLE_TOUR], *p = d;
+uint32_t coderTour(const Tour &t, uint8_t *d) {
+    uint8_t *p = d;
     copier(p, t.position);
     copier(p, t.liste);
     copier(p, t.essai);
-    return ecrireTrame(fd, TOUR, d, sizeof d);
+    return TAILLE_TOUR;
+}
+
+uint32_t coderRefus(const Refuse &r, uint8_t *d) {
+    uint8_t *p = d;
+    copier(p, r.raison);
+    copier(p, r.indice);
+    copier(p, r.essai);
+    copier(p, r.essaisPermis);
+    return TAILLE_REFUS;
+}
+
+uint32_t coderFin(const Fin &f, uint8_t *d) {
+    uint8_t *p = d;
+    copier(p, f.resultat);
+    copier(p, f.raison);
+    copier(p, f.score);
+    return TAILLE_FIN;
+}
+
+bool envoyerBienvenue(int fd, uint8_t couleur) {
+    uint8_t d[TAILLE_BIENVENUE];
+    return ecrireTrame(fd, BIENVENUE, d, coderBienvenue(couleur, d));
+}
+
+bool envoyerTour(int fd, const Tour &t) {
+    uint8_t d[TAILLE_TOUR];
+    return ecrireTrame(fd, TOUR, d, coderTour(t, d));
 }
 
 bool envoyerReponse(int fd, const Reponse &r) {
@@ -233,20 +260,13 @@ bool envoyerReponse(int fd, const Reponse &r) {
 }
 
 bool envoyerRefus(int fd, const Refuse &r) {
-    uint8_t d[TAILLE_REFUS], *p = d;
-    copier(p, r.raison);
-    copier(p, r.indice);
-    copier(p, r.essai);
-    copier(p, r.essaisPermis);
-    return ecrireTrame(fd, REFUS, d, sizeof d);
+    uint8_t d[TAILLE_REFUS];
+    return ecrireTrame(fd, REFUS, d, coderRefus(r, d));
 }
 
 bool envoyerFin(int fd, const Fin &f) {
-    uint8_t d[TAILLE_FIN], *p = d;
-    copier(p, f.resultat);
-    copier(p, f.raison);
-    copier(p, f.score);
-    return ecrireTrame(fd, FIN, d, sizeof d);
+    uint8_t d[TAILLE_FIN];
+    return ecrireTrame(fd, FIN, d, coderFin(f, d));
 }
 
 Tour lireTour(const Trame &t) {

@@ -103,6 +103,13 @@ struct Fin {
     Score score;
 };
 
+// Payload encoders, for a sender that writes frames itself: each fills d (at least the payload's
+// size) and returns the payload's size.
+uint32_t coderBienvenue(uint8_t couleur, uint8_t *d);
+uint32_t coderTour(const Tour &tour, uint8_t *d);
+uint32_t coderRefus(const Refuse &refus, uint8_t *d);
+uint32_t coderFin(const Fin &fin, uint8_t *d);
+
 bool envoyerTour(int fd, const Tour &tour);
 bool envoyerReponse(int fd, const Reponse &reponse);
 bool envoyerRefus(int fd, const Refuse &refus);

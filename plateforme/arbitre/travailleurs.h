@@ -1,0 +1,40 @@
+// A pool of worker processes that play a list of games, a few at once. Each worker is a fork
+// of the referee that plays the games it is handed one at a time and sends back one line per
+// game; the referee hands out the next game as soon as a worker is free. Ctrl-C, SIGTERM or
+// SIGHUP stop every worker within a second, and nothing they started outlives them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace arbitre {
+
+// What a worker does; each worker has its own copy, made when it is forked.
+struct Ouvrage {
+    virtual ~Ouvrage() = default;
+    // Plays game i and answers its line: a record ('{'...), or an error to report ('!' then
+    // the message); empty when interrupted.
+    virtual std::string jouer(size_t i, int interruption) = 0;
+    // Before the worker exits: stops whatever it kept.
+    virtual void finir() {}
+};
+
+// What the referee does with each line that comes back, as it comes.
+struct Recolte {
+    virtual ~Recolte() = default;
+    // A game's record line; false stops the handing out (the record could not be kept).
+    virtual bool recu(size_t i, const std::string &ligne) = 0;
+    // A worker gone while it played game i.
+    virtual void perdue(size_t i) = 0;
+};
+
+struct Bilan {
+    size_t distribuees = 0; // games handed out
+    int echecs = 0;         // games lost with their worker, and errors reported
+    bool interrompu = false;
+};
+
+// Plays games 0 to n-1 on `jobs` workers.
+Bilan faireJouer(size_t n, int jobs, Ouvrage &ouvrage, Recolte &recolte);
+
+} // namespace arbitre
