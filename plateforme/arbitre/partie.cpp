@@ -207,7 +207,7 @@ struct Arbitrage {
         const uint32_t n = protocole::coderFin(fin, d);
         for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
             if (sieges[c]->enJeu() &&
-                envoyer(*sieges[c], protocole::FIN, d, n, 1000, -1) != Echange::OK)
+                envoyer(*sieges[c], protocole::FIN, d, n, 1000, interruption) != Echange::OK)
                 arreter(*sieges[c], 0);
     }
 };

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -50,6 +51,11 @@ void surSignal(int numero) {
 Erreur trouverProgramme(const std::string &nom, std::string &chemin) {
     if (nom.empty()) return echec("nom de joueur vide");
     chemin = nom.find('/') != std::string::npos ? nom : dossierDuProgramme() + "/" + nom;
+    // Absolute, as a sandboxed player starts in a folder of its own.
+    if (chemin[0] != '/') {
+        char ici[PATH_MAX];
+        if (getcwd(ici, sizeof ici)) chemin = std::string(ici) + "/" + chemin;
+    }
     if (!executable(chemin))
         return echec("joueur introuvable : " + nom + " (" + chemin + " n'est pas un programme)");
     return {};
@@ -59,37 +65,57 @@ void devenirFaucheur() {
     prctl(PR_SET_CHILD_SUBREAPER, 1);
 }
 
-void faucherOrphelins(const std::vector<pid_t> &connus) {
+namespace {
+
+// The referee's children: read from the one file where the kernel lists them, or else found
+// among every process.
+std::vector<pid_t> enfants() {
+    std::vector<pid_t> r;
+    char chemin[64], texte[4096];
+    snprintf(chemin, sizeof chemin, "/proc/self/task/%d/children", int(getpid()));
+    if (FILE *f = fopen(chemin, "re")) {
+        int pid;
+        while (fscanf(f, "%d", &pid) == 1) r.push_back(pid);
+        fclose(f);
+        return r;
+    }
     const pid_t moi = getpid();
-    for (int tour = 0; tour < 50; ++tour) {
-        // As the reaper of its descendants, the referee's children are the ones it started and
-        // those that outlived their parent: the latter are killed and reaped, by their pid only,
-        // so that no status of a known child is lost.
-        std::vector<pid_t> orphelins;
-        if (DIR *d = opendir("/proc")) {
-            while (dirent *e = readdir(d)) {
-                char *fin;
-                const long pid = strtol(e->d_name, &fin, 10);
-                if (*fin || pid <= 0) continue;
-                char chemin[64], texte[512];
-                snprintf(chemin, sizeof chemin, "/proc/%ld/stat", pid);
-                const int fd = open(chemin, O_RDONLY | O_CLOEXEC);
-                if (fd < 0) continue;
-                const ssize_t n = read(fd, texte, sizeof texte - 1);
-                close(fd);
-                if (n <= 0) continue;
-                texte[n] = 0;
-                // The parent follows the command name, which is in parentheses and may hold any
-                // character: read after the last ')'.
-                const char *p = strrchr(texte, ')');
-                char etat;
-                int parent;
-                if (p && sscanf(p + 1, " %c %d", &etat, &parent) == 2 && parent == moi &&
-                    std::find(connus.begin(), connus.end(), pid_t(pid)) == connus.end())
-                    orphelins.push_back(pid_t(pid));
-            }
-            closedir(d);
+    if (DIR *d = opendir("/proc")) {
+        while (dirent *e = readdir(d)) {
+            char *fin;
+            const long pid = strtol(e->d_name, &fin, 10);
+            if (*fin || pid <= 0) continue;
+            snprintf(chemin, sizeof chemin, "/proc/%ld/stat", pid);
+            const int fd = open(chemin, O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            const ssize_t n = read(fd, texte, sizeof texte - 1);
+            close(fd);
+            if (n <= 0) continue;
+            texte[n] = 0;
+            // The parent follows the command name, which is in parentheses and may hold any
+            // character: read after the last ')'.
+            const char *p = strrchr(texte, ')');
+            char etat;
+            int parent;
+            if (p && sscanf(p + 1, " %c %d", &etat, &parent) == 2 && parent == moi)
+                r.push_back(pid_t(pid));
         }
+        closedir(d);
+    }
+    return r;
+}
+
+} // namespace
+
+void faucherOrphelins(const std::vector<pid_t> &connus) {
+    // As the reaper of its descendants, the referee's children are the ones it started and
+    // those that outlived their parent: the latter are killed and reaped, by their pid only, so
+    // that no status of a known child is lost.
+    for (int tour = 0; tour < 50; ++tour) {
+        std::vector<pid_t> orphelins = enfants();
+        std::erase_if(orphelins, [&](pid_t p) {
+            return std::find(connus.begin(), connus.end(), p) != connus.end();
+        });
         if (orphelins.empty()) return;
         for (pid_t e : orphelins) kill(e, SIGKILL);
         for (pid_t e : orphelins)

@@ -90,6 +90,7 @@ std::vector<std::string> commandeBwrap(const std::string &bwrap, const std::stri
                                   "--gid",
                                   std::to_string(PERSONNE),
                                   "--die-with-parent",
+                                  "--as-pid-1",
                                   "--new-session",
                                   "--cap-drop",
                                   "ALL",
@@ -498,7 +499,15 @@ void arreter(Siege &s, int delaiMs) {
             }
         }
         pid_t r;
-        while ((r = wait4(s.pid, &s.statut, WNOHANG, &s.usage)) < 0 && errno == EINTR) {}
+        // Without a pidfd (an old kernel, or under a tool that does not know it), the end is
+        // looked for every few milliseconds.
+        const auto fin = Horloge::now() + std::chrono::milliseconds(s.pidfd < 0 ? delaiMs : 0);
+        while (((r = wait4(s.pid, &s.statut, WNOHANG, &s.usage)) == 0 &&
+                secondesJusqua(fin) > 0) ||
+               (r < 0 && errno == EINTR)) {
+            relayerTout(s);
+            usleep(2000);
+        }
         if (r == 0) {
             // Killing the sandbox's outer process ends the sandbox and all it holds.
             kill(s.pid, SIGKILL);
@@ -517,9 +526,15 @@ Faute constaterFin(const Siege &s, const std::string &quoi) {
     if (s.tue) return {"connexion", quoi + " (le joueur a fermé sa connexion)"};
     // A sandbox's outer process ends as its player did: 128 + the signal that killed it.
     const bool bac = s.lancement.bacASable && bacASableDisponible();
+    // A program that ended in trouble near its memory limit ran out of memory: allocations fail
+    // at the limit, and what follows is an abort or a crash. In a sandbox, the referee's own
+    // program between bubblewrap and the player tells it by its exit code.
     int signal = WIFSIGNALED(s.statut) ? WTERMSIG(s.statut) : 0;
     const int code = WIFEXITED(s.statut) ? WEXITSTATUS(s.statut) : 0;
     if (bac && code > 128 && code < 128 + 65) signal = code - 128;
+    const bool memoire = (bac && code == CODE_MEMOIRE) ||
+                         (!bac && (signal || code) &&
+                          s.usage.ru_maxrss >= s.lancement.limites.memoireMio * 1024 / 2);
     std::string comment;
     if (signal) {
         const char *nom = strsignal(signal);
@@ -532,11 +547,8 @@ Faute constaterFin(const Siege &s, const std::string &quoi) {
     const Limites &m = s.lancement.limites;
     if (signal == SIGXCPU) return {"processeur", "temps de processeur dépassé (" + comment + ")"};
     if (signal == SIGXFSZ) return {"fichier", "fichier trop grand (" + comment + ")"};
-    // A program that ended in trouble near its memory limit ran out of memory: allocations fail
-    // at the limit, and what follows is an abort or a crash.
-    if ((signal || code) && s.usage.ru_maxrss >= m.memoireMio * 1024 / 2)
-        return {"mémoire", "mémoire dépassée (limite de " + std::to_string(m.memoireMio) +
-                               " Mio, " + comment + ")"};
+    if (memoire)
+        return {"mémoire", "mémoire dépassée (limite de " + std::to_string(m.memoireMio) + " Mio)"};
     if (signal || code) return {"plantage", detail};
     return {"connexion", detail};
 }
@@ -557,9 +569,28 @@ int entrerDansLeBac(int argc, char **argv) {
     setenv("ASAN_OPTIONS", options.c_str(), 1);
 #endif
     poserLimites(memoire, atol(argv[3]), atol(argv[4]), atol(argv[5]));
-    execv(argv[6], argv + 6);
-    fprintf(stderr, "arbitre : %s : %s\n", argv[6], strerror(errno));
-    return 127;
+    prctl(PR_SET_NAME, "bac-a-sable"); // what the player sees of it
+    // This program is the sandbox's first process, which nothing inside may signal; the player
+    // runs as its child, so that its end and its peak memory are known here (the referee,
+    // outside, only sees this process). Orphans are reaped as they come; when the player ends,
+    // this process ends, and the kernel ends every process left in the sandbox with it.
+    const pid_t joueur = fork();
+    if (joueur == 0) {
+        execv(argv[6], argv + 6);
+        fprintf(stderr, "arbitre : %s : %s\n", argv[6], strerror(errno));
+        _exit(127);
+    }
+    if (joueur < 0) return 127;
+    close(3);
+    int statut = 0;
+    rusage usage{};
+    for (;;) {
+        const pid_t fini = wait4(-1, &statut, 0, &usage);
+        if (fini == joueur || (fini < 0 && errno != EINTR)) break;
+    }
+    const bool echec = WIFSIGNALED(statut) || WEXITSTATUS(statut) != 0;
+    if (echec && usage.ru_maxrss >= memoire * 1024 / 2) return CODE_MEMOIRE;
+    return WIFSIGNALED(statut) ? 128 + WTERMSIG(statut) : WEXITSTATUS(statut);
 }
 
 } // namespace arbitre

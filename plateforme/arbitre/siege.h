@@ -111,5 +111,7 @@ bool bacASableDisponible();
 // the player's command) and becomes the player.
 int entrerDansLeBac(int argc, char **argv);
 inline constexpr const char *OPTION_BAC = "--dans-le-bac-a-sable";
+// Its exit code when the player ended in trouble near its memory limit.
+inline constexpr int CODE_MEMOIRE = 125;
 
 } // namespace arbitre
