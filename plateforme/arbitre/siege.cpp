@@ -502,8 +502,7 @@ void arreter(Siege &s, int delaiMs) {
         // Without a pidfd (an old kernel, or under a tool that does not know it), the end is
         // looked for every few milliseconds.
         const auto fin = Horloge::now() + std::chrono::milliseconds(s.pidfd < 0 ? delaiMs : 0);
-        while (((r = wait4(s.pid, &s.statut, WNOHANG, &s.usage)) == 0 &&
-                secondesJusqua(fin) > 0) ||
+        while (((r = wait4(s.pid, &s.statut, WNOHANG, &s.usage)) == 0 && secondesJusqua(fin) > 0) ||
                (r < 0 && errno == EINTR)) {
             relayerTout(s);
             usleep(2000);
