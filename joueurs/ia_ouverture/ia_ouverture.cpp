@@ -2,16 +2,18 @@
 // rules over the move list ending with a random draw. It shows its colour and the list as it makes
 // the opening pass, and one line when it has chosen.
 #include "affichage.h"
-#include "hote.h"
+#include "cascade.h"
+#include "tirage.h"
+#include "tour.h"
 #include "vaskor.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-constexpr int32_t AUCUN = -1;
+using commun::AUCUN;
+using commun::Tour;
 
 struct Ouverture {
     uint8_t tour, origine, destination;
@@ -27,46 +29,39 @@ constexpr Ouverture OUVERTURES[] = {
 
 constexpr const char *CHOIX = "On choisit ce coup ! ";
 
-uint8_t h(const Position &p, uint8_t c) {
-    return p.colonnes[c].hauteur;
-}
-bool notre(const Position &p, uint8_t c) {
-    return p.colonnes[c].sommet == p.tour;
-}
-
 // An opponent stack: neither empty nor ours.
-bool adverse(const Position &p, uint8_t c) {
-    return p.colonnes[c].sommet != VIDE && !notre(p, c);
+bool adverse(const Tour &t, uint8_t c) {
+    return t.position.colonnes[c].sommet != VIDE && !t.notre(c);
 }
 
 // The opening that applies to move c: one of our single pieces onto a single piece.
-const Ouverture *ouverture(const Position &p, Coup c) {
+const Ouverture *ouverture(const Tour &t, Coup c) {
     for (const Ouverture &ouv : OUVERTURES)
-        if (ouv.tour == p.tour && ouv.origine == c.origine && ouv.destination == c.destination &&
-            notre(p, c.origine) && h(p, c.origine) == 1 && h(p, c.destination) == 1)
+        if (ouv.tour == t.position.tour && ouv.origine == c.origine &&
+            ouv.destination == c.destination && t.notre(c.origine) && t.h(c.origine) == 1 &&
+            t.h(c.destination) == 1)
             return &ouv;
     return nullptr;
 }
 
 // 1. Opening pass: each entry is shown before it is tested, so the list is shown up to the
 // opening played, or in full when there is none.
-bool jouerOuverture(const Position &p, const ListeCoups &l) {
-    for (int32_t i = 0; i < l.nombre; ++i) {
-        afficherLigneCoup(&p, &l, i);
-        if (const Ouverture *ouv = ouverture(p, l.coups[i])) {
+int32_t jouerOuverture(const Tour &t) {
+    for (int32_t i = 0; i < t.liste.nombre; ++i) {
+        afficherLigneCoup(&t.position, &t.liste, i);
+        if (const Ouverture *ouv = ouverture(t, t.liste.coups[i])) {
             printf("%s\n", ouv->message);
-            ecrireIndexCoup(i);
-            return true;
+            return i;
         }
     }
-    return false;
+    return AUCUN;
 }
 
 // 2. A five of ours, on a stack of either colour.
-int32_t cinqNotre(const Position &p, const ListeCoups &l) {
-    for (int32_t i = 0; i < l.nombre; ++i) {
-        const Coup c = l.coups[i];
-        if (notre(p, c.origine) && h(p, c.origine) + h(p, c.destination) == 5) return i;
+int32_t cinqNotre(const Tour &t) {
+    for (int32_t i = 0; i < t.liste.nombre; ++i) {
+        const Coup c = t.liste.coups[i];
+        if (t.notre(c.origine) && t.h(c.origine) + t.h(c.destination) == 5) return i;
     }
     return AUCUN;
 }
@@ -75,27 +70,27 @@ int32_t cinqNotre(const Position &p, const ListeCoups &l) {
 // the destination could then be put on that 3 to make a five for the opponent (a 2 of ours beside
 // it is no threat: the opponent would only make our five with it). The first such move in list
 // order is played.
-int32_t prendreIsoleSansRisque(const Position &p, const ListeCoups &l) {
-    for (int32_t i = 0; i < l.nombre; ++i) {
-        const Coup c = l.coups[i];
-        if (!notre(p, c.origine) || h(p, c.origine) != 2 || !adverse(p, c.destination) ||
-            h(p, c.destination) != 1)
+int32_t prendreIsoleSansRisque(const Tour &t) {
+    for (int32_t i = 0; i < t.liste.nombre; ++i) {
+        const Coup c = t.liste.coups[i];
+        if (!t.notre(c.origine) || t.h(c.origine) != 2 || !adverse(t, c.destination) ||
+            t.h(c.destination) != 1)
             continue;
         const Voisins v = getVoisins(c.destination);
         bool menace = false;
         for (uint8_t k = 0; k < v.nombre; ++k)
-            menace = menace || (h(p, v.cases[k]) == 2 && adverse(p, v.cases[k]));
+            menace = menace || (t.h(v.cases[k]) == 2 && adverse(t, v.cases[k]));
         if (!menace) return i;
     }
     return AUCUN;
 }
 
 // 4. Two lone opponent pieces merged: the opponent loses a stack.
-int32_t fusionnerIsolesAdverses(const Position &p, const ListeCoups &l) {
-    for (int32_t i = 0; i < l.nombre; ++i) {
-        const Coup c = l.coups[i];
-        if (!notre(p, c.origine) && !notre(p, c.destination) &&
-            h(p, c.origine) + h(p, c.destination) <= 2)
+int32_t fusionnerIsolesAdverses(const Tour &t) {
+    for (int32_t i = 0; i < t.liste.nombre; ++i) {
+        const Coup c = t.liste.coups[i];
+        if (!t.notre(c.origine) && !t.notre(c.destination) &&
+            t.h(c.origine) + t.h(c.destination) <= 2)
             return i;
     }
     return AUCUN;
@@ -105,49 +100,43 @@ int32_t fusionnerIsolesAdverses(const Position &p, const ListeCoups &l) {
 // moves): left alone, that opponent 2 could be put on our other 2 next turn and take it; taken
 // now, it becomes a 4 of ours, which no 2 can ever join. The first such move in list order is
 // played.
-int32_t protegerDeux(const Position &p, const ListeCoups &l) {
-    for (int32_t i = 0; i < l.nombre; ++i) {
-        const Coup c = l.coups[i];
-        if (!notre(p, c.origine) || h(p, c.origine) != 2 || notre(p, c.destination) ||
-            h(p, c.destination) != 2)
+int32_t protegerDeux(const Tour &t) {
+    for (int32_t i = 0; i < t.liste.nombre; ++i) {
+        const Coup c = t.liste.coups[i];
+        if (!t.notre(c.origine) || t.h(c.origine) != 2 || t.notre(c.destination) ||
+            t.h(c.destination) != 2)
             continue;
         const Voisins v = getVoisins(c.destination);
         for (uint8_t k = 0; k < v.nombre; ++k)
-            if (v.cases[k] != c.origine && h(p, v.cases[k]) == 2 && notre(p, v.cases[k])) return i;
+            if (v.cases[k] != c.origine && t.h(v.cases[k]) == 2 && t.notre(v.cases[k])) return i;
     }
     return AUCUN;
 }
 
 // The draw takes an opponent stack and makes no five with it.
-bool tirageAccepte(const Position &p, Coup c) {
-    return !notre(p, c.origine) && h(p, c.origine) + h(p, c.destination) != 5;
+bool tirageAccepte(const Tour &t, Coup c) {
+    return !t.notre(c.origine) && t.h(c.origine) + t.h(c.destination) != 5;
 }
 
-// 6. Random draw, drawn again until accepted. When no move of the list could ever be accepted
-// (checked first, without drawing), one draw over the whole list is played as it falls; an empty
-// list draws nothing.
-int32_t tirage(const Position &p, const ListeCoups &l) {
-    if (l.nombre <= 0) return AUCUN;
-    bool possible = false;
-    for (int32_t i = 0; i < l.nombre && !possible; ++i) possible = tirageAccepte(p, l.coups[i]);
-    if (!possible) return rand() % l.nombre;
-    for (;;) {
-        const int32_t r = rand() % l.nombre;
-        if (tirageAccepte(p, l.coups[r])) return r;
-    }
+// 6. Random draw, drawn again until accepted.
+int32_t tirage(const Tour &t) {
+    return commun::tirerJusquAccepte(t.liste.nombre,
+                                     [&](int32_t i) { return tirageAccepte(t, t.liste.coups[i]); });
 }
+
+// The opening says its own line; every other rule ends with the same one.
+constexpr commun::Regle<Tour> REGLES[] = {
+    {jouerOuverture},                 // 1
+    {cinqNotre, CHOIX},               // 2
+    {prendreIsoleSansRisque, CHOIX},  // 3
+    {fusionnerIsolesAdverses, CHOIX}, // 4
+    {protegerDeux, CHOIX},            // 5
+    {tirage, CHOIX},                  // 6
+};
 
 } // namespace
 
 extern "C" void choisirCoup(Position position, ListeCoups liste) {
     afficherBanniere(&position);
-    if (jouerOuverture(position, liste)) return;
-    int32_t i = cinqNotre(position, liste);
-    if (i == AUCUN) i = prendreIsoleSansRisque(position, liste);
-    if (i == AUCUN) i = fusionnerIsolesAdverses(position, liste);
-    if (i == AUCUN) i = protegerDeux(position, liste);
-    if (i == AUCUN) i = tirage(position, liste);
-    if (i == AUCUN) return;
-    printf("%s\n", CHOIX);
-    ecrireIndexCoup(i);
+    commun::jouerPremiere(Tour{position, liste}, REGLES);
 }
