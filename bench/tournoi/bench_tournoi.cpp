@@ -61,7 +61,9 @@ double secondesDepuis(Horloge::time_point t) {
 
 } // namespace
 
-extern "C" void ecrireIndexCoup(int32_t index) { choix = index; }
+extern "C" void ecrireIndexCoup(int32_t index) {
+    choix = index;
+}
 
 int main(int argc, char **argv) {
     const int ouvertures = argc > 1 ? atoi(argv[1]) : 100; // per colour order: 2x games
@@ -88,8 +90,9 @@ int main(int argc, char **argv) {
         char modele[] = "/tmp/bench_tournoi.XXXXXX";
         const std::string dossier = mkdtemp(modele);
         const std::string commande = std::string(ARBITRE) + " tournoi --parties " +
-                                     std::to_string(ouvertures) + " --jobs " + std::to_string(jobs) +
-                                     " --sortie " + dossier + "/t.jsonl ia_glouton ia_discret > /dev/null";
+                                     std::to_string(ouvertures) + " --jobs " +
+                                     std::to_string(jobs) + " --sortie " + dossier +
+                                     "/t.jsonl ia_glouton ia_discret > /dev/null";
         const auto t = Horloge::now();
         if (system(commande.c_str()) != 0) {
             fprintf(stderr, "the tournament failed: %s\n", commande.c_str());
