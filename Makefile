@@ -12,12 +12,12 @@ ROUGE      ?= ia_glouton
 
 # Debian packages the build needs; a fresh machine gets the missing ones.
 PAQUETS := cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev \
-           nlohmann-json3-dev libcli11-dev binutils valgrind pkg-config bubblewrap
+           nlohmann-json3-dev libcli11-dev binutils valgrind pkg-config bubblewrap clang-format
 
 # Optional: the replay page's browser test runs in Chromium and is skipped without it.
 PAQUETS_FACULTATIFS := chromium
 
-.PHONY: test partie san bench fuzz format dependances configure
+.PHONY: test partie san bench fuzz format format-verifier dependances configure
 
 dependances:
 	@manquants=""; for p in $(PAQUETS); do \
@@ -75,3 +75,7 @@ fuzz: dependances
 
 format:
 	git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format -i
+
+# The same style, checked: fails on any file clang-format would change (CI runs it).
+format-verifier: dependances
+	git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format --dry-run -Werror

@@ -18,6 +18,8 @@ function(vaskor_joueur nom)
     target_include_directories(joueur_${nom} PUBLIC
         $<TARGET_PROPERTY:vaskor,INTERFACE_INCLUDE_DIRECTORIES>
         $<TARGET_PROPERTY:commun,INTERFACE_INCLUDE_DIRECTORIES>)
+    # What else the player's code needs, for whoever links it against another host.
+    set_target_properties(joueur_${nom} PROPERTIES VASKOR_LIENS "${J_LIENS}")
     foreach(lien IN LISTS J_LIENS)
         target_include_directories(joueur_${nom} PUBLIC
             $<TARGET_PROPERTY:${lien},INTERFACE_INCLUDE_DIRECTORIES>)

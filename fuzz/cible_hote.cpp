@@ -1,8 +1,7 @@
 // Fuzz target for the host's side of the protocol: the real host of every player program
-// (plateforme/hote/hote.cpp) reads any byte stream from the referee. Its loop is reachable only
-// through its main, so hote.cpp is built into this program with main renamed hote_principal (see
-// CMakeLists.txt) and started as a player program is: --arbitre-fd on one end of a socket pair
-// whose other end holds the stream, then is closed.
+// (plateforme/hote) reads any byte stream from the referee. Its serving loop, hote::servir, the
+// one main calls, runs here on one end of a socket pair whose other end holds the stream, then is
+// closed.
 //
 // choisirCoup is this program's: it checks what the host hands it and records a choice made from
 // the records. Compared with a plain reading of the stream: the host's exit status, every turn it
@@ -13,14 +12,11 @@
 #include "flux.h"
 
 #include "hote.h"
-
+#include "service.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
-
-// hote.cpp's main.
-int hote_principal(int argc, char **argv);
 
 namespace {
 
@@ -126,13 +122,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille) {
 
     flux::Paire paire;
     flux::envoyerPuisFermer(paire.fd[0], donnees, taille);
-    std::string fd = std::to_string(paire.fd[1]), nom = NOM, option = "--arbitre-fd";
-    char *argv[] = {nom.data(), option.data(), fd.data(), nullptr};
     int statut;
     {
         banc::Silence silence;
         banc::Chien chien("l'hôte", banc::delai(10));
-        statut = hote_principal(3, argv);
+        statut = hote::servir(paire.fd[1], NOM, "");
     }
     paire.fermer(1);
     const std::vector<uint8_t> reponses = flux::lireJusquaLaFin(paire.fd[0]);

@@ -4,7 +4,9 @@
 #include <cstdio>
 
 namespace {
-const char *motCouleur(uint8_t sommet) { return sommet == ROUGE ? "rouge" : "jaune"; }
+const char *motCouleur(uint8_t sommet) {
+    return sommet == ROUGE ? "rouge" : "jaune";
+}
 } // namespace
 
 Score evaluerScore(Position position) {

@@ -53,7 +53,8 @@ Position jouerCoup(Position position, uint8_t origine, uint8_t destination) {
 }
 
 void addCoup(ListeCoups *liste, uint8_t origine, uint8_t destination) {
-    if (liste->nombre < 0 || liste->nombre >= MAX_COUPS) return; // full: nothing written past the end
+    if (liste->nombre < 0 || liste->nombre >= MAX_COUPS)
+        return; // full: nothing written past the end
     liste->coups[liste->nombre] = Coup{origine, destination};
     liste->nombre++;
 }

@@ -7,10 +7,14 @@ Position positionInitiale = {};
 namespace {
 // A cell number of 48 or more comes from outside; it has no neighbours rather than reading past
 // the table.
-bool surLePlateau(uint8_t cellule) { return cellule < NB_COLONNES; }
+bool surLePlateau(uint8_t cellule) {
+    return cellule < NB_COLONNES;
+}
 } // namespace
 
-uint8_t nbVoisins(uint8_t cellule) { return surLePlateau(cellule) ? topologie[cellule].nombre : 0; }
+uint8_t nbVoisins(uint8_t cellule) {
+    return surLePlateau(cellule) ? topologie[cellule].nombre : 0;
+}
 
 Voisins getVoisins(uint8_t cellule) {
     if (!surLePlateau(cellule)) return Voisins{};
@@ -18,4 +22,6 @@ Voisins getVoisins(uint8_t cellule) {
 }
 
 // Read through the symbol, not a local alias, so that an interposed definition is the one copied.
-Position getPositionInitiale(void) { return positionInitiale; }
+Position getPositionInitiale(void) {
+    return positionInitiale;
+}

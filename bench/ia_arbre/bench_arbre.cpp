@@ -20,9 +20,7 @@ double secondes() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-uint8_t profondeurPour(int32_t nombre) {
-    return nombre > 60 ? 3 : nombre > 25 ? 5 : 7;
-}
+using arbre::profondeurPour;
 
 struct Mesure {
     CoupEvalue resultat;

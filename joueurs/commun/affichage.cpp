@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
-const char *motCouleur(uint8_t couleur) { return couleur == ROUGE ? "rouge" : "jaune"; }
+const char *motCouleur(uint8_t couleur) {
+    return couleur == ROUGE ? "rouge" : "jaune";
+}
 
 void afficherBanniere(const Position *position) {
     printf("Ma couleur : %s\n", motCouleur(position->tour));

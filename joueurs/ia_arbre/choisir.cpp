@@ -1,20 +1,14 @@
 // The minimax player's turn: announce, search to the depth the number of moves allows, name the
 // move, tell how long it took.
 #include "affichage.h"
+#include "arbre.h"
 #include "hote.h"
-#include "ia_arbre.h"
+#include "recherche.h"
 
 #include <cstdio>
 #include <ctime>
 
 namespace {
-
-// The more moves, the shallower: these bounds are what keep a turn short.
-uint8_t profondeurPour(int32_t nombre) {
-    if (nombre > 60) return 3;
-    if (nombre > 25) return 5;
-    return 7;
-}
 
 // When every move of the root is worth no more than its starting value, the search keeps none;
 // the first legal move is named rather than an index the host would refuse.
@@ -29,7 +23,8 @@ void choisirCoup(Position position, ListeCoups liste) {
     printf("Je suis le joueur %s\n", motCouleur(position.tour));
     printf("Il y a %i coups possibles...\n", liste.nombre);
     const clock_t debut = clock();
-    const CoupEvalue meilleur = minimax(position.tour, profondeurPour(liste.nombre), position);
+    const CoupEvalue meilleur =
+        minimax(position.tour, arbre::profondeurPour(liste.nombre), position);
     ecrireIndexCoup(indiceAJouer(meilleur, position));
     const clock_t fin = clock();
     static_assert(CLOCKS_PER_SEC == 1000000);

@@ -1,5 +1,5 @@
+#include "arbre.h"
 #include "evaluation.h"
-#include "ia_arbre.h"
 
 int32_t eval(uint8_t couleur, Position position) {
     int32_t total = 0;

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
-namespace [[gnu::visibility("hidden")]] arbre {
+// Hidden: the search is the player's own business, not part of what its program exports.
+#pragma GCC visibility push(hidden)
+namespace arbre {
 
 constexpr int32_t apport(uint8_t couleur, Colonne c) {
     if (c.sommet == couleur) return 1;
@@ -14,4 +16,5 @@ constexpr int32_t apport(uint8_t couleur, Colonne c) {
     return -1; // a lone stack of the other colour, or an empty cell
 }
 
-} // namespace gnu::visibility("hidden")]]arbre
+} // namespace arbre
+#pragma GCC visibility pop

@@ -1,4 +1,4 @@
-#include "ia_arbre.h"
+#include "arbre.h"
 #include "recherche.h"
 
 CoupEvalue minimax(uint8_t couleur, uint8_t profondeur, Position position) {

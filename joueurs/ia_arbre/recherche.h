@@ -2,11 +2,13 @@
 // and the count of nodes visited.
 #pragma once
 
-#include "ia_arbre.h"
+#include "arbre.h"
 
 #include <cstdint>
 
-namespace [[gnu::visibility("hidden")]] arbre {
+// Hidden: the search is the player's own business, not part of what its program exports.
+#pragma GCC visibility push(hidden)
+namespace arbre {
 
 // Starting values: a maximising node begins at PIRE_MAX, a minimising one at PIRE_MIN, and a
 // node without a legal move keeps its starting value.
@@ -32,8 +34,17 @@ struct Compteurs {
     uint64_t noeuds = 0; // every position searched or scored, the root included
 };
 
+// The search depth for a node with that many legal moves: the more moves, the shallower. These
+// bounds are what keep a turn short.
+constexpr uint8_t profondeurPour(int32_t nombre) {
+    if (nombre > 60) return 3;
+    if (nombre > 25) return 5;
+    return 7;
+}
+
 // minimax, counting what it visits.
 CoupEvalue rechercher(uint8_t couleur, uint8_t profondeur, const Position &position,
                       Compteurs &compteurs);
 
-} // namespace gnu::visibility("hidden")]]arbre
+} // namespace arbre
+#pragma GCC visibility pop

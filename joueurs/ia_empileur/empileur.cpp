@@ -3,7 +3,9 @@
 // among its moves. When none does, moves are drawn from the whole list until one is acceptable.
 // Every step is traced on standard output.
 #include "affichage.h"
-#include "hote.h"
+#include "cascade.h"
+#include "tirage.h"
+#include "tour.h"
 #include "vaskor.h"
 
 #include <cstdio>
@@ -11,20 +13,10 @@
 
 namespace {
 
-// The turn as received: heights and colours are read from the position before any move.
-struct Tour {
-    const Position &position;
-    const ListeCoups &liste;
-    uint8_t couleur; // the player's own colour
+using commun::AUCUN;
+using commun::Tour;
 
-    uint8_t h(uint8_t c) const { return position.colonnes[c].hauteur; }
-    // An empty cell is not own: it counts with the opponent's stacks.
-    bool propre(uint8_t c) const { return position.colonnes[c].sommet == couleur; }
-    int somme(Coup c) const { return h(c.origine) + h(c.destination); }
-    bool propreSurAdverse(Coup c) const { return propre(c.origine) && !propre(c.destination); }
-};
-
-// The moves stored by one pass. A pass can store every move of the list.
+// The moves stored by a pass. A pass can store every move of the list.
 struct Tableau {
     int32_t tabRandom[MAX_COUPS];
     int32_t k;
@@ -38,14 +30,14 @@ void stocker(Tableau &t, int32_t i, const char *message) {
     printf("valeur de k : %d\n", t.k);
 }
 
-void choisirDansLeTableau(const Tableau &t) {
+int32_t choisirDansLeTableau(const Tableau &t) {
     puts("je passe par la");
     const int32_t a = rand() % t.k;
     puts("coucou");
     printf("a vaut : %d\n", a);
     printf("tabRandom[a] : %d\n", t.tabRandom[a]);
-    ecrireIndexCoup(t.tabRandom[a]);
     puts("on joue le coup");
+    return t.tabRandom[a];
 }
 
 // Passes 3 to 5: no neighbour of d outside the player's colour could complete five on the new
@@ -55,7 +47,7 @@ bool testVoisinage(const Tour &t, Coup c) {
     int x = 0, y = 0;
     for (int k = 0; k < v.nombre; ++k) {
         const uint8_t n = v.cases[k];
-        if (t.propre(n)) continue;
+        if (t.notre(n)) continue;
         ++x;
         if (t.somme(c) + t.h(n) != HAUTEUR_MAX) ++y;
     }
@@ -66,7 +58,7 @@ bool testVoisinage(const Tour &t, Coup c) {
 int compterOuverts(const Tour &t, const Voisins &v) {
     int compte = 0;
     for (int k = 0; k < v.nombre; ++k)
-        if (!t.propre(v.cases[k]) && t.h(v.cases[k]) != HAUTEUR_MAX) ++compte;
+        if (!t.notre(v.cases[k]) && t.h(v.cases[k]) != HAUTEUR_MAX) ++compte;
     return compte;
 }
 
@@ -87,76 +79,85 @@ bool completable(const Tour &t, Coup c) {
 
 // The six kinds of move, in falling priority.
 bool cinqSurAdverse(const Tour &t, Coup c) {
-    return t.propreSurAdverse(c) && t.somme(c) == HAUTEUR_MAX;
+    return t.notreSurAdverse(c) && t.somme(c) == HAUTEUR_MAX;
 }
 bool cinqOuvert(const Tour &t, Coup c) {
-    return t.propre(c.origine) && t.somme(c) == HAUTEUR_MAX && environsOuverts(t, c);
+    return t.notre(c.origine) && t.somme(c) == HAUTEUR_MAX && environsOuverts(t, c);
 }
 bool quatreSurAdverse(const Tour &t, Coup c) {
-    return t.propreSurAdverse(c) && t.somme(c) == 4 && testVoisinage(t, c);
+    return t.notreSurAdverse(c) && t.somme(c) == 4 && testVoisinage(t, c);
 }
 bool troisSurAdverse(const Tour &t, Coup c) {
-    return t.propreSurAdverse(c) && t.somme(c) == 3 && testVoisinage(t, c);
+    return t.notreSurAdverse(c) && t.somme(c) == 3 && testVoisinage(t, c);
 }
 bool surAdverse(const Tour &t, Coup c) {
-    return t.propreSurAdverse(c) && t.somme(c) != 4 && testVoisinage(t, c);
+    return t.notreSurAdverse(c) && t.somme(c) != 4 && testVoisinage(t, c);
 }
 bool adverseSurAdverse(const Tour &t, Coup c) {
-    return !t.propre(c.origine) && !t.propre(c.destination) && t.somme(c) != HAUTEUR_MAX &&
+    return !t.notre(c.origine) && !t.notre(c.destination) && t.somme(c) != HAUTEUR_MAX &&
            t.somme(c) != 4 && completable(t, c);
 }
 
-// One pass: stores every move of its kind, in list order; true when it stored any.
-bool passe(const Tour &t, Tableau &tableau, bool (*genre)(const Tour &, Coup),
-           const char *message) {
+// One pass: stores every move of its kind, in list order, then picks one of them at random.
+int32_t passe(const Tour &t, bool (*genre)(const Tour &, Coup), const char *message) {
+    Tableau tableau{};
     for (int32_t i = 0; i < t.liste.nombre; ++i)
         if (genre(t, t.liste.coups[i])) stocker(tableau, i, message);
     puts("salut");
-    return tableau.k > 0;
+    return tableau.k > 0 ? choisirDansLeTableau(tableau) : AUCUN;
+}
+
+int32_t passe1(const Tour &t) {
+    return passe(t, cinqSurAdverse,
+                 "On stocke ce coup dans un tableau --> pile de 5 ma couleur sur celle de l'adv");
+}
+int32_t passe2(const Tour &t) {
+    return passe(t, cinqOuvert, "On stocke ce coup dans un tableau - Pile de 5");
+}
+int32_t passe3(const Tour &t) {
+    return passe(
+        t, quatreSurAdverse,
+        "On stocke ce coup dans un tableau -J'empile mon pion sur l'adversaire --> pile de 4");
+}
+int32_t passe4(const Tour &t) {
+    return passe(
+        t, troisSurAdverse,
+        "On stocke ce coup dans un tableau -J'empile mon pion sur l'adversaire --> pile de 3");
+}
+int32_t passe5(const Tour &t) {
+    return passe(t, surAdverse,
+                 "On stocke ce coup dans un tableau -J'empile mon pion sur l'adversaire");
+}
+int32_t passe6(const Tour &t) {
+    return passe(t, adverseSurAdverse,
+                 "On stocke ce coup dans un tableau -J'empile les pions de l'adversaire");
 }
 
 bool acceptable(const Tour &t, Coup c) {
-    return !t.propre(c.origine) && t.somme(c) != HAUTEUR_MAX;
+    return !t.notre(c.origine) && t.somme(c) != HAUTEUR_MAX;
 }
 
-// Draws from the whole list until an opponent stack is drawn that does not complete five. When
-// no listed move is such, the first draw is played: drawing again could never end.
-void auHasard(const Tour &t) {
-    bool possible = false;
-    for (int32_t i = 0; i < t.liste.nombre; ++i)
-        possible = possible || acceptable(t, t.liste.coups[i]);
-    int32_t a = rand() % t.liste.nombre;
-    while (possible && !acceptable(t, t.liste.coups[a])) a = rand() % t.liste.nombre;
-    puts("On choisit ce coup ! -Full random");
-    ecrireIndexCoup(a);
+// Draws from the whole list until an opponent stack is drawn that does not complete five.
+int32_t auHasard(const Tour &t) {
+    return commun::tirerJusquAccepte(t.liste.nombre,
+                                     [&](int32_t i) { return acceptable(t, t.liste.coups[i]); });
 }
+
+// The first pass that stores anything ends the turn; the later ones do not run.
+constexpr commun::Regle<Tour> REGLES[] = {
+    {passe1},
+    {passe2},
+    {passe3},
+    {passe4},
+    {passe5},
+    {passe6},
+    {auHasard, "On choisit ce coup ! -Full random"},
+};
 
 } // namespace
 
 extern "C" void choisirCoup(Position position, ListeCoups liste) {
     afficherBanniere(&position);
     if (liste.nombre <= 0) return; // nothing to store and nothing to draw from
-    const Tour t{position, liste, position.tour};
-    Tableau tableau{};
-    // The first pass that stores anything ends the turn; the later ones do not run.
-    if (passe(t, tableau, cinqSurAdverse,
-              "On stocke ce coup dans un tableau --> pile de 5 ma couleur sur celle de l'adv"))
-        return choisirDansLeTableau(tableau);
-    if (passe(t, tableau, cinqOuvert, "On stocke ce coup dans un tableau - Pile de 5"))
-        return choisirDansLeTableau(tableau);
-    if (passe(
-            t, tableau, quatreSurAdverse,
-            "On stocke ce coup dans un tableau -J'empile mon pion sur l'adversaire --> pile de 4"))
-        return choisirDansLeTableau(tableau);
-    if (passe(
-            t, tableau, troisSurAdverse,
-            "On stocke ce coup dans un tableau -J'empile mon pion sur l'adversaire --> pile de 3"))
-        return choisirDansLeTableau(tableau);
-    if (passe(t, tableau, surAdverse,
-              "On stocke ce coup dans un tableau -J'empile mon pion sur l'adversaire"))
-        return choisirDansLeTableau(tableau);
-    if (passe(t, tableau, adverseSurAdverse,
-              "On stocke ce coup dans un tableau -J'empile les pions de l'adversaire"))
-        return choisirDansLeTableau(tableau);
-    auHasard(t);
+    commun::jouerPremiere(Tour{position, liste}, REGLES);
 }

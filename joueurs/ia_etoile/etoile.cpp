@@ -3,26 +3,24 @@
 // full scan of the list; the first move that meets a rule is played at once and ends the turn. When
 // no rule finds a move, no index is recorded.
 #include "affichage.h"
+#include "cascade.h"
 #include "hote.h"
+#include "tour.h"
 #include "vaskor.h"
 
 #include <cstdio>
 
 namespace {
 
-// The move a rule picks and the label printed for it; index -1 when the rule finds nothing.
-struct Choix {
-    int32_t index;
-    const char *etiquette;
-};
-constexpr Choix AUCUN{-1, nullptr};
+using commun::AUCUN;
+using commun::Tour;
 
-int h(const Position &p, uint8_t c) {
-    return p.colonnes[c].hauteur;
-}
-// Empty cells have sommet VIDE, so they are never the player's own.
-bool mien(const Position &p, uint8_t c) {
-    return p.colonnes[c].sommet == p.tour;
+constexpr const char *CHOIX = "On choisit ce coup ! ";
+
+// A rule names what it found, on its own line, before the move is played.
+int32_t choisi(int32_t i, const char *etiquette) {
+    puts(etiquette);
+    return i;
 }
 
 // The three opening moves, by cell number and height; colours are not looked at.
@@ -38,62 +36,62 @@ constexpr Starter STARTERS[] = {
 };
 
 // Yellow only. The list order wins over the order of the starters.
-Choix starters(const Position &p, const ListeCoups &l) {
-    if (p.tour != JAUNE) return AUCUN;
-    for (int32_t i = 0; i < l.nombre; ++i) {
-        const Coup c = l.coups[i];
+int32_t starters(const Tour &t) {
+    if (t.position.tour != JAUNE) return AUCUN;
+    for (int32_t i = 0; i < t.liste.nombre; ++i) {
+        const Coup c = t.liste.coups[i];
         for (const Starter &s : STARTERS)
             if (c.origine == s.origine && c.destination == s.destination &&
-                h(p, c.origine) == s.hOrigine && h(p, c.destination) == s.hDestination)
-                return {i, s.etiquette};
+                t.h(c.origine) == s.hOrigine && t.h(c.destination) == s.hDestination)
+                return choisi(i, s.etiquette);
     }
     return AUCUN;
 }
 
 // An own stack completes five on an opponent stack.
-Choix pileDeCinq(const Position &p, const ListeCoups &l) {
-    for (int32_t i = 0; i < l.nombre; ++i) {
-        const uint8_t o = l.coups[i].origine, d = l.coups[i].destination;
-        if (mien(p, o) && h(p, o) + h(p, d) == 5 && !mien(p, d)) return {i, "COUP PILE DE 5"};
+int32_t pileDeCinq(const Tour &t) {
+    for (int32_t i = 0; i < t.liste.nombre; ++i) {
+        const uint8_t o = t.liste.coups[i].origine, d = t.liste.coups[i].destination;
+        if (t.notre(o) && t.h(o) + t.h(d) == 5 && !t.notre(d)) return choisi(i, "COUP PILE DE 5");
     }
     return AUCUN;
 }
 
 // An own stack put on an opponent stack that has a single neighbour, or whose neighbours are,
 // all but at most one, own stacks or too high to join the new stack (the count starts at 1).
-Choix isolement(const Position &p, const ListeCoups &l) {
-    for (int32_t i = 0; i < l.nombre; ++i) {
-        const uint8_t o = l.coups[i].origine, d = l.coups[i].destination;
-        if (mien(p, d) || !mien(p, o)) continue;
+int32_t isolement(const Tour &t) {
+    for (int32_t i = 0; i < t.liste.nombre; ++i) {
+        const uint8_t o = t.liste.coups[i].origine, d = t.liste.coups[i].destination;
+        if (t.notre(d) || !t.notre(o)) continue;
         const Voisins v = getVoisins(d);
-        if (v.nombre == 1) return {i, "ISOLEMENT 1 !! "};
+        if (v.nombre == 1) return choisi(i, "ISOLEMENT 1 !! ");
         if (v.nombre < 2) continue;
         int compteur = 1;
         for (int k = 0; k < v.nombre; ++k) {
             const uint8_t n = v.cases[k];
-            if (mien(p, n) || h(p, o) + h(p, d) + h(p, n) > 5) {
+            if (t.notre(n) || t.h(o) + t.h(d) + t.h(n) > 5) {
                 ++compteur;
                 printf("COMPTEUR %d ----- %d\n", compteur, v.nombre);
             }
         }
-        if (compteur >= v.nombre) return {i, "ISOLEMENT 2 !! "};
+        if (compteur >= v.nombre) return choisi(i, "ISOLEMENT 2 !! ");
     }
     return AUCUN;
 }
 
 // An own stack put on an opponent 2. Decided during the scan: the move is taken as soon as two
 // own neighbours are counted, unless a neighbour that could complete five came before them.
-Choix techEtoile1(const Position &p, const ListeCoups &l) {
-    for (int32_t i = 0; i < l.nombre; ++i) {
-        const uint8_t o = l.coups[i].origine, d = l.coups[i].destination;
-        if (!mien(p, o) || mien(p, d) || h(p, d) != 2) continue;
+int32_t techEtoile1(const Tour &t) {
+    for (int32_t i = 0; i < t.liste.nombre; ++i) {
+        const uint8_t o = t.liste.coups[i].origine, d = t.liste.coups[i].destination;
+        if (!t.notre(o) || t.notre(d) || t.h(d) != 2) continue;
         const Voisins v = getVoisins(d);
         int compteur = 1, menace = 0;
         for (int k = 0; k < v.nombre; ++k) {
             const uint8_t n = v.cases[k];
-            if (!mien(p, n) && h(p, n) + h(p, d) + h(p, o) == 5) menace = 1;
-            if (mien(p, n)) ++compteur;
-            if (compteur > 2 && menace == 0) return {i, "TECH ETOILE PART1 !! "};
+            if (!t.notre(n) && t.h(n) + t.h(d) + t.h(o) == 5) menace = 1;
+            if (t.notre(n)) ++compteur;
+            if (compteur > 2 && menace == 0) return choisi(i, "TECH ETOILE PART1 !! ");
         }
     }
     return AUCUN;
@@ -101,19 +99,19 @@ Choix techEtoile1(const Position &p, const ListeCoups &l) {
 
 // Two opponent stacks merged beside at least two own single pieces, with no neighbour of any
 // colour (an empty one included) of the height that completes five on the merged stack.
-Choix techEtoile2(const Position &p, const ListeCoups &l) {
-    for (int32_t i = 0; i < l.nombre; ++i) {
-        const uint8_t o = l.coups[i].origine, d = l.coups[i].destination;
+int32_t techEtoile2(const Tour &t) {
+    for (int32_t i = 0; i < t.liste.nombre; ++i) {
+        const uint8_t o = t.liste.coups[i].origine, d = t.liste.coups[i].destination;
         int compteur = 1, menace = 0;
-        if (!mien(p, o) && !mien(p, d)) {
+        if (!t.notre(o) && !t.notre(d)) {
             const Voisins v = getVoisins(d);
             for (int k = 0; k < v.nombre; ++k) {
                 const uint8_t n = v.cases[k];
-                if (mien(p, n) && h(p, n) == 1) ++compteur;
-                if (h(p, n) + h(p, d) + h(p, o) == 5) menace = 1;
+                if (t.notre(n) && t.h(n) == 1) ++compteur;
+                if (t.h(n) + t.h(d) + t.h(o) == 5) menace = 1;
             }
         }
-        if (compteur > 2 && menace == 0) return {i, "TECH ETOILE PART 1 !!"};
+        if (compteur > 2 && menace == 0) return choisi(i, "TECH ETOILE PART 1 !!");
     }
     return AUCUN;
 }
@@ -121,40 +119,35 @@ Choix techEtoile2(const Position &p, const ListeCoups &l) {
 // Two opponent stacks merged where no neighbour of the destination can complete five on the new
 // stack, neither stack has a neighbour too high to be put on it, and origin and destination do not
 // both have a single neighbour.
-Choix coupDeBase(const Position &p, const ListeCoups &l) {
-    for (int32_t i = 0; i < l.nombre; ++i) {
-        const uint8_t o = l.coups[i].origine, d = l.coups[i].destination;
+int32_t coupDeBase(const Tour &t) {
+    for (int32_t i = 0; i < t.liste.nombre; ++i) {
+        const uint8_t o = t.liste.coups[i].origine, d = t.liste.coups[i].destination;
         const Voisins vd = getVoisins(d), vo = getVoisins(o);
         int compteur = 1;
         for (int k = 0; k < vd.nombre; ++k)
-            if (h(p, o) + h(p, d) + h(p, vd.cases[k]) == 5 && !mien(p, o)) compteur = 2;
-        if (!mien(p, o) && !mien(p, d)) {
+            if (t.h(o) + t.h(d) + t.h(vd.cases[k]) == 5 && !t.notre(o)) compteur = 2;
+        if (!t.notre(o) && !t.notre(d)) {
             if (vo.nombre != 1)
                 for (int k = 0; k < vo.nombre; ++k)
-                    if (h(p, o) + h(p, vo.cases[k]) > 5) compteur = 2;
+                    if (t.h(o) + t.h(vo.cases[k]) > 5) compteur = 2;
             if (vd.nombre != 1)
                 for (int k = 0; k < vd.nombre; ++k)
-                    if (h(p, d) + h(p, vd.cases[k]) > 5) compteur = 2;
+                    if (t.h(d) + t.h(vd.cases[k]) > 5) compteur = 2;
             if (vo.nombre == 1 && vd.nombre == 1) compteur = 2;
         }
-        if (compteur != 2 && !mien(p, o) && !mien(p, d)) return {i, "COUP DE BASE !!"};
+        if (compteur != 2 && !t.notre(o) && !t.notre(d)) return choisi(i, "COUP DE BASE !!");
     }
     return AUCUN;
 }
 
-using Regle = Choix (*)(const Position &, const ListeCoups &);
-constexpr Regle REGLES[] = {starters, pileDeCinq, isolement, techEtoile1, techEtoile2, coupDeBase};
+constexpr commun::Regle<Tour> REGLES[] = {
+    {starters, CHOIX},    {pileDeCinq, CHOIX},  {isolement, CHOIX},
+    {techEtoile1, CHOIX}, {techEtoile2, CHOIX}, {coupDeBase, CHOIX},
+};
 
 } // namespace
 
 void choisirCoup(Position position, ListeCoups liste) {
     afficherBanniere(&position);
-    for (Regle regle : REGLES) {
-        const Choix choix = regle(position, liste);
-        if (choix.index < 0) continue;
-        puts(choix.etiquette);
-        puts("On choisit ce coup ! ");
-        ecrireIndexCoup(choix.index);
-        return;
-    }
+    commun::jouerPremiere(Tour{position, liste}, REGLES);
 }

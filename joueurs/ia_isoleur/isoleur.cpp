@@ -6,20 +6,19 @@
 #include "isoleur.h"
 #include "affichage.h"
 #include "cadeau.h"
+#include "cascade.h"
 #include "hote.h"
+#include "tirage.h"
+#include "tour.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-int h(const Position &p, uint8_t c) {
-    return p.colonnes[c].hauteur;
-}
-// Empty cells have sommet VIDE, so they are never the player's own.
-bool mien(const Position &p, uint8_t c) {
-    return p.colonnes[c].sommet == p.tour;
-}
+using commun::AUCUN;
+using commun::h;
+using commun::notre;
+using commun::Tour;
 
 // A live cell can still move or be covered: it holds 1 to 4 pieces.
 bool vivante(const Position &p, uint8_t c) {
@@ -46,16 +45,18 @@ struct Cible {
 
 // Prints every move it reaches with the live neighbours of its cells. Plays the isolating move
 // when the walk reaches it, or puts an opponent stack with a single live neighbour onto it.
-int isolement(const Position &p, const ListeCoups &l) {
+int32_t isolement(const Tour &t) {
+    const Position &p = t.position;
+    const ListeCoups &l = t.liste;
     Cible cible{0, 0};
     for (int32_t i = 0; i < l.nombre; ++i) {
         const uint8_t o = l.coups[i].origine, d = l.coups[i].destination;
         afficherLigneCoup(&p, &l, i);
         const Vivants dest = voisinsVivants(p, d), ori = voisinsVivants(p, o);
         printf("\n\nnbVoisinsDest : %d\nnbVoisinsOri : %d\n", dest.nombre, ori.nombre);
-        if (!mien(p, o)) {
+        if (!notre(p, o)) {
             // The own stack d is all the opponent stack o has left: put d on o.
-            if (ori.nombre == 1 && mien(p, ori.dernier)) cible = Cible{d, o};
+            if (ori.nombre == 1 && notre(p, ori.dernier)) cible = Cible{d, o};
         } else if (ori.nombre == 1) {
             // d is all the own stack o has left: moving d away leaves o alone for good. Every
             // such move is recorded at once; a later choice of the turn replaces them.
@@ -63,7 +64,7 @@ int isolement(const Position &p, const ListeCoups &l) {
             const Voisins v = getVoisins(d);
             for (int k = 0; k < v.nombre; ++k) {
                 const uint8_t c = v.cases[k];
-                if (mien(p, c)) continue;
+                if (notre(p, c)) continue;
                 cible.destination = c;
                 bouclefor(c, d, l);
             }
@@ -72,66 +73,71 @@ int isolement(const Position &p, const ListeCoups &l) {
             puts("On choisit ce coup :isoler ! ");
             return i;
         }
-        if (!mien(p, o) && h(p, o) + h(p, d) <= 5 && ori.nombre == 1 && VerifCoup(i, p, l) == 0) {
+        if (!notre(p, o) && h(p, o) + h(p, d) <= 5 && ori.nombre == 1 && VerifCoup(i, p, l) == 0) {
             puts("\n\n\nCONTRE ISOLATION\n\n");
             puts("On choisit ce coup ! ");
             return i;
         }
     }
-    return -1;
+    return AUCUN;
 }
 
 // An own stack on an opponent stack that no neighbour not topped by the player (an empty one
 // counting as height 0) could join into a stack of 4 or less.
-int propreSurAdverse(const Position &p, const ListeCoups &l) {
+int32_t propreSurAdverse(const Tour &t) {
+    const Position &p = t.position;
+    const ListeCoups &l = t.liste;
     for (int32_t i = 0; i < l.nombre; ++i) {
         const uint8_t o = l.coups[i].origine, d = l.coups[i].destination;
-        if (!mien(p, o) || mien(p, d)) continue;
+        if (!notre(p, o) || notre(p, d)) continue;
         const int hauteur = h(p, o) + h(p, d);
         const Voisins v = getVoisins(d);
         bool rejoignable = false;
         for (int k = 0; k < v.nombre; ++k) {
             const uint8_t c = v.cases[k];
-            if (!mien(p, c) && h(p, c) + hauteur <= 4) rejoignable = true;
+            if (!notre(p, c) && h(p, c) + hauteur <= 4) rejoignable = true;
         }
         if (rejoignable || VerifCoup(i, p, l) != 0) continue;
         puts("On choisit ce coup ! ");
         return i;
     }
-    return -1;
+    return AUCUN;
 }
 
 // Two opponent stacks merged into a 2 or a 3.
-int fusionAdverse(const Position &p, const ListeCoups &l) {
+int32_t fusionAdverse(const Tour &t) {
+    const Position &p = t.position;
+    const ListeCoups &l = t.liste;
     for (int32_t i = 0; i < l.nombre; ++i) {
         const uint8_t o = l.coups[i].origine, d = l.coups[i].destination;
         const int hauteur = h(p, o) + h(p, d);
-        if (mien(p, o) || mien(p, d) || hauteur == 4 || hauteur == 5) continue;
+        if (notre(p, o) || notre(p, d) || hauteur == 4 || hauteur == 5) continue;
         if (VerifCoup(i, p, l) != 0) continue;
         puts("On choisit ce coup ! ");
         printf("%d\n", p.colonnes[o].sommet);
         return i;
     }
-    return -1;
+    return AUCUN;
 }
 
 // A random draw keeps an opponent stack that does not make five and is no gift.
 bool candidatAuTirage(const Position &p, const Coup &c) {
-    return !mien(p, c.origine) && h(p, c.origine) + h(p, c.destination) != 5;
+    return !notre(p, c.origine) && h(p, c.origine) + h(p, c.destination) != 5;
 }
 
-// Draws until a move is kept, writing "Coup cadeaux" for each gift drawn. When no move of the
-// list could ever be kept (checked silently first), one draw over the whole list is played.
-int tirage(const Position &p, const ListeCoups &l) {
-    bool possible = false;
-    for (int32_t i = 0; i < l.nombre && !possible; ++i)
-        possible = candidatAuTirage(p, l.coups[i]) && !isoleur::estCadeau(i, p, l);
-    int r = rand() % l.nombre;
-    while (possible && !(candidatAuTirage(p, l.coups[r]) && VerifCoup(r, p, l) == 0))
-        r = rand() % l.nombre;
-    puts("On choisit ce coup ! ");
-    return r;
+// Draws until a move is kept, writing "Coup cadeaux" for each gift drawn; the look-ahead uses the
+// silent gift test.
+int32_t tirage(const Tour &t) {
+    const Position &p = t.position;
+    const ListeCoups &l = t.liste;
+    return commun::tirerJusquAccepte(
+        l.nombre,
+        [&](int32_t i) { return candidatAuTirage(p, l.coups[i]) && !isoleur::estCadeau(i, p, l); },
+        [&](int32_t r) { return candidatAuTirage(p, l.coups[r]) && VerifCoup(r, p, l) == 0; });
 }
+
+constexpr commun::Regle<Tour> REGLES[] = {
+    {isolement}, {propreSurAdverse}, {fusionAdverse}, {tirage, "On choisit ce coup ! "}};
 
 } // namespace
 
@@ -139,9 +145,5 @@ void choisirCoup(Position position, ListeCoups liste) {
     afficherBanniere(&position);
     // Nothing to choose from: nothing recorded, no draw.
     if (liste.nombre <= 0) return;
-    int choix = isolement(position, liste);
-    if (choix < 0) choix = propreSurAdverse(position, liste);
-    if (choix < 0) choix = fusionAdverse(position, liste);
-    if (choix < 0) choix = tirage(position, liste);
-    ecrireIndexCoup(choix);
+    commun::jouerPremiere(Tour{position, liste}, REGLES);
 }

@@ -4,35 +4,16 @@
 // stack on top, and last any own stack put on an opponent stack. When no rule accepts a move, no
 // index is recorded.
 #include "affichage.h"
-#include "hote.h"
+#include "cascade.h"
+#include "tour.h"
 #include "vaskor.h"
 
 #include <cstdio>
 
 namespace {
 
-// The turn as received: heights and colours are read from the position before any move.
-struct Tour {
-    const Position &position;
-    const ListeCoups &liste;
-    uint8_t couleur; // the player's own colour
-
-    uint8_t h(uint8_t c) const { return position.colonnes[c].hauteur; }
-    bool propre(uint8_t c) const { return position.colonnes[c].sommet == couleur; }
-    // An own stack put on an opponent stack.
-    bool propreSurAdverse(Coup c) const { return propre(c.origine) && !propre(c.destination); }
-    int somme(Coup c) const { return h(c.origine) + h(c.destination); }
-};
-
-constexpr int32_t AUCUN = -1;
-
-// Prints the rule's line and records the move; false when the rule found nothing.
-bool jouer(int32_t i, const char *message) {
-    if (i == AUCUN) return false;
-    puts(message);
-    ecrireIndexCoup(i);
-    return true;
-}
+using commun::AUCUN;
+using commun::Tour;
 
 // Neighbours of d at the height that would let them complete five on the new stack. Empty
 // neighbours are scanned like the others.
@@ -58,7 +39,7 @@ int32_t t5(const Tour &t) {
     for (int32_t i = 0; i < t.liste.nombre; ++i) {
         afficherLigneCoup(&t.position, &t.liste, i);
         const Coup c = t.liste.coups[i];
-        if (t.propreSurAdverse(c) && t.somme(c) == HAUTEUR_MAX) return i;
+        if (t.notreSurAdverse(c) && t.somme(c) == HAUTEUR_MAX) return i;
     }
     return AUCUN;
 }
@@ -67,7 +48,7 @@ int32_t t5(const Tour &t) {
 int32_t isoler(const Tour &t) {
     for (int32_t i = 0; i < t.liste.nombre; ++i) {
         const Coup c = t.liste.coups[i];
-        if (!t.propreSurAdverse(c)) continue;
+        if (!t.notreSurAdverse(c)) continue;
         const Voisins v = getVoisins(c.destination);
         if (compterPleinsOuVides(t, v) == v.nombre) return i;
     }
@@ -78,7 +59,7 @@ int32_t isoler(const Tour &t) {
 int32_t isoler2(const Tour &t) {
     for (int32_t i = 0; i < t.liste.nombre; ++i) {
         const Coup c = t.liste.coups[i];
-        if (!t.propreSurAdverse(c)) continue;
+        if (!t.notreSurAdverse(c)) continue;
         const Voisins v = getVoisins(c.destination);
         int compte = 0;
         for (int k = 0; k < v.nombre; ++k) {
@@ -95,7 +76,7 @@ int32_t isoler2(const Tour &t) {
 int32_t contrerIsolement(const Tour &t) {
     for (int32_t i = 0; i < t.liste.nombre; ++i) {
         const Coup c = t.liste.coups[i];
-        if (!t.propreSurAdverse(c)) continue;
+        if (!t.notreSurAdverse(c)) continue;
         const Voisins v = getVoisins(c.origine);
         printf("%d voisins\n", v.nombre);
         if (compterPleinsOuVides(t, v) == v.nombre) return i;
@@ -108,8 +89,8 @@ int32_t contrerIsolement(const Tour &t) {
 int32_t palier(const Tour &t, int hauteur, bool originePropre) {
     for (int32_t i = 0; i < t.liste.nombre; ++i) {
         const Coup c = t.liste.coups[i];
-        if (t.somme(c) == hauteur && t.propre(c.origine) == originePropre &&
-            !t.propre(c.destination) &&
+        if (t.somme(c) == hauteur && t.notre(c.origine) == originePropre &&
+            !t.notre(c.destination) &&
             aucunVoisinDeHauteur(t, c.destination, HAUTEUR_MAX - hauteur))
             return i;
     }
@@ -137,25 +118,28 @@ int32_t t2v2(const Tour &t) {
 // Rule 11: the first own stack put on an opponent stack, whatever the heights.
 int32_t desespoir(const Tour &t) {
     for (int32_t i = 0; i < t.liste.nombre; ++i)
-        if (t.propreSurAdverse(t.liste.coups[i])) return i;
+        if (t.notreSurAdverse(t.liste.coups[i])) return i;
     return AUCUN;
 }
+
+constexpr commun::Regle<Tour> REGLES[] = {
+    {t5, "On choisit T5 ! "},
+    {isoler, "On choisit d'isoler ! "},
+    {isoler2, "On choisit d'isoler2 ! "},
+    {contrerIsolement, "On choisit de contrer l'isolement ! "},
+    {t4, "On choisit T4 ! "},
+    {t3, "On choisit T3! "},
+    {t2, "On choisit T2 ! "},
+    {t4v2, "On choisit T4 v2 ! "},
+    {t3v2, "On choisit T3 v2 ! "},
+    {t2v2, "On choisit T2 v2 ! "},
+    {desespoir, "On choisit le coup de désespoir ! "},
+};
 
 } // namespace
 
 extern "C" void choisirCoup(Position position, ListeCoups liste) {
     afficherBanniere(&position);
-    const Tour t{position, liste, position.tour};
-    if (jouer(t5(t), "On choisit T5 ! ")) return;
-    if (jouer(isoler(t), "On choisit d'isoler ! ")) return;
-    if (jouer(isoler2(t), "On choisit d'isoler2 ! ")) return;
-    if (jouer(contrerIsolement(t), "On choisit de contrer l'isolement ! ")) return;
-    if (jouer(t4(t), "On choisit T4 ! ")) return;
-    if (jouer(t3(t), "On choisit T3! ")) return;
-    if (jouer(t2(t), "On choisit T2 ! ")) return;
-    if (jouer(t4v2(t), "On choisit T4 v2 ! ")) return;
-    if (jouer(t3v2(t), "On choisit T3 v2 ! ")) return;
-    if (jouer(t2v2(t), "On choisit T2 v2 ! ")) return;
-    // When rule 11 finds nothing either, the turn ends with no index recorded.
-    jouer(desespoir(t), "On choisit le coup de désespoir ! ");
+    // When no rule finds a move, the turn ends with no index recorded.
+    commun::jouerPremiere(Tour{position, liste}, REGLES);
 }

@@ -5,7 +5,9 @@
 // a cell x in the move list itself, as the destinations of the moves from x: it asks the rules
 // library nothing.
 #include "affichage.h"
-#include "hote.h"
+#include "cascade.h"
+#include "tirage.h"
+#include "tour.h"
 #include "vaskor.h"
 
 #include <cstdio>
@@ -13,15 +15,8 @@
 
 namespace {
 
-// The turn as received: heights and colours are read from the position before any move.
-struct Tour {
-    const Position &position;
-    const ListeCoups &liste;
-    uint8_t couleur; // the player's own colour
-
-    uint8_t h(uint8_t c) const { return position.colonnes[c].hauteur; }
-    bool propre(uint8_t c) const { return position.colonnes[c].sommet == couleur; }
-};
+using commun::AUCUN;
+using commun::Tour;
 
 // A marked move, or none. A move touches a mark when it shares the mark's origin or the mark's
 // destination; nothing touches an empty mark.
@@ -49,8 +44,7 @@ bool toucheUnDanger(Coup c, const Marques &m) {
 bool versAdverse(const Tour &t, uint8_t d, int hauteur) {
     for (int32_t j = 0; j < t.liste.nombre; ++j) {
         const Coup c = t.liste.coups[j];
-        if (c.origine == d && t.h(c.destination) == hauteur && !t.propre(c.destination))
-            return true;
+        if (c.origine == d && t.h(c.destination) == hauteur && !t.notre(c.destination)) return true;
     }
     return false;
 }
@@ -60,7 +54,7 @@ bool sansAdverse(const Tour &t, uint8_t d) {
     int compte = 0;
     for (int32_t j = 0; j < t.liste.nombre; ++j) {
         const Coup c = t.liste.coups[j];
-        if (c.origine == d && !t.propre(c.destination)) ++compte;
+        if (c.origine == d && !t.notre(c.destination)) ++compte;
     }
     return compte == 0;
 }
@@ -112,7 +106,7 @@ static_assert(sizeof VERIFICATIONS / sizeof VERIFICATIONS[0] == 10);
 bool entre(const Tour &t, const Verification &v, Coup c) {
     if (v.hOrigine != 0 && t.h(c.origine) != v.hOrigine) return false;
     if (t.h(c.destination) != v.hDestination) return false;
-    return !v.deuxPropres || (t.propre(c.origine) && t.propre(c.destination));
+    return !v.deuxPropres || (t.notre(c.origine) && t.notre(c.destination));
 }
 
 bool balayer(const Tour &t, const Verification &v, uint8_t d) {
@@ -144,77 +138,78 @@ Marques etudier(const Tour &t) {
     return marques;
 }
 
+// What the phases after the study read: the turn and its marks.
+struct Etude {
+    const Tour &t;
+    Marques marques;
+};
+
 // Second phase: an own stack completing five. On a legal list the origin of rule 1-4 has height
 // 1, so its height is not tested.
 bool regle1_4(const Tour &t, Coup c, const Marques &m) {
-    return t.propre(c.origine) && t.h(c.destination) == 4 && !touche(c, m.danger3) &&
+    return t.notre(c.origine) && t.h(c.destination) == 4 && !touche(c, m.danger3) &&
            !touche(c, m.inutile1_4);
 }
 bool regle2_3(const Tour &t, Coup c, const Marques &m) {
-    return t.propre(c.origine) && t.h(c.origine) == 2 && t.h(c.destination) == 3 &&
+    return t.notre(c.origine) && t.h(c.origine) == 2 && t.h(c.destination) == 3 &&
            !touche(c, m.inutile2_3);
 }
 bool regle3_2(const Tour &t, Coup c, const Marques &m) {
-    return t.propre(c.origine) && t.h(c.origine) == 3 && t.h(c.destination) == 2 &&
+    return t.notre(c.origine) && t.h(c.origine) == 3 && t.h(c.destination) == 2 &&
            !touche(c, m.inutile3_2);
 }
 bool regle4_1(const Tour &t, Coup c, const Marques &m) {
-    return t.propre(c.origine) && t.h(c.origine) == 4 && t.h(c.destination) == 1 &&
+    return t.notre(c.origine) && t.h(c.origine) == 4 && t.h(c.destination) == 1 &&
            !touche(c, m.inutile4_1);
 }
 
 // Prints the list again, up to the move it selects.
-bool cinqPropres(const Tour &t, const Marques &m) {
+int32_t cinqPropres(const Etude &e) {
+    const Tour &t = e.t;
+    const Marques &m = e.marques;
     for (int32_t i = 0; i < t.liste.nombre; ++i) {
         afficherLigneCoup(&t.position, &t.liste, i);
         const Coup c = t.liste.coups[i];
-        if (regle1_4(t, c, m) || regle2_3(t, c, m) || regle3_2(t, c, m) || regle4_1(t, c, m)) {
-            puts("On regarde le coup ! ");
-            ecrireIndexCoup(i);
-            return true;
-        }
+        if (regle1_4(t, c, m) || regle2_3(t, c, m) || regle3_2(t, c, m) || regle4_1(t, c, m))
+            return i;
     }
-    return false;
+    return AUCUN;
 }
 
 // Third phase: an opponent stack put on an opponent stack of height 1 or 2, away from danger.
-bool petitesPilesAdverses(const Tour &t, const Marques &m) {
+int32_t petitesPilesAdverses(const Etude &e) {
+    const Tour &t = e.t;
     for (int32_t i = 0; i < t.liste.nombre; ++i) {
         const Coup c = t.liste.coups[i];
-        if (!t.propre(c.origine) && !t.propre(c.destination) && t.h(c.destination) <= 2 &&
-            !toucheUnDanger(c, m)) {
-            puts("On choisit ce coup ! ");
-            ecrireIndexCoup(i);
-            return true;
-        }
+        if (!t.notre(c.origine) && !t.notre(c.destination) && t.h(c.destination) <= 2 &&
+            !toucheUnDanger(c, e.marques))
+            return i;
     }
-    return false;
+    return AUCUN;
 }
 
 bool acceptable(const Tour &t, Coup c, const Marques &m) {
-    return !t.propre(c.origine) && t.h(c.destination) != 4 && !toucheUnDanger(c, m);
+    return !t.notre(c.origine) && t.h(c.destination) != 4 && !toucheUnDanger(c, m);
 }
 
-// Fourth phase: draws until an acceptable move comes out. When no listed move is acceptable, the
-// first draw is played: drawing again could never end.
-void tirage(const Tour &t, const Marques &m) {
-    bool possible = false;
-    for (int32_t i = 0; i < t.liste.nombre; ++i)
-        possible = possible || acceptable(t, t.liste.coups[i], m);
-    int32_t r = rand() % t.liste.nombre;
-    while (possible && !acceptable(t, t.liste.coups[r], m)) r = rand() % t.liste.nombre;
-    puts("On choisit ce coup ! ");
-    ecrireIndexCoup(r);
+// Fourth phase: draws until an acceptable move comes out.
+int32_t tirage(const Etude &e) {
+    return commun::tirerJusquAccepte(e.t.liste.nombre, [&](int32_t i) {
+        return acceptable(e.t, e.t.liste.coups[i], e.marques);
+    });
 }
+
+constexpr commun::Regle<Etude> PHASES[] = {
+    {cinqPropres, "On regarde le coup ! "},
+    {petitesPilesAdverses, "On choisit ce coup ! "},
+    {tirage, "On choisit ce coup ! "},
+};
 
 } // namespace
 
 extern "C" void choisirCoup(Position position, ListeCoups liste) {
     afficherBanniere(&position);
     if (liste.nombre <= 0) return; // nothing to study and nothing to draw from
-    const Tour t{position, liste, position.tour};
-    const Marques marques = etudier(t);
-    if (cinqPropres(t, marques)) return;
-    if (petitesPilesAdverses(t, marques)) return;
-    tirage(t, marques);
+    const Tour t{position, liste};
+    commun::jouerPremiere(Etude{t, etudier(t)}, PHASES);
 }

@@ -20,5 +20,7 @@ Position positionInitiale = plateau::POSITION_DEPART;
 #if defined(__SANITIZE_ADDRESS__)
 // This positionInitiale takes the place of libvaskor's by design; AddressSanitizer would report
 // the second definition as an ODR violation.
-extern "C" VASKOR_API const char *__asan_default_options() { return "detect_odr_violation=0"; }
+extern "C" VASKOR_API const char *__asan_default_options() {
+    return "detect_odr_violation=0";
+}
 #endif

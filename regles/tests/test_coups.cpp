@@ -23,12 +23,15 @@ class PetitPlateau : public ::testing::Test {
     void TearDown() override { testhote::plateauStandard(); }
 };
 
-bool memesOctets(const Position &a, const Position &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool memesOctets(const Position &a, const Position &b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 } // namespace
 
 TEST_F(PetitPlateau, EstValideTesteDansLOrdreEtDitPourquoi) {
-    const Position p = position(JAUNE, {{0, 3, JAUNE}, {1, 2, ROUGE}, {2, 3, ROUGE}, {4, 1, ROUGE}});
+    const Position p =
+        position(JAUNE, {{0, 3, JAUNE}, {1, 2, ROUGE}, {2, 3, ROUGE}, {4, 1, ROUGE}});
     struct Cas {
         uint8_t o, d, attendu;
         const char *message;
@@ -69,7 +72,8 @@ TEST_F(PetitPlateau, JouerCoupSurUneCopie) {
     EXPECT_EQ(apres.colonnes[2].hauteur, 2);
     EXPECT_EQ(avant.colonnes[0].hauteur, 1); // the caller's position is untouched
 
-    for (auto [tour, suivant] : {std::pair<uint8_t, uint8_t>{ROUGE, JAUNE}, {0, JAUNE}, {7, JAUNE}}) {
+    for (auto [tour, suivant] :
+         {std::pair<uint8_t, uint8_t>{ROUGE, JAUNE}, {0, JAUNE}, {7, JAUNE}}) {
         Position p = avant;
         p.tour = tour;
         EXPECT_EQ(jouerCoup(p, 0, 1).tour, suivant) << int(tour);
@@ -91,8 +95,8 @@ TEST_F(PetitPlateau, CoupRefuseRendLaPositionInchangee) {
 TEST_F(PetitPlateau, CoupsLegauxDansLOrdreDeLaTable) {
     // 2 lists 1 then 3; 1 lists 0 then 2: both directions of each pair, each in its origin's block.
     testhote::definirVoisins(2, {3, 1});
-    const Position p =
-        position(JAUNE, {{0, 5, JAUNE}, {1, 1, ROUGE}, {2, 2, JAUNE}, {3, 1, ROUGE}, {4, 1, ROUGE}});
+    const Position p = position(
+        JAUNE, {{0, 5, JAUNE}, {1, 1, ROUGE}, {2, 2, JAUNE}, {3, 1, ROUGE}, {4, 1, ROUGE}});
     ListeCoups l;
     auto s = capturer([&] { l = getCoupsLegaux(p); });
     EXPECT_EQ(s.out, "");
@@ -100,7 +104,8 @@ TEST_F(PetitPlateau, CoupsLegauxDansLOrdreDeLaTable) {
     // The stack of 5 on cell 0 neither moves nor receives; 4 -> 0 would make 6.
     EXPECT_EQ(std::memcmp(&l, &attendu, sizeof l), 0);
     for (int k = 0; k < l.nombre; ++k)
-        EXPECT_EQ(capturer([&] { estValide(l.coups[k].origine, l.coups[k].destination, p); }).out, "");
+        EXPECT_EQ(capturer([&] { estValide(l.coups[k].origine, l.coups[k].destination, p); }).out,
+                  "");
 }
 
 TEST(CoupsLegaux, PositionVideDonneUneListeToutAZero) {

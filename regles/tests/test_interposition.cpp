@@ -7,7 +7,9 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 // The second definition of positionInitiale is the point of this test, not an ODR violation.
-extern "C" const char *__asan_default_options() { return "detect_odr_violation=0"; }
+extern "C" const char *__asan_default_options() {
+    return "detect_odr_violation=0";
+}
 #endif
 
 Position positionInitiale = testhote::position(ROUGE, {{0, 3, JAUNE}, {47, 5, ROUGE}});

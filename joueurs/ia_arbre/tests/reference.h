@@ -3,7 +3,7 @@
 // every input; the benchmark times the two side by side.
 #pragma once
 
-#include "ia_arbre.h"
+#include "arbre.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // The minimax player's turn through its real choisirCoup, on the standard board.
-#include "ia_arbre.h"
+#include "arbre.h"
 #include "reference.h"
 #include "testhote.h"
 

@@ -1,5 +1,5 @@
 // eval and minimax on positions small enough to work out by hand.
-#include "ia_arbre.h"
+#include "arbre.h"
 #include "testhote.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "partie.h"
 #include "plateau.h"
 #include "testhote.h"
 #include "vaskor.h"
@@ -174,23 +175,18 @@ TEST(GloutonPlateauStandard, PassesSurDesCoupsLegaux) {
 // Whole games on the standard board, the player on both sides. When it records nothing the first
 // legal move is played for it, as a referee might; otherwise one index in the list and one line.
 TEST(GloutonPartie, PartiesCompletes) {
-    testhote::plateauStandard();
-    Position p = plateau::POSITION_DEPART;
-    for (ListeCoups l = getCoupsLegaux(p); l.nombre > 0; l = getCoupsLegaux(p)) {
-        const testhote::Tour t = jouerTour(p, l);
-        ASSERT_LE(t.appels.size(), 1u);
-        int32_t i = 0;
+    testhote::jouerParties(1, [](const Position &, const ListeCoups &l, const testhote::Tour &t) {
+        EXPECT_LE(t.appels.size(), 1u);
+        EXPECT_EQ(t.sorties.err, "");
         if (t.appels.empty()) {
-            ASSERT_EQ(t.sorties.out, "");
-        } else {
-            i = t.appels[0];
-            ASSERT_GE(i, 0);
-            ASSERT_LT(i, l.nombre);
-            ASSERT_EQ(t.sorties.out, "On choisit le coup " + std::to_string(i) + " : " +
-                                         std::to_string(l.coups[i].origine) + " -> " +
-                                         std::to_string(l.coups[i].destination) + " \n");
+            EXPECT_EQ(t.sorties.out, "");
+            return 0;
         }
-        ASSERT_EQ(t.sorties.err, "");
-        p = jouerCoup(p, l.coups[i].origine, l.coups[i].destination);
-    }
+        const int32_t i = testhote::indiceUnique(l, t);
+        if (i < 0) return i;
+        EXPECT_EQ(t.sorties.out, "On choisit le coup " + std::to_string(i) + " : " +
+                                     std::to_string(l.coups[i].origine) + " -> " +
+                                     std::to_string(l.coups[i].destination) + " \n");
+        return i;
+    });
 }

@@ -1,3 +1,4 @@
+#include "partie.h"
 #include "plateau.h"
 #include "testhote.h"
 #include "vaskor.h"
@@ -323,20 +324,12 @@ TEST_F(Ouverture, CasOuverts) {
 // Whole games on the standard board, the player on both sides: one index per turn, always in the
 // list, announced by the banner, the list lines up to it at least and one message.
 TEST(OuverturePartie, PartiesCompletes) {
-    testhote::plateauStandard();
-    for (unsigned graine = 1; graine <= 10; ++graine) {
-        SCOPED_TRACE(graine);
-        srand(graine);
-        Position p = plateau::POSITION_DEPART;
-        for (ListeCoups l = getCoupsLegaux(p); l.nombre > 0; l = getCoupsLegaux(p)) {
-            const testhote::Tour t = jouerTour(p, l);
-            ASSERT_EQ(t.appels.size(), 1u);
-            const int32_t i = t.appels[0];
-            ASSERT_GE(i, 0);
-            ASSERT_LT(i, l.nombre);
-            ASSERT_EQ(t.sorties.out.rfind(liste_affichee(p, l, i), 0), 0u);
-            ASSERT_EQ(t.sorties.err, "");
-            p = jouerCoup(p, l.coups[i].origine, l.coups[i].destination);
+    testhote::jouerParties(10, [](const Position &p, const ListeCoups &l, const testhote::Tour &t) {
+        const int32_t i = testhote::indiceUnique(l, t);
+        if (i >= 0) {
+            EXPECT_EQ(t.sorties.out.rfind(liste_affichee(p, l, i), 0), 0u);
         }
-    }
+        EXPECT_EQ(t.sorties.err, "");
+        return i;
+    });
 }

@@ -1,7 +1,7 @@
 // ia_motifs against a double of libtarvel: each test sets the double's answers, runs one turn and
 // compares the whole commentary, the recorded indexes and the number of rand calls.
 #include "doublure_tarvel.h"
-#include "ia_motifs.h"
+#include "motifs.h"
 #include "testhote.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "hote.h"
+#include "partie.h"
 #include "plateau.h"
 #include "testhote.h"
 #include "vaskor.h"
@@ -342,20 +343,7 @@ TEST_F(Prudent, ListeVide) {
 // Whole games on the standard board, the player on both sides: one index per turn, always in
 // the list.
 TEST(PrudentPartie, PartiesCompletes) {
-    testhote::plateauStandard();
-    for (unsigned graine = 1; graine <= 5; ++graine) {
-        SCOPED_TRACE(graine);
-        srand(graine);
-        Position p = plateau::POSITION_DEPART;
-        for (;;) {
-            const ListeCoups l = getCoupsLegaux(p);
-            if (l.nombre == 0) break;
-            const auto t = jouerTour(p, l);
-            ASSERT_EQ(t.appels.size(), 1u);
-            const int32_t i = t.appels[0];
-            ASSERT_GE(i, 0);
-            ASSERT_LT(i, l.nombre);
-            p = jouerCoup(p, l.coups[i].origine, l.coups[i].destination);
-        }
-    }
+    testhote::jouerParties(5, [](const Position &, const ListeCoups &l, const testhote::Tour &t) {
+        return testhote::indiceUnique(l, t);
+    });
 }

@@ -1,4 +1,5 @@
 #include "hote.h"
+#include "partie.h"
 #include "plateau.h"
 #include "testhote.h"
 #include "vaskor.h"
@@ -310,27 +311,21 @@ TEST_F(Paliers, ListeVide) {
 // every index it records is one of the list, it records at most one, and rule 4 never plays on
 // these legal lists. A turn with no index ends the game here (the host decides what that means).
 TEST(PaliersPartie, PartiesCompletes) {
-    testhote::plateauStandard();
-    for (unsigned graine = 1; graine <= 20; ++graine) {
-        SCOPED_TRACE(graine);
-        srand(graine);
+    // Each game starts a few random moves in, so that positions other than the start come first.
+    const auto depart = [](unsigned graine) {
         Position p = plateau::POSITION_DEPART;
         for (unsigned k = 0; k < graine % 8; ++k) {
             const ListeCoups l = getCoupsLegaux(p);
             const Coup c = l.coups[rand() % l.nombre];
             p = jouerCoup(p, c.origine, c.destination);
         }
-        for (;;) {
-            const ListeCoups l = getCoupsLegaux(p);
-            if (l.nombre == 0) break;
-            const auto t = jouerTour(p, l);
-            ASSERT_LE(t.appels.size(), 1u);
-            EXPECT_EQ(t.sorties.out.find("contrer"), std::string::npos);
-            if (t.appels.empty()) break;
-            const int32_t i = t.appels[0];
-            ASSERT_GE(i, 0);
-            ASSERT_LT(i, l.nombre);
-            p = jouerCoup(p, l.coups[i].origine, l.coups[i].destination);
-        }
-    }
+        return p;
+    };
+    testhote::jouerParties(20, depart,
+                           [](const Position &, const ListeCoups &l, const testhote::Tour &t) {
+                               EXPECT_LE(t.appels.size(), 1u);
+                               EXPECT_EQ(t.sorties.out.find("contrer"), std::string::npos);
+                               // A turn that records nothing ends the game.
+                               return t.appels.empty() ? -1 : testhote::indiceUnique(l, t);
+                           });
 }

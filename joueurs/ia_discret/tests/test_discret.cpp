@@ -1,3 +1,4 @@
+#include "partie.h"
 #include "plateau.h"
 #include "testhote.h"
 #include "vaskor.h"
@@ -252,19 +253,9 @@ TEST_F(Discret, CasOuverts) {
 // Whole games on the standard board, the player on both sides: one index per turn, always in the
 // list, and never a byte of output.
 TEST(DiscretPartie, PartiesCompletes) {
-    testhote::plateauStandard();
-    for (unsigned graine = 1; graine <= 10; ++graine) {
-        SCOPED_TRACE(graine);
-        srand(graine);
-        Position p = plateau::POSITION_DEPART;
-        for (ListeCoups l = getCoupsLegaux(p); l.nombre > 0; l = getCoupsLegaux(p)) {
-            const testhote::Tour t = jouerTour(p, l);
-            ASSERT_EQ(t.sorties.out, "");
-            ASSERT_EQ(t.sorties.err, "");
-            ASSERT_EQ(t.appels.size(), 1u);
-            ASSERT_GE(t.appels[0], 0);
-            ASSERT_LT(t.appels[0], l.nombre);
-            p = jouerCoup(p, l.coups[t.appels[0]].origine, l.coups[t.appels[0]].destination);
-        }
-    }
+    testhote::jouerParties(10, [](const Position &, const ListeCoups &l, const testhote::Tour &t) {
+        EXPECT_EQ(t.sorties.out, "");
+        EXPECT_EQ(t.sorties.err, "");
+        return testhote::indiceUnique(l, t);
+    });
 }

@@ -2,7 +2,7 @@
 // best score is highest, one of that pattern's best cells at random, and plays the move proposed
 // for it. When the pattern has nothing worth playing it plays any move of the list. Everything it
 // says goes to standard error.
-#include "ia_motifs.h"
+#include "motifs.h"
 
 #include "affichage.h"
 #include "hote.h"

@@ -1,0 +1,115 @@
+// The host's serving loop: greets the referee, then for each turn hands the position and its
+// legal moves to the player's choisirCoup and sends back the index it recorded with
+// ecrireIndexCoup (the last call counts), or that none was.
+#include "service.h"
+
+#include "hote.h"
+#include "protocole.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The choice of the turn under way. ecrireIndexCoup has no other place to write to: this is the
+// host's only state, reset before every call of choisirCoup.
+struct Choix {
+    uint8_t choisi;
+    int32_t indice;
+};
+Choix choix;
+
+constexpr int DELAI_ACCUEIL_MS = 30000;
+
+void direRefus(const protocole::Refuse &r, const ListeCoups &liste) {
+    fprintf(stderr, "Coup refusé (essai %d sur %d) : ", r.essai, r.essaisPermis);
+    if (r.raison == protocole::AUCUN_COUP)
+        fprintf(stderr, "aucun coup choisi.\n");
+    else if (liste.nombre > 0)
+        fprintf(stderr, "l'indice %d n'est pas dans la liste (0 à %d).\n", r.indice,
+                liste.nombre - 1);
+    else
+        fprintf(stderr, "l'indice %d n'est pas dans la liste.\n", r.indice);
+    fflush(stderr);
+}
+
+// One turn: the player chooses, its output is flushed so that it keeps its place before the
+// referee's next lines, and the choice goes back.
+bool jouerTour(int fd, const protocole::Tour &tour) {
+    choix = Choix{0, -1};
+    choisirCoup(tour.position, tour.liste);
+    fflush(stdout);
+    fflush(stderr);
+    return protocole::envoyerReponse(fd, {choix.choisi, choix.indice});
+}
+
+} // namespace
+
+namespace hote {
+
+int echec(const char *message, const char *detail) {
+    fprintf(stderr, "hôte : %s%s%s\n", message, detail ? " : " : "", detail ? detail : "");
+    return 1;
+}
+
+int servir(int fd, const char *nom, const char *jeton) {
+    using namespace protocole;
+    if (!envoyerBonjour(fd, nom, jeton)) return echec("l'arbitre ne répond pas", nullptr);
+    Trame trame;
+    const char *faute = nullptr;
+    Lecture l = lireTrame(fd, trame, DELAI_ACCUEIL_MS);
+    if (l == Lecture::FERMEE)
+        return echec("l'arbitre a refusé la connexion (nom ou jeton inattendu)", nullptr);
+    if (l != Lecture::OK) return echec("pas d'accueil de l'arbitre", decrire(l));
+    if (!attendre(trame, BIENVENUE, TAILLE_BIENVENUE, &faute))
+        return echec(faute, nomType(trame.type));
+    uint16_t version;
+    std::memcpy(&version, trame.donnees, sizeof version);
+    if (version != VERSION) return echec("version du protocole différente", nullptr);
+
+    ListeCoups derniereListe{};
+    bool fini = false; // after a game's end the referee starts another one or closes
+    for (;;) {
+        l = lireTrame(fd, trame);
+        if (fini && l == Lecture::FERMEE) return 0;
+        if (l != Lecture::OK) return echec("connexion à l'arbitre perdue", decrire(l));
+        switch (trame.type) {
+        case TOUR: {
+            if (!attendre(trame, TOUR, TAILLE_TOUR, &faute)) return echec(faute, "TOUR");
+            const Tour tour = lireTour(trame);
+            if (!positionValide(tour.position)) return echec("position invalide reçue", nullptr);
+            if (!listeValide(tour.liste)) return echec("liste de coups invalide reçue", nullptr);
+            // Players rely on the list being the position's legal moves in the library's order
+            // (ia_arbre answers with an index into the list it builds itself).
+            const ListeCoups legaux = getCoupsLegaux(tour.position);
+            if (std::memcmp(&legaux, &tour.liste, sizeof legaux) != 0)
+                return echec("la liste reçue n'est pas celle des coups légaux de la position",
+                             nullptr);
+            derniereListe = tour.liste;
+            // Each game starts from the generator's initial state, as in a fresh process, so
+            // that a player kept from game to game plays every game as if it were its first.
+            if (fini) srand(1);
+            fini = false;
+            if (!jouerTour(fd, tour)) return echec("l'arbitre ne répond pas", nullptr);
+            break;
+        }
+        case REFUS:
+            if (!attendre(trame, REFUS, TAILLE_REFUS, &faute)) return echec(faute, "REFUS");
+            direRefus(lireRefus(trame), derniereListe);
+            break;
+        case FIN:
+            if (!attendre(trame, FIN, TAILLE_FIN, &faute)) return echec(faute, "FIN");
+            fini = true;
+            break;
+        default:
+            return echec("trame inattendue de l'arbitre", nomType(trame.type));
+        }
+    }
+}
+
+} // namespace hote
+
+void ecrireIndexCoup(int32_t index) {
+    choix = Choix{1, index};
+}
