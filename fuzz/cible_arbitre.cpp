@@ -137,8 +137,8 @@ void verifierPartie(const Partie &p, const Position &depart, const std::vector<C
 void verifierEnregistrement(const Partie &p) {
     Partie relue;
     std::string erreur;
-    VERIFIER(depuisJson(versJson(p), relue, erreur), "l'enregistrement ne se relit pas : %s",
-             erreur.c_str());
+    const Erreur e = depuisJson(versJson(p), relue);
+    VERIFIER(!e, "l'enregistrement ne se relit pas : %s", e.raison.c_str());
     VERIFIER(relue.coups.size() == p.coups.size() && relue.refus.size() == p.refus.size() &&
                  relue.resultat == p.resultat && relue.forfait.couleur == p.forfait.couleur &&
                  std::memcmp(&relue.score, &p.score, sizeof p.score) == 0,

@@ -268,13 +268,12 @@ bool lireParties(const std::string &fichier, std::vector<Partie> &parties) {
         if (!ligne.empty() && ligne.back() == '\n') ligne.pop_back();
         if (ligne.empty()) continue;
         Partie p;
-        std::string erreur;
-        if (depuisJson(ligne, p, erreur)) {
-            parties.push_back(std::move(p));
-        } else {
+        if (const Erreur e = depuisJson(ligne, p)) {
             fprintf(stderr, "arbitre : %s, ligne %ld : enregistrement invalide : %s\n",
-                    fichier.c_str(), numero, erreur.c_str());
+                    fichier.c_str(), numero, e.raison.c_str());
             bon = false;
+        } else {
+            parties.push_back(std::move(p));
         }
     }
     if (bon && ferror(f)) {

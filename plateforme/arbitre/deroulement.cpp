@@ -17,16 +17,15 @@ bool estLegal(const Position &position, const Coup &c) {
 
 Erreur charger(const std::string &fichier, int n, Deroulement &d) {
     std::vector<std::string> lignes;
-    std::string erreur;
-    if (!lireLignes(fichier, lignes, erreur)) return echec(erreur);
+    if (Erreur e = lireLignes(fichier, lignes)) return e;
     if (lignes.empty() || n < 0 || n > int(lignes.size()))
         return echec(fichier + " contient " + std::to_string(lignes.size()) +
                      " partie(s), pas de partie " + std::to_string(n));
     d.numero = n == 0 ? int(lignes.size()) : n;
     Partie &p = d.partie;
-    if (!depuisJson(lignes[size_t(d.numero - 1)], p, erreur))
+    if (const Erreur e = depuisJson(lignes[size_t(d.numero - 1)], p))
         return echec(fichier + ", partie " + std::to_string(d.numero) +
-                     " : enregistrement invalide : " + erreur);
+                     " : enregistrement invalide : " + e.raison);
     const std::string partie = "partie " + std::to_string(d.numero);
     Position position = p.depart;
     for (const Coup &c : p.ouverture) {

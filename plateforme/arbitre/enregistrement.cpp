@@ -120,7 +120,7 @@ std::string versJson(const Partie &p) {
     return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-bool depuisJson(const std::string &ligne, Partie &p, std::string &erreur) {
+Erreur depuisJson(const std::string &ligne, Partie &p) {
     try {
         const json j = json::parse(ligne);
         if (entier(j.at("version"), 0, INT32_MAX) != 1)
@@ -154,40 +154,31 @@ bool depuisJson(const std::string &ligne, Partie &p, std::string &erreur) {
         if (j.contains("essais")) p.essais = int(entier(j.at("essais"), 1, 255));
         if (j.contains("sortie_coupee"))
             for (const json &c : j.at("sortie_coupee")) p.sortieCoupee[couleurDe(c)] = true;
-        return true;
+        return {};
     } catch (const std::exception &e) {
-        erreur = e.what();
-        return false;
+        return echec(e.what());
     }
 }
 
-bool ajouterLigne(const std::string &fichier, const std::string &ligne, std::string &erreur) {
+Erreur ajouterLigne(const std::string &fichier, const std::string &ligne) {
     const int fd = open(fichier.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        erreur = fichier + " : " + strerror(errno);
-        return false;
-    }
+    if (fd < 0) return echec(fichier + " : " + strerror(errno));
     const std::string texte = ligne + "\n";
     const ssize_t n = write(fd, texte.data(), texte.size());
     const int e = errno;
     close(fd);
-    if (n != ssize_t(texte.size())) {
-        erreur = fichier + " : " + (n < 0 ? strerror(e) : "écriture incomplète");
-        return false;
-    }
-    return true;
+    if (n != ssize_t(texte.size()))
+        return echec(fichier + " : " + (n < 0 ? strerror(e) : "écriture incomplète"));
+    return {};
 }
 
-bool lireLignes(const std::string &fichier, std::vector<std::string> &lignes, std::string &erreur) {
+Erreur lireLignes(const std::string &fichier, std::vector<std::string> &lignes) {
     std::ifstream f(fichier);
-    if (!f) {
-        erreur = fichier + " : " + strerror(errno);
-        return false;
-    }
+    if (!f) return echec(fichier + " : " + strerror(errno));
     std::string ligne;
     while (std::getline(f, ligne))
         if (!ligne.empty()) lignes.push_back(ligne);
-    return true;
+    return {};
 }
 
 } // namespace arbitre

@@ -1,6 +1,7 @@
 // Game records: one JSON line per game, appended whole to a record file.
 #pragma once
 
+#include "erreur.h"
 #include "partie.h"
 
 #include <string>
@@ -9,14 +10,14 @@
 namespace arbitre {
 
 std::string versJson(const Partie &partie);
-// Parses one record line; false with erreur set when it is not a valid record.
-bool depuisJson(const std::string &ligne, Partie &partie, std::string &erreur);
+// Parses one record line; an error says why it is not a valid record.
+Erreur depuisJson(const std::string &ligne, Partie &partie);
 
 // Appends the line and its newline in a single write, so that a file holds only whole records.
-bool ajouterLigne(const std::string &fichier, const std::string &ligne, std::string &erreur);
+Erreur ajouterLigne(const std::string &fichier, const std::string &ligne);
 
-// Every line of a record file; false when the file cannot be read.
-bool lireLignes(const std::string &fichier, std::vector<std::string> &lignes, std::string &erreur);
+// Every line of a record file; an error when the file cannot be read.
+Erreur lireLignes(const std::string &fichier, std::vector<std::string> &lignes);
 
 const char *nomResultat(int resultat); // "jaune", "rouge" or "nulle"
 

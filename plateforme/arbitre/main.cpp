@@ -115,16 +115,18 @@ int jouerUnePartie(const LigneDeCommande &l) {
                         texte.c_str(), protocole::TAILLE_TEXTE_MAX);
                 return 2;
             }
-        std::string erreur;
         int connexions[3] = {-1, -1, -1};
         const std::string jeton = l.jeton.empty() ? nouveauJeton() : l.jeton;
-        if (!attendreJoueurs(l.ecouter, noms, jeton, options.delaiAccueilMs, connexions, erreur)) {
-            if (erreur == "interrompu") {
-                printf("\nPartie interrompue.\n");
-                return 128 + signalRecu();
-            }
-            fprintf(stderr, "arbitre : %s\n", erreur.c_str());
+        bool interrompu = false;
+        const Erreur e =
+            attendreJoueurs(l.ecouter, noms, jeton, options.delaiAccueilMs, connexions, interrompu);
+        if (e) {
+            fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
             return 1;
+        }
+        if (interrompu) {
+            printf("\nPartie interrompue.\n");
+            return 128 + signalRecu();
         }
         for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) sieges[c] = siegeReseau(connexions[c]);
     } else {
@@ -147,10 +149,9 @@ int jouerUnePartie(const LigneDeCommande &l) {
     faucherOrphelins();
     if (partie.interrompue) return 128 + signalRecu();
     if (!l.fichierPartie.empty()) {
-        std::string erreur;
-        if (!ajouterLigne(l.fichierPartie, versJson(partie), erreur)) {
+        if (const Erreur e = ajouterLigne(l.fichierPartie, versJson(partie))) {
             fprintf(stderr, "arbitre : la partie n'a pas pu être enregistrée : %s\n",
-                    erreur.c_str());
+                    e.raison.c_str());
             return 1;
         }
     }

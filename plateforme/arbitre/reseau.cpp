@@ -50,17 +50,17 @@ bool decouper(const std::string &adresse, std::string &hote, std::string &port) 
     return !port.empty();
 }
 
-int ecouter(const std::string &adresse, std::string &vraie, std::string &erreur) {
+int ecouter(const std::string &adresse, std::string &vraie, Erreur &erreur) {
     std::string hote, port;
     if (!decouper(adresse, hote, port)) {
-        erreur = "adresse invalide : " + adresse + " (attendu : ADRESSE:PORT)";
+        erreur = echec("adresse invalide : " + adresse + " (attendu : ADRESSE:PORT)");
         return -1;
     }
     addrinfo indices{}, *resultats = nullptr;
     indices.ai_socktype = SOCK_STREAM;
     indices.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
     if (const int e = getaddrinfo(hote.c_str(), port.c_str(), &indices, &resultats)) {
-        erreur = "adresse invalide : " + adresse + " (" + gai_strerror(e) + ")";
+        erreur = echec("adresse invalide : " + adresse + " (" + gai_strerror(e) + ")");
         return -1;
     }
     int fd = -1;
@@ -70,7 +70,7 @@ int ecouter(const std::string &adresse, std::string &vraie, std::string &erreur)
         const int oui = 1;
         setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &oui, sizeof oui);
         if (bind(fd, a->ai_addr, a->ai_addrlen) != 0 || listen(fd, 8) != 0) {
-            erreur = "impossible d'écouter sur " + adresse + " : " + strerror(errno);
+            erreur = echec("impossible d'écouter sur " + adresse + " : " + strerror(errno));
             close(fd);
             fd = -1;
         }
@@ -165,12 +165,13 @@ std::string nouveauJeton() {
     return texte;
 }
 
-bool attendreJoueurs(const std::string &adresse, const std::string noms[3],
-                     const std::string &jeton, int delaiAccueilMs, int connexions[3],
-                     std::string &erreur) {
+Erreur attendreJoueurs(const std::string &adresse, const std::string noms[3],
+                       const std::string &jeton, int delaiAccueilMs, int connexions[3],
+                       bool &interrompu) {
+    Erreur erreur;
     std::string vraie;
     const int ecoute = ecouter(adresse, vraie, erreur);
-    if (ecoute < 0) return false;
+    if (ecoute < 0) return erreur;
     printf("En attente des joueurs sur %s. Lancez :\n", vraie.c_str());
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
         printf("  %s : %s --connecter %s --jeton %s\n", nomCouleur(c), noms[c].c_str(),
@@ -179,7 +180,7 @@ bool attendreJoueurs(const std::string &adresse, const std::string noms[3],
 
     const int interruption = descripteurInterruption();
     std::vector<Arrivant> arrivants;
-    bool interrompu = false;
+    interrompu = false;
     while ((connexions[JAUNE] < 0 || connexions[ROUGE] < 0) && !interrompu) {
         std::vector<pollfd> fds = {{ecoute, POLLIN, 0}, {interruption, POLLIN, 0}};
         int attente = -1;
@@ -192,7 +193,7 @@ bool attendreJoueurs(const std::string &adresse, const std::string noms[3],
             attente = attente < 0 ? ms : std::min(attente, ms);
         }
         if (poll(fds.data(), fds.size(), attente) < 0 && errno != EINTR) {
-            erreur = std::string("poll : ") + strerror(errno);
+            erreur = echec(std::string("poll : ") + strerror(errno));
             break;
         }
         if (fds[1].revents & POLLIN) interrompu = true;
@@ -226,11 +227,10 @@ bool attendreJoueurs(const std::string &adresse, const std::string noms[3],
     }
     for (Arrivant &a : arrivants) close(a.fd);
     close(ecoute);
-    if (connexions[JAUNE] >= 0 && connexions[ROUGE] >= 0) return true;
+    if (connexions[JAUNE] >= 0 && connexions[ROUGE] >= 0) return {};
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
         if (connexions[c] >= 0) close(connexions[c]), connexions[c] = -1;
-    if (erreur.empty()) erreur = "interrompu";
-    return false;
+    return erreur;
 }
 
 } // namespace arbitre

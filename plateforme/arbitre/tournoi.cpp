@@ -130,9 +130,10 @@ struct Enregistrement : Recolte {
 
     bool recu(size_t, const std::string &ligne) override {
         Partie p;
-        std::string erreur;
-        if (!depuisJson(ligne, p, erreur) || !ajouterLigne(o.sortie, ligne, erreur)) {
-            fprintf(stderr, "\narbitre : %s\n", erreur.c_str());
+        Erreur e = depuisJson(ligne, p);
+        if (!e) e = ajouterLigne(o.sortie, ligne);
+        if (e) {
+            fprintf(stderr, "\narbitre : %s\n", e.raison.c_str());
             return false;
         }
         parties.push_back(p);
@@ -186,14 +187,13 @@ Erreur choisirJoueurs(OptionsTournoi &o, std::map<std::string, std::string> &pro
 // The games of the record file, when it exists.
 Erreur lireParties(const std::string &fichier, std::vector<Partie> &parties) {
     std::vector<std::string> lignes;
-    std::string erreur;
     if (access(fichier.c_str(), F_OK) != 0) return {};
-    if (!lireLignes(fichier, lignes, erreur)) return echec(erreur);
+    if (Erreur e = lireLignes(fichier, lignes)) return e;
     for (size_t i = 0; i < lignes.size(); ++i) {
         Partie p;
-        if (!depuisJson(lignes[i], p, erreur))
+        if (const Erreur e = depuisJson(lignes[i], p))
             return echec(fichier + ", ligne " + std::to_string(i + 1) +
-                         " : enregistrement invalide : " + erreur);
+                         " : enregistrement invalide : " + e.raison);
         parties.push_back(p);
     }
     return {};

@@ -144,12 +144,11 @@ class Arbitre : public ::testing::Test {
 
     std::vector<Partie> parties() const {
         std::vector<std::string> lignes;
-        std::string erreur;
         std::vector<Partie> r;
-        if (!lireLignes(record(), lignes, erreur)) return r;
+        if (lireLignes(record(), lignes)) return r;
         for (const std::string &l : lignes) {
             Partie p;
-            EXPECT_TRUE(depuisJson(l, p, erreur)) << erreur;
+            EXPECT_FALSE(depuisJson(l, p)) << depuisJson(l, p).raison;
             r.push_back(p);
         }
         return r;

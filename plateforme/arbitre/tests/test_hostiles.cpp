@@ -75,8 +75,7 @@ class Hostiles : public Arbitre {
     // The record's lines as JSON, for the fields the checks read raw.
     std::vector<nlohmann::json> lignesJson() {
         std::vector<std::string> lignes;
-        std::string erreur;
-        lireLignes(record(), lignes, erreur);
+        lireLignes(record(), lignes);
         std::vector<nlohmann::json> r;
         for (const std::string &l : lignes) r.push_back(nlohmann::json::parse(l));
         return r;

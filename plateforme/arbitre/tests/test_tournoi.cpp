@@ -15,12 +15,11 @@ class Tournoi : public Arbitre {
     // The games of a record file by players and opening, with how often each was played.
     std::map<std::string, int> cles(const std::string &fichier) {
         std::vector<std::string> lignes;
-        std::string erreur;
         std::map<std::string, int> r;
-        lireLignes(fichier, lignes, erreur);
+        lireLignes(fichier, lignes);
         for (const std::string &l : lignes) {
             Partie p;
-            EXPECT_TRUE(depuisJson(l, p, erreur)) << erreur;
+            EXPECT_FALSE(depuisJson(l, p)) << depuisJson(l, p).raison;
             std::string k = p.jaune + "/" + p.rouge + "/";
             for (const Coup &c : p.ouverture)
                 k += std::to_string(c.origine) + "-" + std::to_string(c.destination) + " ";
@@ -53,11 +52,10 @@ TEST_F(Tournoi, ToutLeMondeEnDeuxTravaux) {
     EXPECT_NE(e.out.find("\nClassement (110 parties)\n"), std::string::npos);
     // Every game was refereed to its end or to a forfeit, its moves legal.
     std::vector<std::string> lignes;
-    std::string erreur;
-    lireLignes(sortie, lignes, erreur);
+    lireLignes(sortie, lignes);
     for (const std::string &l : lignes) {
         Partie p;
-        ASSERT_TRUE(depuisJson(l, p, erreur));
+        ASSERT_FALSE(depuisJson(l, p));
         EXPECT_EQ(p.ouverture.size(), 4u);
         const Position fin = rejouerEnregistrement(p);
         if (p.forfait.couleur == VIDE) {

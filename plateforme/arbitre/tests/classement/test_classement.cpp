@@ -164,8 +164,7 @@ std::vector<Partie> partiesDuFichier() {
     std::vector<Partie> parties;
     for (const std::string &ligne : lignesDe(lire(PARTIES))) {
         Partie p;
-        std::string erreur;
-        EXPECT_TRUE(depuisJson(ligne, p, erreur)) << erreur;
+        EXPECT_FALSE(depuisJson(ligne, p)) << depuisJson(ligne, p).raison;
         parties.push_back(p);
     }
     return parties;
@@ -226,8 +225,8 @@ TEST_F(Fichiers, FautesDeFichier) {
     const std::string moitie = lignes[4].substr(0, lignes[4].size() / 2);
     ecrire(coupe, lignes[3] + "\n" + moitie);
     Partie p;
-    std::string erreurCoupe;
-    ASSERT_FALSE(depuisJson(moitie, p, erreurCoupe));
+    const std::string erreurCoupe = depuisJson(moitie, p).raison;
+    ASSERT_FALSE(erreurCoupe.empty());
 
     struct Cas {
         std::vector<std::string> fichiers;

@@ -118,10 +118,9 @@ std::string enregistrerParties(const std::string &dossier) {
 
 Partie lirePartie(const std::string &fichier, int n) {
     std::vector<std::string> lignes;
-    std::string erreur;
     Partie p;
-    if (!arbitre::lireLignes(fichier, lignes, erreur) || n < 1 || n > int(lignes.size()) ||
-        !arbitre::depuisJson(lignes[size_t(n - 1)], p, erreur))
+    if (arbitre::lireLignes(fichier, lignes) || n < 1 || n > int(lignes.size()) ||
+        arbitre::depuisJson(lignes[size_t(n - 1)], p))
         throw std::runtime_error(fichier + " : partie " + std::to_string(n) + " illisible");
     return p;
 }

@@ -348,8 +348,7 @@ TEST_F(Navigation, TextesHostiles) {
     p.refus[0].raison = "<b>gras</b>";
     p.forfait.detail = "<svg onload=window.pirate=3>";
     const std::string record = dossier + "/hostile.jsonl";
-    std::string erreur;
-    ASSERT_TRUE(arbitre::ajouterLigne(record, arbitre::versJson(p), erreur)) << erreur;
+    ASSERT_FALSE(arbitre::ajouterLigne(record, arbitre::versJson(p))) << "record not written";
     ouvrir(pageDe(record, 1));
     EXPECT_EQ(onglet->evaluer("typeof window.pirate"), "undefined");
     EXPECT_EQ(onglet->evaluer("document.scripts.length"), 2);

@@ -30,8 +30,7 @@ size_t compter(const std::string &texte, const std::string &motif) {
 std::string ecrireEnregistrement(const std::string &dossier, const std::vector<Partie> &parties) {
     const std::string fichier = dossier + "/fait_main.jsonl";
     for (const Partie &p : parties) {
-        std::string erreur;
-        EXPECT_TRUE(arbitre::ajouterLigne(fichier, arbitre::versJson(p), erreur)) << erreur;
+        EXPECT_FALSE(arbitre::ajouterLigne(fichier, arbitre::versJson(p))) << "record not written";
     }
     return fichier;
 }
