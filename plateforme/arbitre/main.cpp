@@ -29,6 +29,7 @@ struct LigneDeCommande {
     std::string ecouter, jeton;
     std::string jaune, rouge, fichierPartie, sansCoup = "forfait", couleurs = "auto";
     double temps = 60, accueil = 30;
+    bool tempsDonne = false;
     Limites limites;
     bool sansBac = false;
     uint64_t graine = 0;
@@ -63,8 +64,10 @@ void declarerOptionsDePartie(CLI::App &app, LigneDeCommande &l) {
         "le joueur jaune (trait au premier coup) : nom d'un programme de build/bin ou chemin");
     app.add_option("ROUGE", l.rouge, "le joueur rouge");
     app.add_option("--temps", l.temps,
-                   "secondes permises par coup à un programme (0 : sans limite)")
-        ->check(CLI::Range(0.0, 1e6));
+                   "secondes permises par coup (0 : sans limite) ; sans cette option, 60 pour un "
+                   "programme et aucune limite pour humain, où une personne joue")
+        ->check(CLI::Range(0.0, 1e6))
+        ->each([&](const std::string &) { l.tempsDonne = true; });
     declarerLimites(app, l.limites, l.sansBac);
     app.add_option("--ecouter", l.ecouter,
                    "attend que les joueurs se connectent à ADRESSE:PORT (127.0.0.1 par défaut) au "
@@ -85,6 +88,12 @@ void declarerOptionsDePartie(CLI::App &app, LigneDeCommande &l) {
         ->check(CLI::IsMember({"auto", "oui", "non"}));
 }
 
+// Whether a person plays through this program (humain: a person types each move at the
+// keyboard, and takes the time it takes).
+bool personne(const std::string &nom) {
+    return nom == "humain" || (nom.size() > 7 && nom.compare(nom.size() - 7, 7, "/humain") == 0);
+}
+
 int jouerUnePartie(const LigneDeCommande &l) {
     const std::string noms[3] = {"", l.jaune, l.rouge};
     std::string programmes[3];
@@ -95,7 +104,8 @@ int jouerUnePartie(const LigneDeCommande &l) {
                 return 2;
             }
     Options options;
-    options.temps = l.temps;
+    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
+        options.temps[c] = l.tempsDonne || !personne(noms[c]) ? l.temps : 0;
     options.delaiAccueilMs = int(l.accueil * 1000);
     options.hasardSansCoup = l.sansCoup == "hasard";
     options.graine = l.graineDonnee ? l.graine : std::random_device{}();
@@ -143,19 +153,19 @@ int jouerUnePartie(const LigneDeCommande &l) {
     if (lances)
         partie = jouerPartie(places, noms, plateau::POSITION_DEPART, {}, options, narrateur,
                              interruption);
+    // The record first: what follows may be cut short by a signal.
+    int code = partie.interrompue ? 128 + signalRecu() : 0;
+    if (!partie.interrompue && !l.fichierPartie.empty())
+        if (const Erreur e = ajouterLigne(l.fichierPartie, versJson(partie))) {
+            fprintf(stderr, "arbitre : la partie n'a pas pu être enregistrée : %s\n",
+                    e.raison.c_str());
+            code = 1;
+        }
     // A player that lost by its own fault is not waited for; the other gets time to leave.
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
         arreter(sieges[c], partie.interrompue || partie.forfait.couleur == c ? 0 : 2000);
     faucherOrphelins();
-    if (partie.interrompue) return 128 + signalRecu();
-    if (!l.fichierPartie.empty()) {
-        if (const Erreur e = ajouterLigne(l.fichierPartie, versJson(partie))) {
-            fprintf(stderr, "arbitre : la partie n'a pas pu être enregistrée : %s\n",
-                    e.raison.c_str());
-            return 1;
-        }
-    }
-    return 0;
+    return code;
 }
 
 } // namespace

@@ -57,7 +57,10 @@ struct Arbitrage {
     int interruption;
 
     // The move's deadline, for sending as for receiving.
-    int delaiMs() const { return options.temps > 0 ? int(std::ceil(options.temps * 1000)) : -1; }
+    int delaiMs(uint8_t couleur) const {
+        const double t = options.temps[couleur];
+        return t > 0 ? int(std::ceil(t * 1000)) : -1;
+    }
 
     void declarerForfait(uint8_t couleur, const std::string &genre, const std::string &detail) {
         partie.forfait = Forfait{couleur, genre, detail};
@@ -110,9 +113,9 @@ struct Arbitrage {
         uint8_t d[protocole::TAILLE_TOUR];
         const uint32_t n = protocole::coderTour({position, liste, uint8_t(essai)}, d);
         const auto debut = std::chrono::steady_clock::now();
-        Echange e = envoyer(s, protocole::TOUR, d, n, delaiMs(), interruption);
+        Echange e = envoyer(s, protocole::TOUR, d, n, delaiMs(couleur), interruption);
         Trame trame;
-        if (e == Echange::OK) e = recevoir(s, trame, delaiMs(), interruption);
+        if (e == Echange::OK) e = recevoir(s, trame, delaiMs(couleur), interruption);
         const double duree =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
         partie.temps[couleur] += duree;
@@ -151,9 +154,9 @@ struct Arbitrage {
         uint8_t d[protocole::TAILLE_REFUS];
         const uint32_t n = protocole::coderRefus(
             {motif, note.indice, uint8_t(note.essai), uint8_t(options.essais)}, d);
-        return echoue(couleur,
-                      envoyer(*sieges[couleur], protocole::REFUS, d, n, delaiMs(), interruption),
-                      "");
+        return echoue(
+            couleur,
+            envoyer(*sieges[couleur], protocole::REFUS, d, n, delaiMs(couleur), interruption), "");
     }
 
     void jouer() {

@@ -12,7 +12,7 @@
 namespace arbitre {
 
 struct Options {
-    double temps = 0;            // seconds per move; 0: no limit
+    double temps[3] = {};        // seconds per move, by colour; 0: no limit
     bool hasardSansCoup = false; // after the last refused answer, a random legal move
     int essais = 3;              // answers asked for before a refusal is final
     uint64_t graine = 0;         // the game's random moves

@@ -57,7 +57,7 @@ struct Parties : Ouvrage {
             if (journal < 0) return "!" + chemin + " : " + strerror(errno);
         }
         Options options;
-        options.temps = o.temps;
+        options.temps[JAUNE] = options.temps[ROUGE] = o.temps;
         options.hasardSansCoup = o.hasardSansCoup;
         options.graine = graineDePartie(o.graine, r.numero);
         Siege propres[3];
