@@ -248,43 +248,6 @@ std::string tableauxCsv(const Tableau &t) {
     return s;
 }
 
-// Reads every record of one file into parties. Blank lines are passed over, as everywhere else in
-// the referee. Any other line that is not a record means a damaged file (the referee writes each
-// record whole, in one write): standings that silently left games out would mislead, so the
-// whole command stops on it, naming the file and the line.
-bool lireParties(const std::string &fichier, std::vector<Partie> &parties) {
-    FILE *f = fopen(fichier.c_str(), "r");
-    if (f == nullptr) {
-        fprintf(stderr, "arbitre : %s : %s\n", fichier.c_str(), strerror(errno));
-        return false;
-    }
-    char *tampon = nullptr;
-    size_t taille = 0;
-    long numero = 0;
-    bool bon = true;
-    for (ssize_t n; bon && (n = getline(&tampon, &taille, f)) >= 0;) {
-        ++numero;
-        std::string ligne(tampon, size_t(n));
-        if (!ligne.empty() && ligne.back() == '\n') ligne.pop_back();
-        if (ligne.empty()) continue;
-        Partie p;
-        if (const Erreur e = depuisJson(ligne, p)) {
-            fprintf(stderr, "arbitre : %s, ligne %ld : enregistrement invalide : %s\n",
-                    fichier.c_str(), numero, e.raison.c_str());
-            bon = false;
-        } else {
-            parties.push_back(std::move(p));
-        }
-    }
-    if (bon && ferror(f)) {
-        fprintf(stderr, "arbitre : %s : %s\n", fichier.c_str(), strerror(errno));
-        bon = false;
-    }
-    free(tampon);
-    fclose(f);
-    return bon;
-}
-
 } // namespace
 
 void ecrireClassement(FILE *sortie, const std::vector<Partie> &parties, bool enCsv) {
@@ -297,7 +260,10 @@ void ecrireClassement(FILE *sortie, const std::vector<Partie> &parties, bool enC
 int classement(const std::vector<std::string> &fichiers, bool csv) {
     std::vector<Partie> parties;
     for (const std::string &fichier : fichiers)
-        if (!lireParties(fichier, parties)) return 1;
+        if (const Erreur e = lireParties(fichier, parties)) {
+            fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
+            return 1;
+        }
     ecrireClassement(stdout, parties, csv);
     return 0;
 }

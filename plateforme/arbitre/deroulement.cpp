@@ -16,16 +16,14 @@ bool estLegal(const Position &position, const Coup &c) {
 } // namespace
 
 Erreur charger(const std::string &fichier, int n, Deroulement &d) {
-    std::vector<std::string> lignes;
-    if (Erreur e = lireLignes(fichier, lignes)) return e;
-    if (lignes.empty() || n < 0 || n > int(lignes.size()))
-        return echec(fichier + " contient " + std::to_string(lignes.size()) +
+    std::vector<Partie> parties;
+    if (Erreur e = lireParties(fichier, parties)) return e;
+    if (parties.empty() || n < 0 || n > int(parties.size()))
+        return echec(fichier + " contient " + std::to_string(parties.size()) +
                      " partie(s), pas de partie " + std::to_string(n));
-    d.numero = n == 0 ? int(lignes.size()) : n;
+    d.numero = n == 0 ? int(parties.size()) : n;
     Partie &p = d.partie;
-    if (const Erreur e = depuisJson(lignes[size_t(d.numero - 1)], p))
-        return echec(fichier + ", partie " + std::to_string(d.numero) +
-                     " : enregistrement invalide : " + e.raison);
+    p = parties[size_t(d.numero - 1)];
     const std::string partie = "partie " + std::to_string(d.numero);
     Position position = p.depart;
     for (const Coup &c : p.ouverture) {

@@ -172,6 +172,36 @@ Erreur ajouterLigne(const std::string &fichier, const std::string &ligne) {
     return {};
 }
 
+// Reads every record of one file into parties. Blank lines are passed over. Any other line that is
+// not a record means a damaged file (the referee writes each record whole, in one write): standings
+// that silently left games out would mislead, so the whole command stops on it, naming the file and
+// the line.
+Erreur lireParties(const std::string &fichier, std::vector<Partie> &parties) {
+    FILE *f = fopen(fichier.c_str(), "r");
+    if (f == nullptr) return echec(fichier + " : " + strerror(errno));
+    char *tampon = nullptr;
+    size_t taille = 0;
+    long numero = 0;
+    Erreur erreur;
+    for (ssize_t n; !erreur && (n = getline(&tampon, &taille, f)) >= 0;) {
+        ++numero;
+        std::string ligne(tampon, size_t(n));
+        if (!ligne.empty() && ligne.back() == '\n') ligne.pop_back();
+        if (ligne.empty()) continue;
+        Partie p;
+        if (const Erreur e = depuisJson(ligne, p)) {
+            erreur = echec(fichier + ", ligne " + std::to_string(numero) +
+                           " : enregistrement invalide : " + e.raison);
+        } else {
+            parties.push_back(std::move(p));
+        }
+    }
+    if (!erreur && ferror(f)) erreur = echec(fichier + " : " + strerror(errno));
+    free(tampon);
+    fclose(f);
+    return erreur;
+}
+
 Erreur lireLignes(const std::string &fichier, std::vector<std::string> &lignes) {
     std::ifstream f(fichier);
     if (!f) return echec(fichier + " : " + strerror(errno));

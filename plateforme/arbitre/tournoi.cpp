@@ -184,21 +184,6 @@ Erreur choisirJoueurs(OptionsTournoi &o, std::map<std::string, std::string> &pro
     return {};
 }
 
-// The games of the record file, when it exists.
-Erreur lireParties(const std::string &fichier, std::vector<Partie> &parties) {
-    std::vector<std::string> lignes;
-    if (access(fichier.c_str(), F_OK) != 0) return {};
-    if (Erreur e = lireLignes(fichier, lignes)) return e;
-    for (size_t i = 0; i < lignes.size(); ++i) {
-        Partie p;
-        if (const Erreur e = depuisJson(lignes[i], p))
-            return echec(fichier + ", ligne " + std::to_string(i + 1) +
-                         " : enregistrement invalide : " + e.raison);
-        parties.push_back(p);
-    }
-    return {};
-}
-
 } // namespace
 
 std::vector<std::string> joueursDuDossier() {
@@ -232,7 +217,8 @@ int tournoi(OptionsTournoi o) {
     const Calendrier calendrier = etablirCalendrier(o.joueurs, programmes, o.gauntlet, o.parties,
                                                     o.plis, o.graine, o.tranche, o.tranches);
     std::vector<Partie> parties;
-    if (const Erreur e = lireParties(o.sortie, parties)) {
+    if (const Erreur e =
+            access(o.sortie.c_str(), F_OK) == 0 ? lireParties(o.sortie, parties) : Erreur{}) {
         fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
         return 1;
     }

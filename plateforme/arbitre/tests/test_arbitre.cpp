@@ -236,7 +236,7 @@ TEST_F(Arbitre, ErreursDeLigneDeCommande) {
     std::ofstream(record()) << "{pas du json\n";
     e = arbitre({"rejouer", record(), "1"});
     EXPECT_EQ(e.statut, 1);
-    EXPECT_EQ(e.err.rfind("arbitre : " + record() + ", partie 1 : enregistrement invalide : ", 0),
+    EXPECT_EQ(e.err.rfind("arbitre : " + record() + ", ligne 1 : enregistrement invalide : ", 0),
               0u)
         << e.err;
 }
@@ -307,8 +307,7 @@ TEST_F(Arbitre, EnregistrementsAbimesRefuses) {
             const Execution e = arbitre({commande, record()});
             EXPECT_EQ(e.statut, 1) << c.chemin;
             EXPECT_EQ(e.out, "");
-            const std::string ou = std::string(commande) == "rejouer" ? ", partie 1" : ", ligne 1";
-            EXPECT_EQ(e.err, "arbitre : " + record() + ou +
+            EXPECT_EQ(e.err, "arbitre : " + record() + ", ligne 1" +
                                  " : enregistrement invalide : " + c.raison + "\n");
         }
     }

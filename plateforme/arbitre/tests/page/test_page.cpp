@@ -207,7 +207,7 @@ TEST_F(Page, ErreursCommeLeRejeu) {
         {vide, 1, "arbitre : " + vide + " contient 0 partie(s), pas de partie 1\n"},
         {fichier, 5, "arbitre : " + fichier + " contient 4 partie(s), pas de partie 5\n"},
         {invalide, 1,
-         "arbitre : " + invalide + ", partie 1 : enregistrement invalide : version inconnue\n"},
+         "arbitre : " + invalide + ", ligne 1 : enregistrement invalide : version inconnue\n"},
         {record, 1, "arbitre : partie 1 : coup 3 (0 -> 47) illégal\n"},
         {record, 2,
          "arbitre : partie 2 : coup 4 (" + std::to_string(bonne.coups[3].coup.origine) + " -> " +
