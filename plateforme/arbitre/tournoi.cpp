@@ -240,7 +240,7 @@ int tournoi(OptionsTournoi o) {
     const Bilan bilan = faireJouer(aJouer.size(), o.jobs, ouvrage, recolte);
     faucherOrphelins();
     int echecs = bilan.echecs;
-    if (!bilan.interrompu && bilan.distribuees < aJouer.size()) {
+    if (!bilan.interrompu && !bilan.arrete && bilan.distribuees < aJouer.size()) {
         fprintf(stderr, "\narbitre : %zu parties n'ont pas pu être jouées (plus de travailleur)\n",
                 aJouer.size() - bilan.distribuees);
         ++echecs;

@@ -164,10 +164,10 @@ Bilan faireJouer(size_t n, int jobs, Ouvrage &ouvrage, Recolte &recolte) {
                 if (!ligne.empty() && ligne[0] == '!') {
                     fprintf(stderr, "\narbitre : %s\n", ligne.c_str() + 1);
                     ++bilan.echecs;
-                    arret = true;
+                    arret = bilan.arrete = true;
                 } else if (!recolte.recu(size_t(t.partie), ligne)) {
                     ++bilan.echecs;
-                    arret = true;
+                    arret = bilan.arrete = true;
                 }
                 t.partie = -1;
             }

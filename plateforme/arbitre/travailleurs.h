@@ -32,6 +32,7 @@ struct Bilan {
     size_t distribuees = 0; // games handed out
     int echecs = 0;         // games lost with their worker, and errors reported
     bool interrompu = false;
+    bool arrete = false; // stopped on an error before every game was handed out
 };
 
 // Plays games 0 to n-1 on `jobs` workers.

@@ -153,4 +153,19 @@ TEST_F(Tournoi, ErreursDeLigneDeCommande) {
     EXPECT_EQ(lire(record()), "pas un enregistrement\n"); // a damaged file is left as it was
 }
 
+TEST_F(Tournoi, JournalImpossibleSignaleEtRienNeFuit) {
+    // A log that cannot be opened (its folder is a file) stops the tournament with a message;
+    // the players' output never reaches the terminal instead, and no game is recorded without it.
+    const std::string pasUnDossier = dossier + "/journaux";
+    std::ofstream(pasUnDossier) << "";
+    const Execution e = arbitre({"tournoi", "--jobs", "1", "--parties", "1", "--sortie", record(),
+                                 "--journaux", pasUnDossier, "ia_glouton", "ia_discret"});
+    EXPECT_EQ(e.statut, 1);
+    EXPECT_EQ(e.err,
+              "\narbitre : " + pasUnDossier + "/1-ia_glouton-ia_discret.log : Not a directory\n");
+    EXPECT_EQ(e.out.rfind("Tournoi : 2 joueurs, 2 parties ; 1 à la fois.\n\n", 0), 0u) << e.out;
+    EXPECT_EQ(e.out.find("Je suis"), std::string::npos);
+    EXPECT_TRUE(cles(record()).empty());
+}
+
 } // namespace
