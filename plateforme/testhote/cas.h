@@ -139,8 +139,8 @@ template <class Sortie> void verifierCasOuverts(Sortie sortie) {
     for (uint8_t a = 0; a < 6; ++a)
         for (uint8_t b = a + 1; b < 6; ++b) clique.push_back({a, b});
     const Position p = position(
-        JAUNE, {{0, 1, JAUNE}, {1, 1, JAUNE}, {2, 1, ROUGE}, {3, 4, JAUNE}, {4, 2, ROUGE},
-                {5, 3, JAUNE}});
+        JAUNE,
+        {{0, 1, JAUNE}, {1, 1, JAUNE}, {2, 1, ROUGE}, {3, 4, JAUNE}, {4, 2, ROUGE}, {5, 3, JAUNE}});
     EXPECT_EQ(restes(1, 1, 2), (std::vector<int>{1}));
     const Cas cas[] = {
         {"aucun tirage possible", clique, p, liste({{0, 1}, {2, 3}}), {1}, {}, 1, 1},
