@@ -1,3 +1,4 @@
+#include "cas.h"
 #include "hote.h"
 #include "partie.h"
 #include "plateau.h"
@@ -17,10 +18,9 @@ using testhote::Pile;
 namespace {
 
 // Cases build their own small neighbour tables; the standard board comes back afterwards.
-class Paliers : public ::testing::Test {
+class Paliers : public testhote::SurTable {
   protected:
     void SetUp() override { testhote::viderTopologie(); }
-    void TearDown() override { testhote::plateauStandard(); }
 };
 
 using Table = std::vector<std::pair<uint8_t, std::vector<uint8_t>>>;
@@ -34,7 +34,7 @@ void poserTable(const Table &table) {
 
 // Banner and list lines 0 to n-1.
 std::string liste(const Position &p, const ListeCoups &l, int n) {
-    std::string s = p.tour == ROUGE ? "Ma couleur : rouge\n" : "Ma couleur : jaune\n";
+    std::string s = testhote::banniere(p.tour);
     for (int k = 0; k < n; ++k) s += testhote::ligneDeCoup(p, l, k);
     return s;
 }
