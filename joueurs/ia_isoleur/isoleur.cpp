@@ -16,13 +16,11 @@
 namespace {
 
 using commun::AUCUN;
-using commun::h;
-using commun::notre;
 using commun::Tour;
 
 // A live cell can still move or be covered: it holds 1 to 4 pieces.
-bool vivante(const Position &p, uint8_t c) {
-    return h(p, c) >= 1 && h(p, c) <= 4;
+bool vivante(const Tour &t, uint8_t c) {
+    return t.h(c) >= 1 && t.h(c) <= 4;
 }
 
 // How many neighbours of a cell are live, and the last of them.
@@ -30,11 +28,11 @@ struct Vivants {
     int nombre;
     uint8_t dernier;
 };
-Vivants voisinsVivants(const Position &p, uint8_t cellule) {
+Vivants voisinsVivants(const Tour &t, uint8_t cellule) {
     const Voisins v = getVoisins(cellule);
     Vivants r{0, 0};
     for (int k = 0; k < v.nombre; ++k)
-        if (vivante(p, v.cases[k])) r = Vivants{r.nombre + 1, v.cases[k]};
+        if (vivante(t, v.cases[k])) r = Vivants{r.nombre + 1, v.cases[k]};
     return r;
 }
 
@@ -43,37 +41,57 @@ struct Cible {
     int origine, destination;
 };
 
-// Prints every move it reaches with the live neighbours of its cells. Plays the isolating move
-// when the walk reaches it, or puts an opponent stack with a single live neighbour onto it.
+// The first walk shows every move it reaches with the live neighbours of its destination and of
+// its origin; it answers the origin's, which the walk's choices read.
+Vivants examiner(const Tour &t, int32_t i) {
+    const Coup c = t.liste.coups[i];
+    afficherLigneCoup(&t.position, &t.liste, i);
+    const Vivants dest = voisinsVivants(t, c.destination), ori = voisinsVivants(t, c.origine);
+    printf("\n\nnbVoisinsDest : %d\nnbVoisinsOri : %d\n", dest.nombre, ori.nombre);
+    return ori;
+}
+
+// The target once the walk has read move c, whose origin has `ori` for live neighbours.
+Cible viser(const Tour &t, Coup c, Vivants ori, Cible cible) {
+    if (!t.notre(c.origine)) {
+        // The own stack d is all the opponent stack o has left: put d on o.
+        if (ori.nombre == 1 && t.notre(ori.dernier)) return Cible{c.destination, c.origine};
+        return cible;
+    }
+    if (ori.nombre != 1) return cible;
+    // d is all the own stack o has left: moving d away leaves o alone for good. Every such move
+    // is recorded at once; a later choice of the turn replaces them.
+    cible.origine = c.destination;
+    const Voisins v = getVoisins(c.destination);
+    for (int k = 0; k < v.nombre; ++k) {
+        const uint8_t n = v.cases[k];
+        if (t.notre(n)) continue;
+        cible.destination = n;
+        bouclefor(n, c.destination, t.liste);
+    }
+    return cible;
+}
+
+// An opponent stack with a single live neighbour put on the destination, short of six and no
+// gift, so that it cannot be left isolated for the opponent.
+bool contrerIsolation(const Tour &t, int32_t i, Vivants ori) {
+    const Coup c = t.liste.coups[i];
+    return !t.notre(c.origine) && t.somme(c) <= 5 && ori.nombre == 1 &&
+           VerifCoup(i, t.position, t.liste) == 0;
+}
+
+// 1. The first walk plays the isolating move when it reaches it, or counters an isolation.
 int32_t isolement(const Tour &t) {
-    const Position &p = t.position;
-    const ListeCoups &l = t.liste;
     Cible cible{0, 0};
-    for (int32_t i = 0; i < l.nombre; ++i) {
-        const uint8_t o = l.coups[i].origine, d = l.coups[i].destination;
-        afficherLigneCoup(&p, &l, i);
-        const Vivants dest = voisinsVivants(p, d), ori = voisinsVivants(p, o);
-        printf("\n\nnbVoisinsDest : %d\nnbVoisinsOri : %d\n", dest.nombre, ori.nombre);
-        if (!notre(p, o)) {
-            // The own stack d is all the opponent stack o has left: put d on o.
-            if (ori.nombre == 1 && notre(p, ori.dernier)) cible = Cible{d, o};
-        } else if (ori.nombre == 1) {
-            // d is all the own stack o has left: moving d away leaves o alone for good. Every
-            // such move is recorded at once; a later choice of the turn replaces them.
-            cible.origine = d;
-            const Voisins v = getVoisins(d);
-            for (int k = 0; k < v.nombre; ++k) {
-                const uint8_t c = v.cases[k];
-                if (notre(p, c)) continue;
-                cible.destination = c;
-                bouclefor(c, d, l);
-            }
-        }
-        if (o == cible.origine && d == cible.destination) {
+    for (int32_t i = 0; i < t.liste.nombre; ++i) {
+        const Coup c = t.liste.coups[i];
+        const Vivants ori = examiner(t, i);
+        cible = viser(t, c, ori, cible);
+        if (c.origine == cible.origine && c.destination == cible.destination) {
             puts("On choisit ce coup :isoler ! ");
             return i;
         }
-        if (!notre(p, o) && h(p, o) + h(p, d) <= 5 && ori.nombre == 1 && VerifCoup(i, p, l) == 0) {
+        if (contrerIsolation(t, i, ori)) {
             puts("\n\n\nCONTRE ISOLATION\n\n");
             puts("On choisit ce coup ! ");
             return i;
@@ -82,62 +100,66 @@ int32_t isolement(const Tour &t) {
     return AUCUN;
 }
 
-// An own stack on an opponent stack that no neighbour not topped by the player (an empty one
-// counting as height 0) could join into a stack of 4 or less.
-int32_t propreSurAdverse(const Tour &t) {
-    const Position &p = t.position;
-    const ListeCoups &l = t.liste;
-    for (int32_t i = 0; i < l.nombre; ++i) {
-        const uint8_t o = l.coups[i].origine, d = l.coups[i].destination;
-        if (!notre(p, o) || notre(p, d)) continue;
-        const int hauteur = h(p, o) + h(p, d);
-        const Voisins v = getVoisins(d);
-        bool rejoignable = false;
-        for (int k = 0; k < v.nombre; ++k) {
-            const uint8_t c = v.cases[k];
-            if (!notre(p, c) && h(p, c) + hauteur <= 4) rejoignable = true;
-        }
-        if (rejoignable || VerifCoup(i, p, l) != 0) continue;
-        puts("On choisit ce coup ! ");
-        return i;
-    }
+// The first move in list order that `convient` takes and that is no gift; the gift test writes
+// its line for each gift it meets.
+template <class Convient> int32_t premierSansCadeau(const Tour &t, Convient convient) {
+    for (int32_t i = 0; i < t.liste.nombre; ++i)
+        if (convient(t.liste.coups[i]) && VerifCoup(i, t.position, t.liste) == 0) return i;
     return AUCUN;
 }
 
-// Two opponent stacks merged into a 2 or a 3.
+// A neighbour of the destination not topped by the player (an empty one counting as height 0)
+// could join the stack that move c makes into one of 4 or less.
+bool rejoignable(const Tour &t, Coup c) {
+    const Voisins v = getVoisins(c.destination);
+    bool oui = false;
+    for (int k = 0; k < v.nombre; ++k)
+        if (!t.notre(v.cases[k]) && t.h(v.cases[k]) + t.somme(c) <= 4) oui = true;
+    return oui;
+}
+
+// 2. An own stack on an opponent stack that no neighbour can join.
+int32_t propreSurAdverse(const Tour &t) {
+    return premierSansCadeau(t, [&](Coup c) { return t.notreSurAdverse(c) && !rejoignable(t, c); });
+}
+
+// 3. Two opponent stacks merged into a 2 or a 3; the colour value of the moved stack follows the
+// announcement.
 int32_t fusionAdverse(const Tour &t) {
-    const Position &p = t.position;
-    const ListeCoups &l = t.liste;
-    for (int32_t i = 0; i < l.nombre; ++i) {
-        const uint8_t o = l.coups[i].origine, d = l.coups[i].destination;
-        const int hauteur = h(p, o) + h(p, d);
-        if (notre(p, o) || notre(p, d) || hauteur == 4 || hauteur == 5) continue;
-        if (VerifCoup(i, p, l) != 0) continue;
-        puts("On choisit ce coup ! ");
-        printf("%d\n", p.colonnes[o].sommet);
-        return i;
-    }
-    return AUCUN;
+    const int32_t i = premierSansCadeau(t, [&](Coup c) {
+        return !t.notre(c.origine) && !t.notre(c.destination) && t.somme(c) != 4 && t.somme(c) != 5;
+    });
+    if (i == AUCUN) return AUCUN;
+    puts("On choisit ce coup ! ");
+    printf("%d\n", t.position.colonnes[t.liste.coups[i].origine].sommet);
+    return i;
 }
 
 // A random draw keeps an opponent stack that does not make five and is no gift.
-bool candidatAuTirage(const Position &p, const Coup &c) {
-    return !notre(p, c.origine) && h(p, c.origine) + h(p, c.destination) != 5;
+bool candidatAuTirage(const Tour &t, Coup c) {
+    return !t.notre(c.origine) && t.somme(c) != 5;
 }
 
-// Draws until a move is kept, writing "Coup cadeaux" for each gift drawn; the look-ahead uses the
-// silent gift test.
+// 4. Draws until a move is kept, writing "Coup cadeaux" for each gift drawn; the look-ahead uses
+// the silent gift test.
 int32_t tirage(const Tour &t) {
     const Position &p = t.position;
     const ListeCoups &l = t.liste;
     return commun::tirerJusquAccepte(
         l.nombre,
-        [&](int32_t i) { return candidatAuTirage(p, l.coups[i]) && !isoleur::estCadeau(i, p, l); },
-        [&](int32_t r) { return candidatAuTirage(p, l.coups[r]) && VerifCoup(r, p, l) == 0; });
+        [&](int32_t i) { return candidatAuTirage(t, l.coups[i]) && !isoleur::estCadeau(i, p, l); },
+        [&](int32_t r) { return candidatAuTirage(t, l.coups[r]) && VerifCoup(r, p, l) == 0; });
 }
 
+constexpr const char *CHOIX = "On choisit ce coup ! ";
+
+// Tried in this order; rules 1 and 3 say their own lines.
 constexpr commun::Regle<Tour> REGLES[] = {
-    {isolement}, {propreSurAdverse}, {fusionAdverse}, {tirage, "On choisit ce coup ! "}};
+    {isolement},               // 1
+    {propreSurAdverse, CHOIX}, // 2
+    {fusionAdverse},           // 3
+    {tirage, CHOIX},           // 4
+};
 
 } // namespace
 

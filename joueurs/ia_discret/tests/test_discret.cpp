@@ -1,76 +1,28 @@
+#include "cas.h"
 #include "partie.h"
 #include "plateau.h"
 #include "testhote.h"
 #include "vaskor.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 #include <utility>
 #include <vector>
 
-using testhote::jouerTour;
+using testhote::Cas;
+using testhote::LEGAUX;
+using testhote::Liens;
 using testhote::liste;
 using testhote::position;
+using testhote::restes;
+using testhote::verifier;
 
 namespace {
 
 constexpr uint8_t J = JAUNE, R = ROUGE;
 
-using Liens = std::vector<std::pair<uint8_t, uint8_t>>;
-
-// Marks a case whose list is the legal moves of its position on its table.
-const ListeCoups LEGAUX = [] {
-    ListeCoups l{};
-    l.nombre = -1;
-    return l;
-}();
-
-struct Cas {
-    const char *nom;
-    Liens liens; // a hand-made table, each pair linked both ways in this order; none: standard
-    Position position;
-    ListeCoups liste;
-    std::vector<int32_t> appels; // the whole sequence of ecrireIndexCoup calls
-};
-
-class Discret : public ::testing::Test {
-  protected:
-    void TearDown() override { testhote::plateauStandard(); }
-};
-
-// The first values of the generator from a seed.
-std::vector<int> suite(unsigned graine, int n) {
-    srand(graine);
-    std::vector<int> v;
-    for (int k = 0; k < n; ++k) v.push_back(rand());
-    return v;
-}
-
-std::vector<int> restes(unsigned graine, int n, int modulo) {
-    std::vector<int> v = suite(graine, n);
-    for (int &x : v) x %= modulo;
-    return v;
-}
-
-// Plays the case after seeding with graine, checks the calls, that nothing at all is printed and
-// that exactly `tirages` values were taken from the generator.
-void verifier(const Cas &c, unsigned graine = 1, int tirages = 0) {
-    SCOPED_TRACE(c.nom);
-    if (c.liens.empty()) {
-        testhote::plateauStandard();
-    } else {
-        testhote::viderTopologie();
-        for (auto [a, b] : c.liens) testhote::lier(a, b);
-    }
-    const ListeCoups l = c.liste.nombre < 0 ? getCoupsLegaux(c.position) : c.liste;
-    const int apres = suite(graine, tirages + 1)[size_t(tirages)];
-    srand(graine);
-    const testhote::Tour t = jouerTour(c.position, l);
-    EXPECT_EQ(t.appels, c.appels);
-    EXPECT_EQ(t.sorties.out, "");
-    EXPECT_EQ(t.sorties.err, "");
-    EXPECT_EQ(rand(), apres) << "values drawn: not " << tirages;
-}
+// The player never prints anything: every case expects an empty output.
+class Discret : public testhote::SurTable {};
 
 } // namespace
 
@@ -222,32 +174,29 @@ TEST_F(Discret, Tirage) {
     const Position p =
         position(J, {{0, 1, J}, {1, 1, J}, {2, 1, R}, {3, 4, J}, {4, 2, R}, {5, 3, J}});
     // Ours onto ours (0) and red onto a 4 (1) are drawn again; red onto ours (2, 3) is taken.
-    const Cas quatre = {"tirage", CLIQUE, p, liste({{0, 1}, {2, 3}, {2, 1}, {4, 0}}), {3}};
+    const ListeCoups quatre = liste({{0, 1}, {2, 3}, {2, 1}, {4, 0}});
     EXPECT_EQ(restes(36, 3, 4), (std::vector<int>{0, 0, 3}));
-    verifier(quatre, 36, 3);
+    verifier({"tirage", CLIQUE, p, quatre, {3}, "", 36, 3});
     EXPECT_EQ(restes(12, 2, 4), (std::vector<int>{0, 2}));
-    verifier({"tirage", CLIQUE, p, quatre.liste, {2}}, 12, 2);
+    verifier({"tirage", CLIQUE, p, quatre, {2}, "", 12, 2});
     // A red 1 onto a 4 is never played, a red 2 onto a 3 can be.
     EXPECT_EQ(restes(8, 4, 3), (std::vector<int>{1, 0, 0, 2}));
-    verifier({"rouge sur un 3", CLIQUE, p, liste({{0, 1}, {2, 3}, {4, 5}}), {2}}, 8, 4);
+    verifier({"rouge sur un 3", CLIQUE, p, liste({{0, 1}, {2, 3}, {4, 5}}), {2}, "", 8, 4});
 }
 
+// Silent in the open cases too.
 TEST_F(Discret, CasOuverts) {
-    const Position p =
-        position(J, {{0, 1, J}, {1, 1, J}, {2, 1, R}, {3, 4, J}, {4, 2, R}, {5, 3, J}});
-    // No move could ever be accepted: one draw over the whole list is played.
-    EXPECT_EQ(restes(1, 1, 2), (std::vector<int>{1}));
-    verifier({"aucun tirage possible", CLIQUE, p, liste({{0, 1}, {2, 3}}), {1}}, 1, 1);
+    testhote::verifierCasOuverts([](const Cas &, const ListeCoups &) { return std::string(); });
     // Ours onto ours everywhere, short of five: no rule selects, one draw of six.
     EXPECT_EQ(restes(4, 1, 6), (std::vector<int>{1}));
     verifier({"que des notres",
               {{0, 1}, {0, 2}, {1, 2}},
               position(J, {{0, 1, J}, {1, 1, J}, {2, 1, J}}),
               LEGAUX,
-              {1}},
-             4, 1);
-    // An empty list: no call, no draw.
-    verifier({"liste vide", CLIQUE, p, liste({}), {}}, 1, 0);
+              {1},
+              "",
+              4,
+              1});
 }
 
 // Whole games on the standard board, the player on both sides: one index per turn, always in the

@@ -1,3 +1,4 @@
+#include "cas.h"
 #include "hote.h"
 #include "partie.h"
 #include "plateau.h"
@@ -25,9 +26,7 @@ constexpr const char *MESSAGES[6] = {
     "On stocke ce coup dans un tableau -J'empile les pions de l'adversaire\n",
 };
 
-std::string banniere(uint8_t tour) {
-    return tour == ROUGE ? "Ma couleur : rouge\n" : "Ma couleur : jaune\n";
-}
+using testhote::banniere;
 
 // A turn decided by pass `passe` (1 to 6), which stored `stockes`, the draw giving `a`.
 std::string trace(uint8_t tour, int passe, const std::vector<int32_t> &stockes, int a) {
@@ -63,14 +62,13 @@ template <class F> unsigned graineOu(int n, F accepte) {
 }
 
 // Around a move from 0 onto 1: 1 sees 0, 2 and 3; 0 sees 1 and 4.
-class Empileur : public ::testing::Test {
+class Empileur : public testhote::SurTable {
   protected:
     void SetUp() override {
         testhote::viderTopologie();
         testhote::definirVoisins(0, {1, 4});
         testhote::definirVoisins(1, {0, 2, 3});
     }
-    void TearDown() override { testhote::plateauStandard(); }
 };
 
 } // namespace
@@ -112,12 +110,7 @@ TEST_F(Empileur, TraceDUnTourDecideAuHasard) {
     const ListeCoups l = testhote::liste({{0, 1}, {2, 3}, {4, 5}, {5, 4}, {4, 6}});
     const unsigned graine =
         graineOu(5, [](const std::vector<int> &t) { return t[0] <= 1 && t[1] == 4; });
-    srand(graine);
-    rand();
-    rand();
-    const int suivant = rand();
-    srand(graine);
-    const auto t = jouerTour(p, l);
+    const auto t = testhote::jouerTourTire(graine, 2, p, l); // two draws exactly
     EXPECT_EQ(t.sorties.out, "Ma couleur : rouge\n"
                              "salut\n"
                              "salut\n"
@@ -128,7 +121,6 @@ TEST_F(Empileur, TraceDUnTourDecideAuHasard) {
                              "On choisit ce coup ! -Full random\n");
     EXPECT_EQ(t.sorties.err, "");
     EXPECT_EQ(t.appels, std::vector<int32_t>{4});
-    EXPECT_EQ(rand(), suivant); // two draws exactly
 }
 
 // One move from 0 onto 1, the surroundings varied: which pass stores it, if any. With one move
@@ -213,14 +205,10 @@ TEST_F(Empileur, PlusDeCentCandidats) {
     std::vector<int32_t> stockes;
     for (int32_t i = 0; i < 150; ++i) stockes.push_back(i);
     const unsigned graine = graineOu(150, [](const std::vector<int> &t) { return t[0] >= 100; });
-    srand(graine);
-    const int a = rand() % 150;
-    const int suivant = rand();
-    srand(graine);
-    const auto t = jouerTour(p, l);
+    const int a = testhote::restes(graine, 1, 150)[0];
+    const auto t = testhote::jouerTourTire(graine, 1, p, l);
     EXPECT_EQ(t.sorties.out, trace(J, 1, stockes, a));
     EXPECT_EQ(t.appels, std::vector<int32_t>{a});
-    EXPECT_EQ(rand(), suivant);
 }
 
 // Every move has an own origin or completes five: drawing again could never end, so the first
@@ -228,25 +216,13 @@ TEST_F(Empileur, PlusDeCentCandidats) {
 TEST_F(Empileur, AucunTirageAcceptable) {
     const Position p = testhote::position(J, {{0, 1, J}, {1, 1, J}, {2, 2, R}, {3, 3, R}});
     const ListeCoups l = testhote::liste({{0, 1}, {2, 3}, {3, 2}});
-    srand(11);
-    const int32_t attendu = rand() % 3;
-    const int suivant = rand();
-    srand(11);
-    const auto t = jouerTour(p, l);
+    const auto t = testhote::jouerTourTire(11, 1, p, l); // one draw only
     EXPECT_EQ(t.sorties.out, traceHasard(J));
-    EXPECT_EQ(t.appels, std::vector<int32_t>{attendu});
-    EXPECT_EQ(rand(), suivant); // one draw only
+    EXPECT_EQ(t.appels, std::vector<int32_t>{testhote::restes(11, 1, 3)[0]});
 }
 
 TEST_F(Empileur, ListeVide) {
-    srand(5);
-    const int premier = rand();
-    srand(5);
-    const auto t = jouerTour(testhote::position(R, {{0, 1, R}}), ListeCoups{});
-    EXPECT_EQ(t.sorties.out, "Ma couleur : rouge\n");
-    EXPECT_EQ(t.sorties.err, "");
-    EXPECT_TRUE(t.appels.empty());
-    EXPECT_EQ(rand(), premier); // no draw
+    testhote::verifierListeVide("Ma couleur : rouge\n");
 }
 
 // Whole games on the standard board, the player on both sides: one index per turn, always in

@@ -1,9 +1,9 @@
+#include "cas.h"
 #include "gardien.h"
 #include "hote.h"
 #include "testhote.h"
 #include "vaskor.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -12,27 +12,12 @@ namespace {
 
 constexpr uint8_t J = JAUNE, R = ROUGE;
 
-// One neighbour record of a hand-made table; cells not listed have no neighbours.
-struct Entree {
-    uint8_t cellule;
-    std::vector<uint8_t> voisins;
-};
+using testhote::construireTable;
+using testhote::Entree;
+using Tour = testhote::CasTour;
+using testhote::jouer;
 
-void construireTable(const std::vector<Entree> &table) {
-    testhote::viderTopologie();
-    for (const Entree &e : table) {
-        ASSERT_LT(e.cellule, NB_COLONNES);
-        for (uint8_t v : e.voisins) {
-            ASSERT_LT(v, NB_COLONNES);
-            testhote::ajouterVoisin(e.cellule, v);
-        }
-    }
-}
-
-class Gardien : public ::testing::Test {
-  protected:
-    void TearDown() override { testhote::plateauStandard(); }
-};
+class Gardien : public testhote::SurTable {};
 
 TEST_F(Gardien, CompterVoisinsLitLesPremieresEntreesSeulement) {
     const Position p = testhote::position(J, {{1, 1, J}, {3, 2, R}, {9, 1, R}});
@@ -200,25 +185,6 @@ TEST_F(Gardien, ContrerIsolement) {
     }
 }
 
-struct Tour {
-    const char *nom;
-    uint8_t tour;
-    std::vector<Entree> table;
-    std::vector<testhote::Pile> piles;
-    std::vector<Coup> coups;
-    std::string sortie;
-    std::vector<int32_t> appels;
-};
-
-void jouer(const Tour &c) {
-    construireTable(c.table);
-    const testhote::Tour t =
-        testhote::jouerTour(testhote::position(c.tour, c.piles), testhote::liste(c.coups));
-    EXPECT_EQ(t.sorties.out, c.sortie) << c.nom;
-    EXPECT_EQ(t.sorties.err, "") << c.nom;
-    EXPECT_EQ(t.appels, c.appels) << c.nom;
-}
-
 TEST_F(Gardien, EtapesDansLOrdre) {
     // 10 - 11 - 12, and 12 also lists the empty 13. Where 12 is red it gets no record, so that it
     // is not an isolated opponent stack itself.
@@ -293,75 +259,53 @@ TEST_F(Gardien, EtapesDansLOrdre) {
          "isolement trouvé\nON CONTRE L'ISOLEMENTLe coup n'est pas risque\n",
          {1}},
     };
-    for (const Tour &c : cas) {
-        srand(1);
-        jouer(c);
-    }
-}
-
-// The first values of rand() after srand(1), reduced modulo 5: 3, 1, 2, 0.
-std::vector<int> tirages(unsigned graine, int n) {
-    srand(graine);
-    std::vector<int> v;
-    for (int i = 0; i < n; ++i) v.push_back(rand());
-    return v;
+    for (const Tour &c : cas) jouer(c);
 }
 
 TEST_F(Gardien, TirageAuHasard) {
-    const std::vector<int> v = tirages(1, 4);
-    ASSERT_EQ(v[0] % 5, 3);
-    ASSERT_EQ(v[1] % 5, 1);
-    ASSERT_EQ(v[2] % 5, 2);
+    ASSERT_EQ(testhote::restes(1, 3, 5), (std::vector<int>{3, 1, 2}));
     // No neighbours anywhere: no isolation, and no move passes the neighbour control.
     // Draw 3 is a red origin, draw 1 goes onto a 4, draw 2 is kept.
-    srand(1);
     jouer({"three draws",
            J,
            {},
            {{0, 1, R}, {1, 1, J}, {2, 1, J}, {3, 4, R}, {4, 1, R}, {5, 2, J}, {6, 1, R}},
            {{0, 1}, {2, 3}, {2, 4}, {6, 1}, {5, 0}},
            "pas d'isolement\nj'ai trouvé un bon coup de ouf ( 2 -> 4)\n",
-           {2}});
-    EXPECT_EQ(rand(), v[3]);
+           {2},
+           3});
 }
 
 // The origin is compared with the player's colour through their words: a top value of 3 reads
 // "jaune" and is kept for yellow. Seed 1 draws 1, 1, 0, 1, 2 modulo 3.
 TEST_F(Gardien, TirageCompareLesMotsDeCouleur) {
-    const std::vector<int> v = tirages(1, 6);
-    const int attendus[] = {1, 1, 0, 1, 2};
-    for (size_t k = 0; k < 5; ++k) ASSERT_EQ(v[k] % 3, attendus[k]);
-    srand(1);
+    ASSERT_EQ(testhote::restes(1, 5, 3), (std::vector<int>{1, 1, 0, 1, 2}));
     jouer({"five draws",
            J,
            {},
            {{0, 1, R}, {1, 1, R}, {2, 1, R}, {3, 1, R}, {4, 1, 3}, {5, 1, R}},
            {{0, 1}, {2, 3}, {4, 5}},
            "pas d'isolement\nj'ai trouvé un bon coup de ouf ( 4 -> 5)\n",
-           {2}});
-    EXPECT_EQ(rand(), v[5]);
+           {2},
+           5});
 }
 
 TEST_F(Gardien, TirageQuiNePourraitJamaisAccepter) {
-    const std::vector<int> v = tirages(1, 2);
+    const int premier = testhote::restes(1, 1, 5)[0];
     // Own stacks go only onto 4s, the others are red: one draw over the whole list.
-    srand(1);
     jouer({"one draw",
            J,
            {},
            {{0, 1, R}, {1, 1, J}, {2, 4, R}, {3, 4, J}, {4, 1, R}},
            {{0, 1}, {1, 2}, {1, 3}, {4, 0}, {4, 1}},
            "pas d'isolement\nj'ai trouvé un bon coup de ouf ( 4 -> 0)\n",
-           {v[0] % 5}});
-    EXPECT_EQ(v[0] % 5, 3);
-    EXPECT_EQ(rand(), v[1]);
+           {premier},
+           1});
+    EXPECT_EQ(premier, 3);
 }
 
 TEST_F(Gardien, ListeVide) {
-    const std::vector<int> v = tirages(1, 1);
-    srand(1);
-    jouer({"empty list", J, {{30, {31}}}, {{30, 1, R}, {31, 1, R}}, {}, "", {}});
-    EXPECT_EQ(rand(), v[0]);
+    jouer({"empty list", J, {{30, {31}}}, {{30, 1, R}, {31, 1, R}}, {}, "", {}, 0});
 }
 
 } // namespace

@@ -1,9 +1,9 @@
+#include "cas.h"
 #include "hote.h"
 #include "isoleur.h"
 #include "testhote.h"
 #include "vaskor.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -13,22 +13,9 @@ namespace {
 constexpr uint8_t J = JAUNE, R = ROUGE;
 const std::string CHOISI = "On choisit ce coup ! \n";
 
-// One neighbour record of a hand-made table; cells not listed have no neighbours.
-struct Entree {
-    uint8_t cellule;
-    std::vector<uint8_t> voisins;
-};
-
-void construireTable(const std::vector<Entree> &table) {
-    testhote::viderTopologie();
-    for (const Entree &e : table) {
-        ASSERT_LT(e.cellule, NB_COLONNES);
-        for (uint8_t v : e.voisins) {
-            ASSERT_LT(v, NB_COLONNES);
-            testhote::ajouterVoisin(e.cellule, v);
-        }
-    }
-}
+using testhote::construireTable;
+using testhote::Entree;
+using Tour = testhote::CasTour;
 
 // What the first walk prints for a move it reaches: the move's line, then the live neighbours
 // of its destination and of its origin.
@@ -37,41 +24,10 @@ std::string examen(const std::string &ligne, int dest, int ori) {
            "\nnbVoisinsOri : " + std::to_string(ori) + "\n";
 }
 
-// The first values of rand() after srand(1).
-std::vector<int> tirages(int n) {
-    srand(1);
-    std::vector<int> v;
-    for (int i = 0; i < n; ++i) v.push_back(rand());
-    return v;
-}
-
-struct Tour {
-    const char *nom;
-    uint8_t tour;
-    std::vector<Entree> table;
-    std::vector<testhote::Pile> piles;
-    std::vector<Coup> coups;
-    std::string sortie; // everything after the banner
-    std::vector<int32_t> appels;
-    int nbTirages; // rand calls made during the turn
-};
-
-class Isoleur : public ::testing::Test {
+class Isoleur : public testhote::SurTable {
   protected:
-    void TearDown() override { testhote::plateauStandard(); }
-
-    static void jouer(const Tour &c) {
-        const std::vector<int> v = tirages(c.nbTirages + 1);
-        construireTable(c.table);
-        srand(1);
-        const testhote::Tour t =
-            testhote::jouerTour(testhote::position(c.tour, c.piles), testhote::liste(c.coups));
-        const std::string banniere = c.tour == R ? "Ma couleur : rouge\n" : "Ma couleur : jaune\n";
-        EXPECT_EQ(t.sorties.out, banniere + c.sortie) << c.nom;
-        EXPECT_EQ(t.sorties.err, "") << c.nom;
-        EXPECT_EQ(t.appels, c.appels) << c.nom;
-        EXPECT_EQ(rand(), v[size_t(c.nbTirages)]) << c.nom;
-    }
+    // Every turn starts with the banner; every case counts its draws.
+    static void jouer(const Tour &c) { testhote::jouer(c, testhote::banniere(c.tour)); }
 };
 
 TEST_F(Isoleur, VerifCoup) {
@@ -273,7 +229,7 @@ TEST_F(Isoleur, TroisiemeParcours) {
 // Seed 1 draws 3, 1, 2 modulo 5: a five (refused silently), a gift, then an opponent merge
 // for 4 that the third walk skipped.
 TEST_F(Isoleur, TirageAuHasard) {
-    const std::vector<int> v = tirages(3);
+    const std::vector<int> v = testhote::suite(1, 3);
     ASSERT_EQ(v[0] % 5, 3);
     ASSERT_EQ(v[1] % 5, 1);
     ASSERT_EQ(v[2] % 5, 2);
@@ -305,7 +261,7 @@ TEST_F(Isoleur, TirageAuHasard) {
 // An own move, an opponent five and a gift: no draw could be kept. The look-ahead is silent,
 // and the one draw over the list (1 modulo 3 for seed 1) is played.
 TEST_F(Isoleur, TirageQuiNePourraitJamaisAccepter) {
-    ASSERT_EQ(tirages(1)[0] % 3, 1);
+    ASSERT_EQ(testhote::suite(1, 1)[0] % 3, 1);
     jouer({"one draw",
            J,
            {{3, {2, 4}}},

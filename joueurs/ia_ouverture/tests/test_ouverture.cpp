@@ -1,91 +1,33 @@
+#include "cas.h"
 #include "partie.h"
 #include "plateau.h"
 #include "testhote.h"
 #include "vaskor.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
 #include <vector>
 
-using testhote::jouerTour;
+using testhote::Cas;
+using testhote::LEGAUX;
 using testhote::liste;
+using testhote::listeDuCas;
 using testhote::position;
+using testhote::restes;
+using testhote::verifier;
 
 namespace {
 
 constexpr uint8_t J = JAUNE, R = ROUGE;
 
-using Liens = std::vector<std::pair<uint8_t, uint8_t>>;
-
-// Marks a case whose list is the legal moves of its position on its table.
-const ListeCoups LEGAUX = [] {
-    ListeCoups l{};
-    l.nombre = -1;
-    return l;
-}();
-
-struct Cas {
-    const char *nom;
-    Liens liens; // a hand-made table, each pair linked both ways in this order; none: standard
-    Position position;
-    ListeCoups liste;
-    std::vector<int32_t> appels; // the whole sequence of ecrireIndexCoup calls
-    std::string sortie = {};     // the whole standard output
-    unsigned graine = 1;         // seed set before the turn
-    int tirages = 0;             // values the turn takes from the generator
-};
-
-class Ouverture : public ::testing::Test {
-  protected:
-    void TearDown() override { testhote::plateauStandard(); }
-};
-
-std::vector<int> suite(unsigned graine, int n) {
-    srand(graine);
-    std::vector<int> v;
-    for (int k = 0; k < n; ++k) v.push_back(rand());
-    return v;
-}
-
-std::vector<int> restes(unsigned graine, int n, int modulo) {
-    std::vector<int> v = suite(graine, n);
-    for (int &x : v) x %= modulo;
-    return v;
-}
+class Ouverture : public testhote::SurTable {};
 
 // The banner and the lines of entries 0 to dernier, written here independently of the player.
 std::string liste_affichee(const Position &p, const ListeCoups &l, int32_t dernier) {
-    std::string s = p.tour == ROUGE ? "Ma couleur : rouge\n" : "Ma couleur : jaune\n";
+    std::string s = testhote::banniere(p.tour);
     for (int32_t k = 0; k <= dernier; ++k) s += testhote::ligneDeCoup(p, l, k);
     return s;
-}
-
-ListeCoups listeDuCas(const Cas &c) {
-    if (c.liens.empty()) {
-        testhote::plateauStandard();
-    } else {
-        testhote::viderTopologie();
-        for (auto [a, b] : c.liens) testhote::lier(a, b);
-    }
-    return c.liste.nombre < 0 ? getCoupsLegaux(c.position) : c.liste;
-}
-
-void verifier(const Cas &c, const ListeCoups &l) {
-    SCOPED_TRACE(c.nom);
-    const int apres = suite(c.graine, c.tirages + 1)[size_t(c.tirages)];
-    srand(c.graine);
-    const testhote::Tour t = jouerTour(c.position, l);
-    EXPECT_EQ(t.appels, c.appels);
-    EXPECT_EQ(t.sorties.out, c.sortie);
-    EXPECT_EQ(t.sorties.err, "");
-    EXPECT_EQ(rand(), apres) << "values drawn: not " << c.tirages;
-}
-
-void verifier(const Cas &c) {
-    verifier(c, listeDuCas(c));
 }
 
 // A case whose opening pass finds nothing: the banner and the whole list, then the message.
@@ -311,14 +253,18 @@ TEST_F(Ouverture, Tirage) {
     verifierRegle({"tirage", {}, p, l, {2}, "", 12, 2});
 }
 
+// The shared open cases show the banner, then the whole list when there is one.
 TEST_F(Ouverture, CasOuverts) {
+    testhote::verifierCasOuverts([](const Cas &c, const ListeCoups &l) {
+        return l.nombre > 0
+                   ? liste_affichee(c.position, l, l.nombre - 1) + "On choisit ce coup ! \n"
+                   : testhote::banniere(c.position.tour);
+    });
+    // A red 2 onto our 3 makes five: no move could ever be accepted here either.
     const Position p = position(J, {{0, 1, J}, {1, 1, J}, {2, 2, R}, {3, 3, J}});
-    // No move could ever be accepted: one draw over the whole list is played.
     EXPECT_EQ(restes(1, 1, 2), (std::vector<int>{1}));
     verifierRegle({"aucun tirage possible", {}, p, liste({{0, 1}, {2, 3}}), {1}, "", 1, 1});
-    // An empty list: the banner alone, no call, no draw.
     verifier({"liste vide", {}, p, liste({}), {}, "Ma couleur : jaune\n"});
-    verifier({"liste vide, rouge", {}, position(R, {}), liste({}), {}, "Ma couleur : rouge\n"});
 }
 
 // Whole games on the standard board, the player on both sides: one index per turn, always in the

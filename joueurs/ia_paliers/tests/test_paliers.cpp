@@ -1,3 +1,4 @@
+#include "cas.h"
 #include "hote.h"
 #include "partie.h"
 #include "plateau.h"
@@ -17,24 +18,17 @@ using testhote::Pile;
 namespace {
 
 // Cases build their own small neighbour tables; the standard board comes back afterwards.
-class Paliers : public ::testing::Test {
+class Paliers : public testhote::SurTable {
   protected:
     void SetUp() override { testhote::viderTopologie(); }
-    void TearDown() override { testhote::plateauStandard(); }
 };
 
-using Table = std::vector<std::pair<uint8_t, std::vector<uint8_t>>>;
-
-void poserTable(const Table &table) {
-    testhote::viderTopologie();
-    for (const auto &[c, voisins] : table) {
-        for (uint8_t v : voisins) testhote::ajouterVoisin(c, v);
-    }
-}
+using Table = std::vector<testhote::Entree>;
+using testhote::construireTable;
 
 // Banner and list lines 0 to n-1.
 std::string liste(const Position &p, const ListeCoups &l, int n) {
-    std::string s = p.tour == ROUGE ? "Ma couleur : rouge\n" : "Ma couleur : jaune\n";
+    std::string s = testhote::banniere(p.tour);
     for (int k = 0; k < n; ++k) s += testhote::ligneDeCoup(p, l, k);
     return s;
 }
@@ -67,7 +61,7 @@ TEST_F(Paliers, T5ArreteLaListeAuCoupChoisi) {
 // nothing (the destination is a neighbour of the origin); rule 6 refuses move 2, whose destination
 // has a neighbour of 2, and plays move 3.
 TEST_F(Paliers, ContrerLIsolementAfficheSesVoisinsSansChoisir) {
-    poserTable({{0, {1, 4, 5}}, {1, {0, 2}}, {2, {1, 3}}, {3, {2}}, {4, {0}}, {5, {0}}});
+    construireTable({{0, {1, 4, 5}}, {1, {0, 2}}, {2, {1, 3}}, {3, {2}}, {4, {0}}, {5, {0}}});
     const Position p = testhote::position(
         R, {{0, 1, R}, {1, 2, J}, {2, 1, J}, {3, 1, R}, {4, 5, J}, {5, 0, VIDE}});
     const ListeCoups l = testhote::liste({{0, 1}, {1, 0}, {1, 2}, {2, 1}, {2, 3}, {3, 2}});
@@ -88,6 +82,8 @@ TEST_F(Paliers, ContrerLIsolementAfficheSesVoisinsSansChoisir) {
 // One case per rule firing, and the cases where it must not. The list is printed in full before
 // any rule after the first; `suite` is what follows it.
 TEST_F(Paliers, ChaqueRegle) {
+    // 0 sees 1, which sees 0 and 2: the table of most single-move cases.
+    const Table chaine = {{0, {1}}, {1, {0, 2}}};
     struct Cas {
         const char *nom;
         Table table;
@@ -143,7 +139,7 @@ TEST_F(Paliers, ChaqueRegle) {
          {0}},
         {"T4", {{1, {2}}}, {{0, 1, R}, {1, 3, R}, {2, 2, R}}, {{0, 1}}, "On choisit T4 ! \n", {0}},
         {"T4 jamais quand la destination voit l'origine de 1",
-         {{0, {1}}, {1, {0, 2}}},
+         chaine,
          {{0, 1, R}, {1, 3, R}, {2, 2, R}},
          {{0, 1}},
          "",
@@ -154,50 +150,40 @@ TEST_F(Paliers, ChaqueRegle) {
          {{0, 1}},
          "",
          {}},
-        {"T3",
-         {{0, {1}}, {1, {0, 2}}},
-         {{0, 1, R}, {1, 2, R}, {2, 0, VIDE}},
-         {{0, 1}},
-         "On choisit T3! \n",
-         {0}},
+        {"T3", chaine, {{0, 1, R}, {1, 2, R}, {2, 0, VIDE}}, {{0, 1}}, "On choisit T3! \n", {0}},
         {"T3 jamais un 2 sur un 1 qui le voit",
          {{0, {1}}, {1, {0}}},
          {{0, 2, R}, {1, 1, R}},
          {{0, 1}},
          "",
          {}},
-        {"T2",
-         {{0, {1}}, {1, {0, 2}}},
-         {{0, 1, R}, {1, 1, R}, {2, 2, J}},
-         {{0, 1}},
-         "On choisit T2 ! \n",
-         {0}},
+        {"T2", chaine, {{0, 1, R}, {1, 1, R}, {2, 2, J}}, {{0, 1}}, "On choisit T2 ! \n", {0}},
         {"T2: un voisin de 3 l'empeche",
-         {{0, {1}}, {1, {0, 2}}},
+         chaine,
          {{0, 1, R}, {1, 1, R}, {2, 3, J}},
          {{0, 1}},
          "",
          {}},
         {"T4 v2",
-         {{0, {1}}, {1, {0, 2}}},
+         chaine,
          {{0, 2, J}, {1, 2, R}, {2, 2, R}},
          {{0, 1}},
          "1 voisins\nOn choisit T4 v2 ! \n",
          {0}},
         {"T3 v2",
-         {{0, {1}}, {1, {0, 2}}},
+         chaine,
          {{0, 1, J}, {1, 2, R}, {2, 1, R}},
          {{0, 1}},
          "1 voisins\nOn choisit T3 v2 ! \n",
          {0}},
         {"T3 v2: un voisin de 2 l'empeche",
-         {{0, {1}}, {1, {0, 2}}},
+         chaine,
          {{0, 1, J}, {1, 2, R}, {2, 2, R}},
          {{0, 1}},
          "1 voisins\nOn choisit le coup de désespoir ! \n",
          {0}},
         {"T2 v2",
-         {{0, {1}}, {1, {0, 2}}},
+         chaine,
          {{0, 1, J}, {1, 1, R}, {2, 4, R}},
          {{0, 1}},
          "1 voisins\nOn choisit T2 v2 ! \n",
@@ -218,7 +204,7 @@ TEST_F(Paliers, ChaqueRegle) {
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
-        poserTable(c.table);
+        construireTable(c.table);
         const Position p = testhote::position(J, c.piles);
         const ListeCoups l = testhote::liste(c.coups);
         const auto t = jouerTour(p, l);
@@ -291,7 +277,7 @@ TEST_F(Paliers, PrecedenceEtDepartage) {
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
-        poserTable(c.table);
+        construireTable(c.table);
         const Position p = testhote::position(J, c.piles);
         const ListeCoups l = testhote::liste(c.coups);
         const auto t = jouerTour(p, l);

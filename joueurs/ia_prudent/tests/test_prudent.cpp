@@ -1,3 +1,4 @@
+#include "cas.h"
 #include "hote.h"
 #include "partie.h"
 #include "plateau.h"
@@ -28,7 +29,7 @@ const std::string CHOISIT = "On choisit ce coup ! \n";
 // line.
 std::string attendu(const Position &p, const ListeCoups &l, const std::vector<std::string> &alertes,
                     int32_t index, bool parLaPhase2) {
-    std::string s = p.tour == ROUGE ? "Ma couleur : rouge\n" : "Ma couleur : jaune\n";
+    std::string s = testhote::banniere(p.tour);
     for (int k = 0; k < l.nombre; ++k) {
         s += testhote::ligneDeCoup(p, l, k);
         for (char a : alertes.at(size_t(k))) s += a == 'D' ? D : U;
@@ -59,10 +60,9 @@ void verifier(const Cas &c) {
 
 // The player reads neighbours from the move list alone: the table is emptied for every test, so
 // that a player asking the library would find no neighbour at all.
-class Prudent : public ::testing::Test {
+class Prudent : public testhote::SurTable {
   protected:
     void SetUp() override { testhote::viderTopologie(); }
-    void TearDown() override { testhote::plateauStandard(); }
 };
 
 } // namespace
@@ -77,11 +77,7 @@ TEST_F(Prudent, ListeImprimeeDeuxFois) {
                                "Coup 1 : 1 (1 - rouge) ->0 (1 - jaune) \n"
                                "Coup 2 : 1 (1 - rouge) ->2 (2 - rouge) \n"
                                "Coup 3 : 2 (2 - rouge) ->1 (1 - rouge) \n";
-    srand(1);
-    const int premier = rand();
-    srand(1);
-    const auto t = jouerTour(p, l);
-    EXPECT_EQ(rand(), premier); // decided by the third phase: no draw
+    const auto t = testhote::jouerTourTire(1, 0, p, l); // decided by the third phase: no draw
     EXPECT_EQ(t.sorties.out, "Ma couleur : jaune\n"
                              "Coup 0 : 0 (1 - jaune) ->1 (1 - rouge) \n" +
                                  D + D + D + "Coup 1 : 1 (1 - rouge) ->0 (1 - jaune) \n" + D + D +
@@ -305,12 +301,9 @@ TEST_F(Prudent, TirageJusquAUnCoupAcceptable) {
         srand(graine);
         int tirages = 1;
         while (rand() % 7 != 3) ++tirages;
-        const int suivant = rand();
-        srand(graine);
-        const auto t = jouerTour(p, l);
+        const auto t = testhote::jouerTourTire(graine, tirages, p, l);
         EXPECT_EQ(t.sorties.out, attendu(p, l, alertes, 3, false));
         EXPECT_EQ(t.appels, std::vector<int32_t>{3});
-        EXPECT_EQ(rand(), suivant) << tirages << " draws expected";
     }
 }
 
@@ -319,25 +312,14 @@ TEST_F(Prudent, AucunTirageAcceptable) {
     const Position p =
         testhote::position(J, {{0, 1, J}, {1, 1, R}, {2, 1, R}, {3, 4, J}, {4, 1, R}});
     const ListeCoups l = testhote::liste({{0, 1}, {2, 3}, {4, 3}});
-    srand(7);
-    const int32_t r = rand() % 3;
-    const int suivant = rand();
-    srand(7);
-    const auto t = jouerTour(p, l);
+    const int32_t r = testhote::restes(7, 1, 3)[0];
+    const auto t = testhote::jouerTourTire(7, 1, p, l); // one draw only
     EXPECT_EQ(t.sorties.out, attendu(p, l, {"DDD", "", ""}, r, false));
     EXPECT_EQ(t.appels, std::vector<int32_t>{r});
-    EXPECT_EQ(rand(), suivant); // one draw only
 }
 
 TEST_F(Prudent, ListeVide) {
-    srand(5);
-    const int premier = rand();
-    srand(5);
-    const auto t = jouerTour(testhote::position(R, {{0, 1, R}}), ListeCoups{});
-    EXPECT_EQ(t.sorties.out, "Ma couleur : rouge\n");
-    EXPECT_EQ(t.sorties.err, "");
-    EXPECT_TRUE(t.appels.empty());
-    EXPECT_EQ(rand(), premier); // no draw
+    testhote::verifierListeVide("Ma couleur : rouge\n");
 }
 
 // Whole games on the standard board, the player on both sides: one index per turn, always in
