@@ -1,5 +1,5 @@
 # The project's two commands, wrapping CMake:
-#   make partie [JAUNE=joueur] [ROUGE=joueur]   plays a game through the referee
+#   make partie [JAUNE=joueur] [ROUGE=joueur]   plays a game through the referee, to its end
 #   make test                                   builds everything and runs every test
 # and a few more for developers: make san (tests under ASan+UBSan), make bench, make fuzz,
 # make format.
@@ -9,6 +9,8 @@ BUILD_SAN  ?= build-san
 GENERATEUR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 JAUNE      ?= ia_arbre
 ROUGE      ?= ia_glouton
+SANS_COUP  ?= hasard
+COEURS     := $(shell nproc 2>/dev/null || echo 2)
 
 # Debian packages the build needs; a fresh machine gets the missing ones.
 PAQUETS := cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev \
@@ -48,23 +50,24 @@ $(BUILD)/CMakeCache.txt: | dependances
 configure: dependances $(BUILD)/CMakeCache.txt
 
 test: configure
-	cmake --build $(BUILD)
+	cmake --build $(BUILD) --parallel $(COEURS)
 	cd $(BUILD) && ctest --output-on-failure -j$$(nproc)
 
 # Only the referee and the two players are built (a player given as a path is the user's own).
 CIBLES_PARTIE = arbitre $(foreach j,$(JAUNE) $(ROUGE),$(if $(findstring /,$(j)),,$(j)))
 
 partie: configure
-	cmake --build $(BUILD) --target $(sort $(CIBLES_PARTIE))
-	$(BUILD)/bin/arbitre $(JAUNE) $(ROUGE)
+	cmake --build $(BUILD) --parallel $(COEURS) --target $(sort $(CIBLES_PARTIE))
+	@echo "Une partie jusqu'au bout : un joueur qui ne choisit aucun coup se voit jouer un coup au hasard (SANS_COUP=forfait pour le forfait)."
+	$(BUILD)/bin/arbitre --sans-coup $(SANS_COUP) $(JAUNE) $(ROUGE)
 
 san: dependances
 	cmake -S . -B $(BUILD_SAN) $(GENERATEUR) -DVASKOR_SANITIZE=ON
-	cmake --build $(BUILD_SAN)
+	cmake --build $(BUILD_SAN) --parallel $(COEURS)
 	cd $(BUILD_SAN) && ctest --output-on-failure -j$$(nproc)
 
 bench: configure
-	cmake --build $(BUILD)
+	cmake --build $(BUILD) --parallel $(COEURS)
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b; done
 
 # Every fuzz target for FUZZ_SECONDES seconds each, with clang's libFuzzer (build-fuzz/).

@@ -42,7 +42,7 @@ struct LigneDeCommande {
 bool enCouleurs(const std::string &choix) {
     if (choix == "oui") return true;
     if (choix == "non") return false;
-    return isatty(STDOUT_FILENO) && getenv("NO_COLOR") == nullptr;
+    return terminalEnCouleurs(STDOUT_FILENO);
 }
 
 // What the players may use, in a game as in a tournament.
@@ -142,7 +142,7 @@ int jouerUnePartie(const LigneDeCommande &l) {
     } else {
         const bool bac = !l.sansBac && bacASableDisponible();
         for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
-            if (const Erreur e = lancer({programmes[c], bac, l.limites, -1, -1}, sieges[c])) {
+            if (const Erreur e = lancer({programmes[c], bac, l.limites, -1, -1, ""}, sieges[c])) {
                 partie = partieNonJouee(noms, plateau::POSITION_DEPART, {}, options, c, "lancement",
                                         e.raison, narrateur);
                 lances = false;

@@ -61,6 +61,12 @@ Erreur trouverProgramme(const std::string &nom, std::string &chemin) {
     return {};
 }
 
+bool terminalEnCouleurs(int fd) {
+    const char *terme = getenv("TERM");
+    return isatty(fd) && getenv("NO_COLOR") == nullptr && terme && *terme &&
+           strcmp(terme, "dumb") != 0;
+}
+
 void devenirFaucheur() {
     prctl(PR_SET_CHILD_SUBREAPER, 1);
 }

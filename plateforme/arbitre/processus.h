@@ -22,6 +22,10 @@ std::string dossierDuProgramme();
 void devenirFaucheur();
 void faucherOrphelins(const std::vector<pid_t> &connus = {});
 
+// Whether what is written to fd may carry the terminal's colour and cursor codes: a terminal
+// that knows them (TERM set, and not "dumb"), unless NO_COLOR is set.
+bool terminalEnCouleurs(int fd);
+
 // A descriptor that becomes readable when SIGINT, SIGTERM or SIGHUP arrives (installed once), and
 // the signal that came, or 0.
 int descripteurInterruption();

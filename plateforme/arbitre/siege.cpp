@@ -179,7 +179,19 @@ void relayer(Siege &s, int &tube) {
             taille -= size_t(e);
         }
     };
-    ecrire(tampon, garde);
+    // In a log that both players share, each of its lines opens with whose it is.
+    const std::string &prefixe = s.lancement.prefixe;
+    if (prefixe.empty()) {
+        ecrire(tampon, garde);
+    } else {
+        std::string lignes;
+        for (size_t k = 0; k < garde; ++k) {
+            if (s.debutDeLigne) lignes += prefixe;
+            lignes += tampon[k];
+            s.debutDeLigne = tampon[k] == '\n';
+        }
+        ecrire(lignes.data(), lignes.size());
+    }
     if (garde < size_t(n) && !s.sortieCoupee) {
         s.sortieCoupee = true;
         char avis[128];

@@ -35,6 +35,7 @@ struct Lancement {
     int entree = -1;      // its standard input: -1 for the referee's own
     int destination = -1; // where its output goes: -1 for the referee's standard output, -2
                           // for nowhere, else a descriptor (a game's log)
+    std::string prefixe;  // opens each line of its output (in a log both players share)
 };
 
 enum class GenreSiege : uint8_t { PROGRAMME, RESEAU };
@@ -55,7 +56,8 @@ struct Siege {
     int erreurs = -1; // on a terminal, its standard error's own pipe, passed to the referee's
     long sortieEcrite = 0;
     bool sortieCoupee = false;
-    double tempsUtilise = 0; // seconds it took to answer, over every game it played
+    bool debutDeLigne = true; // the next byte of output opens a line
+    double tempsUtilise = 0;  // seconds it took to answer, over every game it played
     bool termine = false, tue = false;
     int statut = 0;
     rusage usage{};

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <map>
 #include <set>
+#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -55,6 +56,7 @@ struct Parties : Ouvrage {
                                        nomDeFichier(r.noms[ROUGE]) + ".log";
             journal = open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             if (journal < 0) return "!" + chemin + " : " + strerror(errno);
+            ouvrirJournal(journal, r);
         }
         Options options;
         options.temps[JAUNE] = options.temps[ROUGE] = o.temps;
@@ -69,7 +71,9 @@ struct Parties : Ouvrage {
             Siege &s = journal >= 0 ? propres[c] : gardes[r.programmes[c] + nomCouleur(c)];
             sieges[c] = &s;
             if (s.enJeu()) continue;
-            Lancement l{r.programmes[c], o.bacASable, o.limites, -1, journal};
+            Lancement l{r.programmes[c], o.bacASable,
+                        o.limites,       -1,
+                        journal,         journal >= 0 ? std::string(nomCouleur(c)) + " | " : ""};
             if (const Erreur e = lancer(l, s)) {
                 p = partieNonJouee(r.noms, plateau::POSITION_DEPART,
                                    calendrier.ouvertures[size_t(r.ouverture)], options, c,
@@ -89,9 +93,42 @@ struct Parties : Ouvrage {
                                 s.tempsUtilise < o.limites.processeurSecondes / 2.0;
             if (!garder) arreter(s, p.forfait.couleur == c || p.interrompue ? 0 : 2000);
         }
-        if (journal >= 0) close(journal);
+        if (journal >= 0) {
+            fermerJournal(journal, p);
+            close(journal);
+        }
         if (!o.bacASable) faucherOrphelins(pidsGardes());
         return p.interrompue ? "" : versJson(p);
+    }
+
+    // A log opens with the game it is of, and says how its lines are told apart.
+    void ouvrirJournal(int journal, const Rencontre &r) const {
+        std::string ouverture;
+        for (const Coup &c : calendrier.ouvertures[size_t(r.ouverture)])
+            ouverture += " " + std::to_string(c.origine) + "-" + std::to_string(c.destination);
+        dprintf(journal,
+                "Partie %d du tournoi : jaune = %s, rouge = %s\n"
+                "Ouverture tirée par l'arbitre :%s\n"
+                "Chaque ligne d'un joueur commence par sa couleur (« jaune | », « rouge | »).\n\n",
+                r.numero + 1, r.noms[JAUNE].c_str(), r.noms[ROUGE].c_str(),
+                ouverture.empty() ? " aucune" : ouverture.c_str());
+    }
+
+    // And ends with how the game ended.
+    static void fermerJournal(int journal, const Partie &p) {
+        std::string fin =
+            "\nFin de la partie après " + std::to_string(p.coups.size()) + " coups : ";
+        if (p.interrompue)
+            fin += "interrompue";
+        else if (p.resultat == VIDE)
+            fin += "partie nulle";
+        else
+            fin += std::string("vainqueur ") + nomCouleur(uint8_t(p.resultat)) + " (" +
+                   p.nom(uint8_t(p.resultat)) + ")";
+        if (p.forfait.couleur != VIDE)
+            fin += std::string(", forfait de ") + nomCouleur(p.forfait.couleur) + " : " +
+                   p.forfait.detail;
+        dprintf(journal, "%s\n", fin.c_str());
     }
 
     std::vector<pid_t> pidsGardes() const {
@@ -126,7 +163,7 @@ struct Enregistrement : Recolte {
     Horloge::time_point debut = Horloge::now();
 
     Enregistrement(const OptionsTournoi &o, const std::vector<Rencontre> &r, std::vector<Partie> &p)
-        : o(o), aJouer(r), parties(p), terminal(isatty(STDERR_FILENO) != 0) {}
+        : o(o), aJouer(r), parties(p), terminal(terminalEnCouleurs(STDERR_FILENO)) {}
 
     bool recu(size_t, const std::string &ligne) override {
         Partie p;
@@ -170,9 +207,29 @@ struct Enregistrement : Recolte {
     }
 };
 
+// Without players named, the computer players of the referee's folder: it says where it took
+// them from, and names those of the project that are not there (not built yet).
+void prendreJoueursDuDossier(OptionsTournoi &o) {
+    o.joueurs = joueursDuDossier();
+    printf("Joueurs : les %zu programmes ia_* de %s\n", o.joueurs.size(),
+           dossierDuProgramme().c_str());
+    std::string manquants;
+    int n = 0;
+    std::istringstream projet(JOUEURS_DU_PROJET);
+    for (std::string j; projet >> j;)
+        if (std::find(o.joueurs.begin(), o.joueurs.end(), j) == o.joueurs.end()) {
+            manquants += (n++ ? ", " : "") + j;
+        }
+    if (n)
+        fprintf(stderr,
+                "arbitre : %d joueur(s) du projet absent(s) de %s : %s (construisez-les : make "
+                "test, ou cmake --build build)\n",
+                n, dossierDuProgramme().c_str(), manquants.c_str());
+}
+
 // The players, once each, the gauntlet's first; their programs by name.
 Erreur choisirJoueurs(OptionsTournoi &o, std::map<std::string, std::string> &programmes) {
-    if (o.joueurs.empty()) o.joueurs = joueursDuDossier();
+    if (o.joueurs.empty()) prendreJoueursDuDossier(o);
     if (!o.gauntlet.empty() &&
         std::find(o.joueurs.begin(), o.joueurs.end(), o.gauntlet) == o.joueurs.end())
         o.joueurs.insert(o.joueurs.begin(), o.gauntlet);

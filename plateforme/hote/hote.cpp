@@ -12,6 +12,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,13 +67,19 @@ const char *nomDuProgramme(const char *argv0) {
     return base ? base + 1 : argv0;
 }
 
+// The command that plays a game with this program, as it can be typed where it was run: the
+// referee beside the program (a build or an installed copy) finds it by name; any other referee
+// (from the PATH) is given the program's path.
 int usage(const char *programme) {
     const char *nom = nomDuProgramme(programme);
+    const std::string dossier(programme, size_t(nom - programme));
+    const std::string voisin = dossier + "arbitre";
+    const bool aCote = !dossier.empty() && access(voisin.c_str(), X_OK) == 0;
     fprintf(stderr,
             "%s est un joueur : c'est l'arbitre qui le lance.\n"
-            "Pour une partie : arbitre %s ia_glouton   (ou : make partie JAUNE=%s)\n"
+            "Pour une partie : %s %s ia_glouton\n"
             "Pour une partie en réseau : %s --connecter HOTE:PORT [--jeton JETON]\n",
-            programme, nom, nom, programme);
+            programme, aCote ? voisin.c_str() : "arbitre", aCote ? nom : programme, programme);
     return 2;
 }
 

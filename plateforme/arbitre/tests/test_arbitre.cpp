@@ -3,6 +3,7 @@
 #include "arbitre_essai.h"
 
 #include <nlohmann/json.hpp>
+#include <pty.h>
 
 namespace {
 
@@ -239,6 +240,85 @@ TEST_F(Arbitre, ErreursDeLigneDeCommande) {
     EXPECT_EQ(e.err.rfind("arbitre : " + record() + ", ligne 1 : enregistrement invalide : ", 0),
               0u)
         << e.err;
+}
+
+// Output through a terminal: what the referee writes on a pseudo-terminal with this TERM and
+// NO_COLOR (nullptr: unset).
+std::string surTerminal(const std::vector<std::string> &args, const char *term,
+                        const char *pasDeCouleur) {
+    int maitre, esclave;
+    EXPECT_EQ(openpty(&maitre, &esclave, nullptr, nullptr, nullptr), 0);
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e)
+        if (strncmp(*e, "TERM=", 5) != 0 && strncmp(*e, "NO_COLOR=", 9) != 0) env.push_back(*e);
+    if (term) env.push_back(std::string("TERM=") + term);
+    if (pasDeCouleur) env.push_back(std::string("NO_COLOR=") + pasDeCouleur);
+    std::vector<char *> envp, argv = {const_cast<char *>(ARBITRE)};
+    for (std::string &e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> a = args;
+    for (std::string &s : a) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, esclave, 1);
+    posix_spawn_file_actions_addclose(&fa, maitre);
+    pid_t pid;
+    EXPECT_EQ(posix_spawn(&pid, ARBITRE, &fa, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    close(esclave);
+    std::string texte;
+    char tampon[4096];
+    for (ssize_t n; (n = read(maitre, tampon, sizeof tampon)) > 0;) texte.append(tampon, size_t(n));
+    close(maitre);
+    waitpid(pid, nullptr, 0);
+    return texte;
+}
+
+TEST_F(Arbitre, CouleursSelonLeTerminal) {
+    ASSERT_EQ(arbitre({"--partie", record(), faute("premier"), faute("premier")}).statut, 0);
+    const std::vector<std::string> rejeu = {"rejouer", record()};
+    EXPECT_NE(surTerminal(rejeu, "xterm", nullptr).find("\033["), std::string::npos);
+    for (const auto &[term, pasDeCouleur] : {std::pair<const char *, const char *>{"dumb", nullptr},
+                                             {nullptr, nullptr},
+                                             {"xterm", "1"}}) {
+        const std::string texte = surTerminal(rejeu, term, pasDeCouleur);
+        EXPECT_NE(texte.find("Vainqueur"), std::string::npos);
+        EXPECT_EQ(texte.find("\033"), std::string::npos)
+            << (term ? term : "(no TERM)") << (pasDeCouleur ? " NO_COLOR" : "");
+    }
+}
+
+TEST_F(Arbitre, UnJoueurLanceAMainDitCommentJouer) {
+    // Beside the referee, the player is named; elsewhere, its path is given to the referee.
+    const std::string aCote = std::string(BIN) + "/ia_glouton", ailleurs = faute("premier");
+    for (const std::string &programme : {aCote, ailleurs}) {
+        int tube[2];
+        ASSERT_EQ(pipe(tube), 0);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, tube[1], 2);
+        posix_spawn_file_actions_addclose(&fa, tube[0]);
+        char *argv[] = {const_cast<char *>(programme.c_str()), nullptr};
+        pid_t pid;
+        ASSERT_EQ(posix_spawn(&pid, programme.c_str(), &fa, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&fa);
+        close(tube[1]);
+        std::string err;
+        char tampon[1024];
+        for (ssize_t n; (n = read(tube[0], tampon, sizeof tampon)) > 0;)
+            err.append(tampon, size_t(n));
+        close(tube[0]);
+        int statut;
+        waitpid(pid, &statut, 0);
+        EXPECT_EQ(WEXITSTATUS(statut), 2);
+        const std::string partie = programme == aCote
+                                       ? std::string(BIN) + "/arbitre ia_glouton ia_glouton"
+                                       : "arbitre " + ailleurs + " ia_glouton";
+        EXPECT_EQ(err, programme + " est un joueur : c'est l'arbitre qui le lance.\n" +
+                           "Pour une partie : " + partie + "\n" + "Pour une partie en réseau : " +
+                           programme + " --connecter HOTE:PORT [--jeton JETON]\n");
+    }
 }
 
 TEST_F(Arbitre, IaArbreContreLuiMemeJusquAuBout) {

@@ -3,8 +3,10 @@
 #include "arbitre_essai.h"
 #include "classement.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -48,7 +50,12 @@ TEST_F(Tournoi, ToutLeMondeEnDeuxTravaux) {
     const auto parties = cles(sortie);
     EXPECT_EQ(parties.size(), 110u);
     for (const auto &[cle, n] : parties) EXPECT_EQ(n, 1) << cle;
-    EXPECT_EQ(e.out.rfind("Tournoi : 11 joueurs, 110 parties ; 2 à la fois.\n", 0), 0u);
+    // Without players named, it says where it took them from; none of the project is missing.
+    EXPECT_EQ(e.out.rfind("Joueurs : les 11 programmes ia_* de " + std::string(BIN) +
+                              "\nTournoi : 11 joueurs, 110 parties ; 2 à la fois.\n",
+                          0),
+              0u)
+        << e.out.substr(0, 200);
     EXPECT_NE(e.out.find("\nClassement (110 parties)\n"), std::string::npos);
     // Every game was refereed to its end or to a forfeit, its moves legal.
     std::vector<std::string> lignes;
@@ -151,6 +158,69 @@ TEST_F(Tournoi, ErreursDeLigneDeCommande) {
     EXPECT_EQ(e.err.rfind("arbitre : " + record() + ", ligne 1 : enregistrement invalide : ", 0),
               0u);
     EXPECT_EQ(lire(record()), "pas un enregistrement\n"); // a damaged file is left as it was
+}
+
+TEST_F(Tournoi, DitCombienDeJoueursIlTrouveEtLesquelsManquent) {
+    // A referee whose folder holds only two of the project's players, as after `make partie`.
+    const std::string bin = dossier + "/bin";
+    ASSERT_EQ(
+        std::system(("mkdir -p " + bin + " && cp " ARBITRE " " + bin + " && ln -s " BIN "/../lib " +
+                     dossier + "/lib && ln -s " BIN "/ia_glouton " BIN "/ia_discret " + bin)
+                        .c_str()),
+        0);
+    const std::string copie = bin + "/arbitre";
+    std::string manquants;
+    for (const char *j : {"ia_arbre", "ia_empileur", "ia_etoile", "ia_gardien", "ia_isoleur",
+                          "ia_motifs", "ia_ouverture", "ia_paliers", "ia_prudent"})
+        manquants += std::string(manquants.empty() ? "" : ", ") + j;
+    const std::string sortie = dossier + "/copie.out", erreurs = dossier + "/copie.err";
+    const int statut = std::system((copie + " tournoi --parties 1 --jobs 1 --sortie " + record() +
+                                    " >" + sortie + " 2>" + erreurs)
+                                       .c_str());
+    EXPECT_EQ(statut, 0);
+    EXPECT_EQ(lire(sortie).rfind("Joueurs : les 2 programmes ia_* de " + bin +
+                                     "\nTournoi : 2 joueurs, 2 parties ; 1 à la fois.\n",
+                                 0),
+              0u)
+        << lire(sortie);
+    EXPECT_EQ(lire(erreurs), "arbitre : 9 joueur(s) du projet absent(s) de " + bin + " : " +
+                                 manquants +
+                                 " (construisez-les : make test, ou cmake --build build)\n");
+}
+
+TEST_F(Tournoi, JournalDitSaPartieEtQuiParle) {
+    const Execution e = arbitre({"tournoi", "--jobs", "1", "--parties", "1", "--plis", "2",
+                                 "--sans-coup", "hasard", "--sortie", record(), "--journaux",
+                                 dossier + "/j", faute("premier"), "ia_glouton"});
+    ASSERT_EQ(e.statut, 0) << e.err;
+    const Partie p = parties().at(0);
+    ASSERT_EQ(p.ouverture.size(), 2u);
+    const std::string nom = faute("premier");
+    std::string fichier = nom;
+    std::replace(fichier.begin(), fichier.end(), '/', '_');
+    const std::string journal = lire(dossier + "/j/1-" + fichier + "-ia_glouton.log");
+    const std::string entete =
+        "Partie 1 du tournoi : jaune = " + nom + ", rouge = ia_glouton\n" +
+        "Ouverture tirée par l'arbitre : " + std::to_string(p.ouverture[0].origine) + "-" +
+        std::to_string(p.ouverture[0].destination) + " " + std::to_string(p.ouverture[1].origine) +
+        "-" + std::to_string(p.ouverture[1].destination) + "\n" +
+        "Chaque ligne d'un joueur commence par sa couleur (« jaune | », « rouge | »).\n\n";
+    ASSERT_EQ(journal.rfind(entete, 0), 0u) << journal.substr(0, 400);
+    // Then the players' lines, each marked, and how the game ended.
+    std::istringstream lignes(journal.substr(entete.size()));
+    std::string l, derniere;
+    int rouges = 0;
+    while (std::getline(lignes, l) && !l.empty()) {
+        EXPECT_TRUE(l.rfind("jaune | ", 0) == 0 || l.rfind("rouge | ", 0) == 0) << l;
+        rouges += l.rfind("rouge | ", 0) == 0;
+    }
+    EXPECT_GT(rouges, 0);
+    std::getline(lignes, derniere);
+    EXPECT_EQ(derniere, "Fin de la partie après " + std::to_string(p.coups.size()) + " coups : " +
+                            (p.resultat == VIDE
+                                 ? std::string("partie nulle")
+                                 : std::string("vainqueur ") + nomCouleur(uint8_t(p.resultat)) +
+                                       " (" + p.nom(uint8_t(p.resultat)) + ")"));
 }
 
 TEST_F(Tournoi, JournalImpossibleSignaleEtRienNeFuit) {
