@@ -1,5 +1,7 @@
 #include "classement.h"
 
+#include "registre.h"
+
 #include "elo.h"
 #include "enregistrement.h"
 
@@ -259,11 +261,27 @@ void ecrireClassement(FILE *sortie, const std::vector<Partie> &parties, bool enC
 
 int classement(const std::vector<std::string> &fichiers, bool csv) {
     std::vector<Partie> parties;
-    for (const std::string &fichier : fichiers)
-        if (const Erreur e = lireParties(fichier, parties)) {
+    const Registre *premier = nullptr;
+    std::vector<Registre> registres(fichiers.size());
+    for (size_t k = 0; k < fichiers.size(); ++k) {
+        Registre &r = registres[k];
+        if (const Erreur e = lireRegistre(fichiers[k], r)) {
             fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
             return 1;
         }
+        parties.insert(parties.end(), r.parties.begin(), r.parties.end());
+        // Shares of one tournament merge; files of different tournaments are said to be so.
+        if (!r.aReglages) continue;
+        if (!premier) {
+            premier = &r;
+            continue;
+        }
+        const std::string d = difference(r.reglages, premier->reglages, false);
+        if (!d.empty())
+            fprintf(stderr, "arbitre : attention : %s et %s viennent de tournois différents (%s)\n",
+                    fichiers[k].c_str(), fichiers[size_t(premier - registres.data())].c_str(),
+                    d.c_str());
+    }
     ecrireClassement(stdout, parties, csv);
     return 0;
 }

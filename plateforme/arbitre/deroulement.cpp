@@ -1,19 +1,8 @@
 #include "deroulement.h"
 
-#include "enregistrement.h"
+#include "registre.h"
 
 namespace arbitre {
-
-namespace {
-
-bool estLegal(const Position &position, const Coup &c) {
-    const ListeCoups l = getCoupsLegaux(position);
-    for (int k = 0; k < l.nombre; ++k)
-        if (l.coups[k].origine == c.origine && l.coups[k].destination == c.destination) return true;
-    return false;
-}
-
-} // namespace
 
 Erreur charger(const std::string &fichier, int n, Deroulement &d) {
     std::vector<Partie> parties;
@@ -22,24 +11,13 @@ Erreur charger(const std::string &fichier, int n, Deroulement &d) {
         return echec(fichier + " contient " + std::to_string(parties.size()) +
                      " partie(s), pas de partie " + std::to_string(n));
     d.numero = n == 0 ? int(parties.size()) : n;
-    Partie &p = d.partie;
-    p = parties[size_t(d.numero - 1)];
-    const std::string partie = "partie " + std::to_string(d.numero);
-    Position position = p.depart;
-    for (const Coup &c : p.ouverture) {
-        if (!estLegal(position, c))
-            return echec(partie + " : coup d'ouverture " + std::to_string(c.origine) + " -> " +
-                         std::to_string(c.destination) + " illégal");
+    d.partie = parties[size_t(d.numero - 1)];
+    // The reader checked every move: the positions follow.
+    Position position = d.partie.depart;
+    for (const Coup &c : d.partie.ouverture)
         position = jouerCoup(position, c.origine, c.destination);
-    }
     d.positions.push_back(position);
-    int numeroCoup = 0;
-    for (const CoupJoue &c : p.coups) {
-        ++numeroCoup;
-        if (!estLegal(position, c.coup) || position.tour != c.couleur)
-            return echec(partie + " : coup " + std::to_string(numeroCoup) + " (" +
-                         std::to_string(c.coup.origine) + " -> " +
-                         std::to_string(c.coup.destination) + ") illégal");
+    for (const CoupJoue &c : d.partie.coups) {
         position = jouerCoup(position, c.coup.origine, c.coup.destination);
         d.positions.push_back(position);
     }

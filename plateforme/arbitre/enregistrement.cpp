@@ -1,5 +1,8 @@
 #include "enregistrement.h"
 
+#include "registre.h"
+#include "texte.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -21,11 +24,12 @@ namespace {
 // A whole number of the record within [min, max]; anything else (a fraction, a number out of
 // range, text) makes the record invalid rather than being converted.
 int64_t entier(const json &j, int64_t min, int64_t max) {
-    if (!j.is_number_integer()) throw std::runtime_error("nombre entier attendu : " + j.dump());
+    if (!j.is_number_integer())
+        throw std::runtime_error("nombre entier attendu : " + extrait(j.dump()));
     const int64_t n = j.is_number_unsigned() && j.get<uint64_t>() > uint64_t(INT64_MAX)
                           ? INT64_MAX
                           : j.get<int64_t>();
-    if (n < min || n > max) throw std::runtime_error("nombre hors limites : " + j.dump());
+    if (n < min || n > max) throw std::runtime_error("nombre hors limites : " + extrait(j.dump()));
     return n;
 }
 
@@ -35,7 +39,47 @@ uint8_t couleurDe(const json &j, bool nulleAdmise = false) {
     if (mot == "jaune") return JAUNE;
     if (mot == "rouge") return ROUGE;
     if (nulleAdmise && mot == "nulle") return VIDE;
-    throw std::runtime_error("couleur inconnue : " + mot);
+    throw std::runtime_error("couleur inconnue : " + extrait(mot));
+}
+
+// A name or a text, kept exactly: as a JSON string when it is UTF-8, else as its bytes in
+// hexadecimal ({"octets": "2f..."}), since JSON strings hold only UTF-8.
+json texteVersJson(const std::string &texte) {
+    if (utf8Valide(texte)) return texte;
+    std::string hex;
+    for (unsigned char c : texte) {
+        const char chiffres[] = "0123456789abcdef";
+        hex += chiffres[c >> 4];
+        hex += chiffres[c & 15];
+    }
+    return {{"octets", hex}};
+}
+
+std::string texteDepuisJson(const json &j) {
+    if (j.is_string()) return j.get<std::string>();
+    const std::string hex = j.at("octets").get<std::string>();
+    if (hex.size() % 2) throw std::runtime_error("octets invalides");
+    std::string texte;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        const auto chiffre = [&](char c) {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            throw std::runtime_error("octets invalides");
+        };
+        texte += char(chiffre(hex[i]) * 16 + chiffre(hex[i + 1]));
+    }
+    return texte;
+}
+
+// A record is a few levels deep; anything deeper is refused as it is read, before it could
+// exhaust the stack of whatever walks it.
+constexpr int PROFONDEUR_MAX = 8;
+
+json lire(const std::string &ligne) {
+    return json::parse(ligne, [](int profondeur, json::parse_event_t, json &) {
+        if (profondeur > PROFONDEUR_MAX) throw std::runtime_error("valeurs trop imbriquées");
+        return true;
+    });
 }
 
 json positionVersJson(const Position &p) {
@@ -94,8 +138,8 @@ std::string versJson(const Partie &p) {
                    {"detail", p.forfait.detail}};
     json j = {
         {"version", 1},
-        {"jaune", p.jaune},
-        {"rouge", p.rouge},
+        {"jaune", texteVersJson(p.jaune)},
+        {"rouge", texteVersJson(p.rouge)},
         {"graine", p.graine},
         {"depart", positionVersJson(p.depart)},
         {"ouverture", ouverture},
@@ -116,18 +160,58 @@ std::string versJson(const Partie &p) {
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
         if (p.sortieCoupee[c]) coupees.push_back(nomCouleur(c));
     if (!coupees.empty()) j["sortie_coupee"] = coupees;
-    // Invalid UTF-8 in a name or a message is replaced rather than failing the record.
+    // Invalid UTF-8 in a message is replaced rather than failing the record (names are kept whole
+    // above).
     return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 Erreur depuisJson(const std::string &ligne, Partie &p) {
+    Reglages r;
+    bool estReglages = false;
+    if (Erreur e = lireLigne(ligne, p, r, estReglages)) return e;
+    if (estReglages) return echec("réglages de tournoi au lieu d'une partie");
+    return {};
+}
+
+std::string reglagesVersJson(const Reglages &r) {
+    json joueurs = json::array();
+    for (const std::string &j : r.joueurs) joueurs.push_back(texteVersJson(j));
+    const json t = {{"joueurs", joueurs},
+                    {"gauntlet", texteVersJson(r.gauntlet)},
+                    {"parties", r.parties},
+                    {"plis", r.plis},
+                    {"graine", r.graine},
+                    {"temps", r.temps},
+                    {"sans_coup", r.hasardSansCoup ? "hasard" : "forfait"},
+                    {"memoire", r.memoireMio},
+                    {"tranche", {r.tranche, r.tranches}}};
+    return json{{"version", 1}, {"tournoi", t}}.dump();
+}
+
+Erreur lireLigne(const std::string &ligne, Partie &p, Reglages &reglages, bool &estReglages) {
     try {
-        const json j = json::parse(ligne);
+        const json j = lire(ligne);
         if (entier(j.at("version"), 0, INT32_MAX) != 1)
             throw std::runtime_error("version inconnue");
+        estReglages = j.contains("tournoi");
+        if (estReglages) {
+            const json &t = j.at("tournoi");
+            reglages = Reglages{};
+            for (const json &n : t.at("joueurs")) reglages.joueurs.push_back(texteDepuisJson(n));
+            reglages.gauntlet = texteDepuisJson(t.at("gauntlet"));
+            reglages.parties = int(entier(t.at("parties"), 0, INT32_MAX));
+            reglages.plis = int(entier(t.at("plis"), 0, INT32_MAX));
+            reglages.graine = t.at("graine").get<uint64_t>();
+            reglages.temps = t.at("temps").get<double>();
+            reglages.hasardSansCoup = t.at("sans_coup").get<std::string>() == "hasard";
+            reglages.memoireMio = long(entier(t.at("memoire"), 0, INT64_MAX));
+            reglages.tranche = int(entier(t.at("tranche").at(0), 1, INT32_MAX));
+            reglages.tranches = int(entier(t.at("tranche").at(1), 1, INT32_MAX));
+            return {};
+        }
         p = Partie{};
-        p.jaune = j.at("jaune").get<std::string>();
-        p.rouge = j.at("rouge").get<std::string>();
+        p.jaune = texteDepuisJson(j.at("jaune"));
+        p.rouge = texteDepuisJson(j.at("rouge"));
         p.graine = j.value("graine", uint64_t(0));
         p.depart = positionDepuisJson(j.at("depart"));
         for (const json &c : j.at("ouverture")) p.ouverture.push_back(coupDepuisJson(c));
@@ -155,51 +239,11 @@ Erreur depuisJson(const std::string &ligne, Partie &p) {
         if (j.contains("sortie_coupee"))
             for (const json &c : j.at("sortie_coupee")) p.sortieCoupee[couleurDe(c)] = true;
         return {};
+    } catch (const std::bad_alloc &) {
+        return echec("mémoire épuisée");
     } catch (const std::exception &e) {
-        return echec(e.what());
+        return echec(extrait(e.what(), 160));
     }
-}
-
-Erreur ajouterLigne(const std::string &fichier, const std::string &ligne) {
-    const int fd = open(fichier.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return echec(fichier + " : " + strerror(errno));
-    const std::string texte = ligne + "\n";
-    const ssize_t n = write(fd, texte.data(), texte.size());
-    const int e = errno;
-    close(fd);
-    if (n != ssize_t(texte.size()))
-        return echec(fichier + " : " + (n < 0 ? strerror(e) : "écriture incomplète"));
-    return {};
-}
-
-// Reads every record of one file into parties. Blank lines are passed over. Any other line that is
-// not a record means a damaged file (the referee writes each record whole, in one write): standings
-// that silently left games out would mislead, so the whole command stops on it, naming the file and
-// the line.
-Erreur lireParties(const std::string &fichier, std::vector<Partie> &parties) {
-    FILE *f = fopen(fichier.c_str(), "r");
-    if (f == nullptr) return echec(fichier + " : " + strerror(errno));
-    char *tampon = nullptr;
-    size_t taille = 0;
-    long numero = 0;
-    Erreur erreur;
-    for (ssize_t n; !erreur && (n = getline(&tampon, &taille, f)) >= 0;) {
-        ++numero;
-        std::string ligne(tampon, size_t(n));
-        if (!ligne.empty() && ligne.back() == '\n') ligne.pop_back();
-        if (ligne.empty()) continue;
-        Partie p;
-        if (const Erreur e = depuisJson(ligne, p)) {
-            erreur = echec(fichier + ", ligne " + std::to_string(numero) +
-                           " : enregistrement invalide : " + e.raison);
-        } else {
-            parties.push_back(std::move(p));
-        }
-    }
-    if (!erreur && ferror(f)) erreur = echec(fichier + " : " + strerror(errno));
-    free(tampon);
-    fclose(f);
-    return erreur;
 }
 
 Erreur lireLignes(const std::string &fichier, std::vector<std::string> &lignes) {

@@ -6,6 +6,7 @@
 #include "partie.h"
 #include "plateau.h"
 #include "processus.h"
+#include "registre.h"
 #include "travailleurs.h"
 
 #include <algorithm>
@@ -156,19 +157,21 @@ std::string duree(double secondes) {
 // Each game that comes back is appended to the record file at once, and the progress shown.
 struct Enregistrement : Recolte {
     const OptionsTournoi &o;
+    Ecriture &ecriture;
     const std::vector<Rencontre> &aJouer;
     std::vector<Partie> &parties;
     bool terminal;
     int faites = 0;
     Horloge::time_point debut = Horloge::now();
 
-    Enregistrement(const OptionsTournoi &o, const std::vector<Rencontre> &r, std::vector<Partie> &p)
-        : o(o), aJouer(r), parties(p), terminal(terminalEnCouleurs(STDERR_FILENO)) {}
+    Enregistrement(const OptionsTournoi &o, Ecriture &e, const std::vector<Rencontre> &r,
+                   std::vector<Partie> &p)
+        : o(o), ecriture(e), aJouer(r), parties(p), terminal(terminalEnCouleurs(STDERR_FILENO)) {}
 
     bool recu(size_t, const std::string &ligne) override {
         Partie p;
         Erreur e = depuisJson(ligne, p);
-        if (!e) e = ajouterLigne(o.sortie, ligne);
+        if (!e) e = ecrireLigne(ecriture, ligne);
         if (e) {
             fprintf(stderr, "\narbitre : %s\n", e.raison.c_str());
             return false;
@@ -241,6 +244,36 @@ Erreur choisirJoueurs(OptionsTournoi &o, std::map<std::string, std::string> &pro
     return {};
 }
 
+// The record file, locked for this referee alone: a new one starts with the tournament's
+// settings; an existing one must hold the same, and its games are those already played.
+Erreur ouvrirRegistre(const OptionsTournoi &o, Ecriture &ecriture, std::vector<Partie> &parties) {
+    Reglages ici;
+    ici.joueurs = o.joueurs;
+    ici.gauntlet = o.gauntlet;
+    ici.parties = o.parties;
+    ici.plis = o.plis;
+    ici.graine = o.graine;
+    ici.temps = o.temps;
+    ici.hasardSansCoup = o.hasardSansCoup;
+    ici.memoireMio = o.limites.memoireMio;
+    ici.tranche = o.tranche;
+    ici.tranches = o.tranches;
+    if (Erreur e = ouvrirEcriture(o.sortie, ecriture)) return e;
+    Registre registre;
+    if (Erreur e = lireRegistre(o.sortie, registre)) return e;
+    if (!registre.aReglages && registre.parties.empty())
+        return ecrireLigne(ecriture, reglagesVersJson(ici));
+    if (!registre.aReglages)
+        return echec(o.sortie + " ne dit pas de quel tournoi il est (pas de ligne de réglages) : "
+                                "choisissez un autre --sortie");
+    const std::string d = difference(ici, registre.reglages, true);
+    if (!d.empty())
+        return echec(o.sortie + " est le fichier d'un autre tournoi (" + d +
+                     ") : relancez avec ses réglages, ou choisissez un autre --sortie");
+    parties = std::move(registre.parties);
+    return {};
+}
+
 } // namespace
 
 std::vector<std::string> joueursDuDossier() {
@@ -273,10 +306,11 @@ int tournoi(OptionsTournoi o) {
 
     const Calendrier calendrier = etablirCalendrier(o.joueurs, programmes, o.gauntlet, o.parties,
                                                     o.plis, o.graine, o.tranche, o.tranches);
+    Ecriture ecriture;
     std::vector<Partie> parties;
-    if (const Erreur e =
-            access(o.sortie.c_str(), F_OK) == 0 ? lireParties(o.sortie, parties) : Erreur{}) {
+    if (const Erreur e = ouvrirRegistre(o, ecriture, parties)) {
         fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
+        fermerEcriture(ecriture);
         return 1;
     }
     const std::vector<Rencontre> aJouer = restantes(calendrier, parties);
@@ -293,8 +327,9 @@ int tournoi(OptionsTournoi o) {
 
     devenirFaucheur();
     Parties ouvrage(o, calendrier, aJouer);
-    Enregistrement recolte(o, aJouer, parties);
+    Enregistrement recolte(o, ecriture, aJouer, parties);
     const Bilan bilan = faireJouer(aJouer.size(), o.jobs, ouvrage, recolte);
+    fermerEcriture(ecriture);
     faucherOrphelins();
     int echecs = bilan.echecs;
     if (!bilan.interrompu && !bilan.arrete && bilan.distribuees < aJouer.size()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "enregistrement.h"
+#include "registre.h"
 #include "vaskor.h"
 
 #include <gtest/gtest.h>
@@ -142,15 +143,12 @@ class Arbitre : public ::testing::Test {
         return e;
     }
 
+    // The games of the record file, read (and checked) as every command reads them.
     std::vector<Partie> parties() const {
-        std::vector<std::string> lignes;
         std::vector<Partie> r;
-        if (lireLignes(record(), lignes)) return r;
-        for (const std::string &l : lignes) {
-            Partie p;
-            EXPECT_FALSE(depuisJson(l, p)) << depuisJson(l, p).raison;
-            r.push_back(p);
-        }
+        if (access(record().c_str(), F_OK) != 0) return r;
+        const Erreur e = lireParties(record(), r);
+        EXPECT_FALSE(e) << e.raison;
         return r;
     }
 };

@@ -77,7 +77,9 @@ class Hostiles : public Arbitre {
         std::vector<std::string> lignes;
         lireLignes(record(), lignes);
         std::vector<nlohmann::json> r;
-        for (const std::string &l : lignes) r.push_back(nlohmann::json::parse(l));
+        for (const std::string &l : lignes)
+            if (!nlohmann::json::parse(l).contains("tournoi"))
+                r.push_back(nlohmann::json::parse(l));
         return r;
     }
 };

@@ -16,12 +16,11 @@ class Tournoi : public Arbitre {
   protected:
     // The games of a record file by players and opening, with how often each was played.
     std::map<std::string, int> cles(const std::string &fichier) {
-        std::vector<std::string> lignes;
+        std::vector<Partie> ps;
         std::map<std::string, int> r;
-        lireLignes(fichier, lignes);
-        for (const std::string &l : lignes) {
-            Partie p;
-            EXPECT_FALSE(depuisJson(l, p)) << depuisJson(l, p).raison;
+        const Erreur e = lireParties(fichier, ps);
+        EXPECT_FALSE(e) << e.raison;
+        for (const Partie &p : ps) {
             std::string k = p.jaune + "/" + p.rouge + "/";
             for (const Coup &c : p.ouverture)
                 k += std::to_string(c.origine) + "-" + std::to_string(c.destination) + " ";
@@ -58,11 +57,9 @@ TEST_F(Tournoi, ToutLeMondeEnDeuxTravaux) {
         << e.out.substr(0, 200);
     EXPECT_NE(e.out.find("\nClassement (110 parties)\n"), std::string::npos);
     // Every game was refereed to its end or to a forfeit, its moves legal.
-    std::vector<std::string> lignes;
-    lireLignes(sortie, lignes);
-    for (const std::string &l : lignes) {
-        Partie p;
-        ASSERT_FALSE(depuisJson(l, p));
+    std::vector<Partie> ps;
+    ASSERT_FALSE(lireParties(sortie, ps));
+    for (const Partie &p : ps) {
         EXPECT_EQ(p.ouverture.size(), 4u);
         const Position fin = rejouerEnregistrement(p);
         if (p.forfait.couleur == VIDE) {
@@ -100,7 +97,8 @@ TEST_F(Tournoi, RepriseApresArretBrutal) {
     const auto toutes = cles(record());
     EXPECT_EQ(toutes.size(), 36u);                              // 6 pairs, 3 openings, both colours
     for (const auto &[cle, n] : toutes) EXPECT_EQ(n, 1) << cle; // nothing played twice
-    const size_t deja = size_t(std::count(avant.begin(), avant.end(), '\n'));
+    // Every line but the first, which holds the tournament's settings, is a game.
+    const size_t deja = size_t(std::count(avant.begin(), avant.end(), '\n')) - 1;
     EXPECT_NE(e.out.find("parties, dont " + std::to_string(deja) + " déjà jouées"),
               std::string::npos)
         << e.out;

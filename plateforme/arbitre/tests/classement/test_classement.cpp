@@ -1,5 +1,7 @@
 // The standings of recorded games: the tables against figures worked out by hand on parties.jsonl
-// (written by hand), the Elo estimates, the edge cases and the faults of record files.
+// (written by hand; each game's start position holds its final score in stacks of three and five,
+// which no move can merge, so that the games read as whole and consistent), the Elo estimates, the
+// edge cases and the faults of record files.
 #include "classement.h"
 #include "elo.h"
 #include "enregistrement.h"

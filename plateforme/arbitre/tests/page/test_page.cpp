@@ -27,8 +27,9 @@ size_t compter(const std::string &texte, const std::string &motif) {
     return n;
 }
 
-std::string ecrireEnregistrement(const std::string &dossier, const std::vector<Partie> &parties) {
-    const std::string fichier = dossier + "/fait_main.jsonl";
+std::string ecrireEnregistrement(const std::string &dossier, const std::vector<Partie> &parties,
+                                 const std::string &nom = "fait_main") {
+    const std::string fichier = dossier + "/" + nom + ".jsonl";
     for (const Partie &p : parties) {
         EXPECT_FALSE(arbitre::ajouterLigne(fichier, arbitre::versJson(p))) << "record not written";
     }
@@ -190,8 +191,10 @@ TEST_F(Page, ErreursCommeLeRejeu) {
     horsVoisins.coups[2].coup = Coup{0, 47};
     mauvaisJoueur.coups[3].couleur = mauvaisJoueur.coups[3].couleur == JAUNE ? ROUGE : JAUNE;
     ouverture.ouverture = {Coup{0, 1}, Coup{0, 2}}; // 0 is empty after its first move
-    const std::string record =
-        ecrireEnregistrement(dossier, {horsVoisins, mauvaisJoueur, ouverture});
+    // Each in a file of its own after a good game: a file with a damaged game is refused whole.
+    const std::string record = ecrireEnregistrement(dossier, {bonne, horsVoisins}, "hors"),
+                      joueur = ecrireEnregistrement(dossier, {bonne, mauvaisJoueur}, "joueur"),
+                      debut = ecrireEnregistrement(dossier, {bonne, ouverture}, "ouverture");
     const std::string invalide = dossier + "/invalide.jsonl", vide = dossier + "/vide.jsonl",
                       absent = dossier + "/absent.jsonl";
     std::ofstream(invalide) << "{\"version\": 2}\n";
@@ -208,11 +211,16 @@ TEST_F(Page, ErreursCommeLeRejeu) {
         {fichier, 5, "arbitre : " + fichier + " contient 4 partie(s), pas de partie 5\n"},
         {invalide, 1,
          "arbitre : " + invalide + ", ligne 1 : enregistrement invalide : version inconnue\n"},
-        {record, 1, "arbitre : partie 1 : coup 3 (0 -> 47) illégal\n"},
-        {record, 2,
-         "arbitre : partie 2 : coup 4 (" + std::to_string(bonne.coups[3].coup.origine) + " -> " +
+        {record, 1,
+         "arbitre : " + record + ", ligne 2 : partie incohérente : coup 3 (0 -> 47) illégal\n"},
+        {joueur, 2,
+         "arbitre : " + joueur + ", ligne 2 : partie incohérente : coup 4 (" +
+             std::to_string(bonne.coups[3].coup.origine) + " -> " +
              std::to_string(bonne.coups[3].coup.destination) + ") illégal\n"},
-        {record, 3, "arbitre : partie 3 : coup d'ouverture 0 -> 2 illégal\n"},
+        {debut, 2,
+         "arbitre : " + debut +
+             ", ligne 2 : partie incohérente : coup d'ouverture 0 -> 2 "
+             "illégal\n"},
     };
     for (const Cas &k : cas) {
         SCOPED_TRACE(k.err);
