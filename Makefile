@@ -45,7 +45,7 @@ dependances:
 	done
 
 $(BUILD)/CMakeCache.txt: | dependances
-	cmake -S . -B $(BUILD) $(GENERATEUR)
+	cmake -S . -B $(BUILD) $(GENERATEUR) -DVASKOR_WERROR=ON
 
 configure: dependances $(BUILD)/CMakeCache.txt
 
@@ -62,7 +62,7 @@ partie: configure
 	$(BUILD)/bin/arbitre --sans-coup $(SANS_COUP) $(JAUNE) $(ROUGE)
 
 san: dependances
-	cmake -S . -B $(BUILD_SAN) $(GENERATEUR) -DVASKOR_SANITIZE=ON
+	cmake -S . -B $(BUILD_SAN) $(GENERATEUR) -DVASKOR_SANITIZE=ON -DVASKOR_WERROR=ON
 	cmake --build $(BUILD_SAN) --parallel $(COEURS)
 	cd $(BUILD_SAN) && ctest --output-on-failure -j$$(nproc)
 

@@ -1,6 +1,7 @@
 #include "classement.h"
 
 #include "registre.h"
+#include "texte.h"
 
 #include "elo.h"
 #include "enregistrement.h"
@@ -148,13 +149,17 @@ Ligne enteteClassement(bool csv) {
 constexpr size_t PREMIER_FORFAIT = 7; // the column of the first forfeit kind
 constexpr size_t COLONNE_JOUEUR = 1;  // the only column aligned to the left
 
+// A name as the tables show it: escaped for a terminal; whole in CSV, whose quoting keeps it.
+std::string montrer(const std::string &nom, bool csv) {
+    return csv ? nom : affichable(nom);
+}
+
 std::vector<Ligne> lignesClassement(const Tableau &t, bool csv) {
     std::vector<Ligne> lignes;
     for (size_t k = 0; k < t.bilans.size(); ++k) {
         const Bilan &b = t.bilans[k];
-        Ligne l = {std::to_string(t.rangs[k]), b.nom,
-                   enPoints(b.demiPoints),     std::to_string(b.parties),
-                   std::to_string(b.gains),    std::to_string(b.nulles),
+        Ligne l = {std::to_string(t.rangs[k]), montrer(b.nom, csv),     enPoints(b.demiPoints),
+                   std::to_string(b.parties),  std::to_string(b.gains), std::to_string(b.nulles),
                    std::to_string(b.pertes)};
         for (int f : b.forfaits) l.push_back(std::to_string(f));
         const Elo elo = estimerElo(b.gains, b.nulles, b.pertes);
@@ -166,11 +171,11 @@ std::vector<Ligne> lignesClassement(const Tableau &t, bool csv) {
     return lignes;
 }
 
-std::vector<Ligne> lignesMatrice(const Tableau &t) {
+std::vector<Ligne> lignesMatrice(const Tableau &t, bool csv) {
     std::vector<Ligne> lignes(1, Ligne{"Joueur"});
-    for (const Bilan &b : t.bilans) lignes[0].push_back(b.nom);
+    for (const Bilan &b : t.bilans) lignes[0].push_back(montrer(b.nom, csv));
     for (size_t a = 0; a < t.bilans.size(); ++a) {
-        Ligne l = {t.bilans[a].nom};
+        Ligne l = {montrer(t.bilans[a].nom, csv)};
         for (size_t b = 0; b < t.bilans.size(); ++b)
             l.push_back(a == b ? "-" : enFace(t.confrontations[a][b]));
         lignes.push_back(l);
@@ -221,7 +226,7 @@ std::string tableauxTexte(const Tableau &t, size_t nbParties) {
     for (const Ligne &ligne : classement) s += aligner(ligne, l, COLONNE_JOUEUR);
 
     s += "\nPoints de chaque joueur (ligne) contre chaque adversaire (colonne)\n\n";
-    const std::vector<Ligne> matrice = lignesMatrice(t);
+    const std::vector<Ligne> matrice = lignesMatrice(t, false);
     const std::vector<size_t> lm = largeurs(matrice);
     for (const Ligne &ligne : matrice) s += aligner(ligne, lm, 0);
     return s;
@@ -246,7 +251,7 @@ std::string tableauxCsv(const Tableau &t) {
     std::string s = ligneCsv(enteteClassement(true));
     for (const Ligne &ligne : lignesClassement(t, true)) s += ligneCsv(ligne);
     s += "\n";
-    for (const Ligne &ligne : lignesMatrice(t)) s += ligneCsv(ligne);
+    for (const Ligne &ligne : lignesMatrice(t, true)) s += ligneCsv(ligne);
     return s;
 }
 

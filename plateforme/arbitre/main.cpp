@@ -15,6 +15,8 @@
 #include "tournoi.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +47,27 @@ bool enCouleurs(const std::string &choix) {
     return terminalEnCouleurs(STDOUT_FILENO);
 }
 
+// A number of seconds: finite (a "nan" would pass any range and lift the limit it sets).
+const CLI::Validator FINI(
+    [](const std::string &texte) -> std::string {
+        char *fin = nullptr;
+        const double x = strtod(texte.c_str(), &fin);
+        return fin != texte.c_str() && *fin == 0 && std::isfinite(x) ? "" : "nombre fini attendu";
+    },
+    "FINI");
+
+// A seed: a whole number from 0 to 2^64 - 1, written in digits ("-1" would wrap around).
+const CLI::Validator GRAINE(
+    [](const std::string &texte) -> std::string {
+        if (texte.empty() || texte.size() > 20 ||
+            texte.find_first_not_of("0123456789") != std::string::npos)
+            return "entier de 0 à 18446744073709551615 attendu";
+        errno = 0;
+        strtoull(texte.c_str(), nullptr, 10);
+        return errno == ERANGE ? "entier de 0 à 18446744073709551615 attendu" : "";
+    },
+    "GRAINE");
+
 // What the players may use, in a game as in a tournament.
 void declarerLimites(CLI::App &app, Limites &limites, bool &sansBac) {
     app.add_option("--memoire", limites.memoireMio, "mémoire permise à chaque joueur, en Mio")
@@ -66,7 +89,7 @@ void declarerOptionsDePartie(CLI::App &app, LigneDeCommande &l) {
     app.add_option("--temps", l.temps,
                    "secondes permises par coup (0 : sans limite) ; sans cette option, 60 pour un "
                    "programme et aucune limite pour humain, où une personne joue")
-        ->check(CLI::Range(0.0, 1e6))
+        ->check(FINI & CLI::Range(0.0, 1e6))
         ->each([&](const std::string &) { l.tempsDonne = true; });
     declarerLimites(app, l.limites, l.sansBac);
     app.add_option("--ecouter", l.ecouter,
@@ -75,7 +98,7 @@ void declarerOptionsDePartie(CLI::App &app, LigneDeCommande &l) {
     app.add_option("--jeton", l.jeton,
                    "jeton que les joueurs connectés doivent donner (tiré au hasard par défaut)");
     app.add_option("--accueil", l.accueil, "secondes permises à un joueur pour démarrer et saluer")
-        ->check(CLI::Range(0.001, 1e6));
+        ->check(FINI & CLI::Range(0.001, 1e6));
     app.add_option(
            "--sans-coup", l.sansCoup,
            "après trois réponses refusées : forfait, ou hasard (l'arbitre joue un coup au hasard)")
@@ -83,6 +106,7 @@ void declarerOptionsDePartie(CLI::App &app, LigneDeCommande &l) {
     app.add_option("--partie", l.fichierPartie,
                    "ajoute la partie, en une ligne JSON, à ce fichier");
     app.add_option("--graine", l.graine, "graine des tirages de l'arbitre")
+        ->check(GRAINE)
         ->each([&](const std::string &) { l.graineDonnee = true; });
     app.add_option("--couleurs", l.couleurs, "couleurs dans les dessins : auto, oui, non")
         ->check(CLI::IsMember({"auto", "oui", "non"}));
@@ -198,7 +222,7 @@ int main(int argc, char **argv) {
                      "numéro de la partie, à partir de 1 (défaut : la dernière)")
         ->check(CLI::PositiveNumber);
     rejeu->add_option("--pause", l.pause, "secondes entre deux coups")
-        ->check(CLI::Range(0.0, 3600.0));
+        ->check(FINI & CLI::Range(0.0, 3600.0));
     rejeu->add_option("--html", l.pageHtml,
                       "écrit la partie dans cette page HTML autonome au lieu de la rejouer ici");
     rejeu->add_option("--couleurs", l.couleurs, "couleurs dans les dessins : auto, oui, non")
@@ -225,11 +249,11 @@ int main(int argc, char **argv) {
         ->check(CLI::Range(1, 100000));
     championnat->add_option("--plis", ot.plis, "coups tirés au hasard de chaque ouverture")
         ->check(CLI::Range(0, 40));
-    championnat->add_option("--graine", ot.graine, "graine des ouvertures");
+    championnat->add_option("--graine", ot.graine, "graine des ouvertures")->check(GRAINE);
     championnat->add_option("--jobs", ot.jobs, "parties à la fois (défaut : nombre de cœurs)")
         ->check(CLI::Range(1, 256));
     championnat->add_option("--temps", ot.temps, "secondes permises par coup (0 : sans limite)")
-        ->check(CLI::Range(0.0, 1e6));
+        ->check(FINI & CLI::Range(0.0, 1e6));
     bool sansBacTournoi = false;
     declarerLimites(*championnat, ot.limites, sansBacTournoi);
     championnat->add_option("--sans-coup", sansCoupTournoi, "forfait ou hasard")

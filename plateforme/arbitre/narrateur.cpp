@@ -1,6 +1,8 @@
-// The terminal's narration of a game, the same live and in a replay.
+// The terminal's narration of a game, the same live and in a replay. Names and messages may come
+// from a record file or a peer: they are shown with their control characters escaped.
 #include "partie.h"
 #include "plateau.h"
+#include "texte.h"
 
 #include <chrono>
 #include <cstdio>
@@ -9,7 +11,8 @@
 namespace arbitre {
 
 void NarrateurTerminal::debut(const Partie &p, const Position &position) {
-    printf("Partie : jaune = %s, rouge = %s\n", p.jaune.c_str(), p.rouge.c_str());
+    printf("Partie : jaune = %s, rouge = %s\n", affichable(p.jaune).c_str(),
+           affichable(p.rouge).c_str());
     if (!p.ouverture.empty())
         printf("Ouverture tirée par l'arbitre : %zu coups\n", p.ouverture.size());
     plateau::dessinerPosition(stdout, position, couleurs);
@@ -18,7 +21,7 @@ void NarrateurTerminal::debut(const Partie &p, const Position &position) {
 
 void NarrateurTerminal::refus(const Partie &p, const RefusNote &r) {
     printf("Coup refusé à %s (%s) : %s (essai %d sur %d)\n", nomCouleur(r.couleur),
-           p.nom(r.couleur).c_str(), r.raison.c_str(), r.essai, p.essais);
+           affichable(p.nom(r.couleur)).c_str(), affichable(r.raison).c_str(), r.essai, p.essais);
     fflush(stdout);
 }
 
@@ -29,7 +32,7 @@ void NarrateurTerminal::coup(const Partie &p, int numero, const CoupJoue &c,
         std::this_thread::sleep_for(std::chrono::duration<double>(pause));
     }
     printf("\nCoup %d : %s (%s) joue %d -> %d%s\n", numero, nomCouleur(c.couleur),
-           p.nom(c.couleur).c_str(), c.coup.origine, c.coup.destination,
+           affichable(p.nom(c.couleur)).c_str(), c.coup.origine, c.coup.destination,
            c.hasard ? " (tiré au hasard par l'arbitre)" : "");
     plateau::dessinerPosition(stdout, apres, couleurs, c.coup.origine, c.coup.destination);
     fflush(stdout);
@@ -37,7 +40,7 @@ void NarrateurTerminal::coup(const Partie &p, int numero, const CoupJoue &c,
 
 void NarrateurTerminal::forfait(const Partie &p) {
     printf("%s (%s) perd par forfait : %s\n", nomCouleur(p.forfait.couleur),
-           p.nom(p.forfait.couleur).c_str(), p.forfait.detail.c_str());
+           affichable(p.nom(p.forfait.couleur)).c_str(), affichable(p.forfait.detail).c_str());
     fflush(stdout);
 }
 
@@ -49,7 +52,7 @@ void NarrateurTerminal::fin(const Partie &p) {
         printf("Partie nulle.\n");
     else
         printf("Vainqueur : %s (%s)\n", nomCouleur(uint8_t(p.resultat)),
-               p.nom(uint8_t(p.resultat)).c_str());
+               affichable(p.nom(uint8_t(p.resultat))).c_str());
     fflush(stdout);
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 namespace arbitre {
 
@@ -168,6 +169,14 @@ bool ecrire(const std::string &chemin, const std::string &texte) {
 } // namespace
 
 int ecrirePage(const std::string &fichier, int n, const std::string &sortie) {
+    // The page never takes the place of the record it shows.
+    struct stat a, b;
+    if (stat(fichier.c_str(), &a) == 0 && stat(sortie.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+        a.st_ino == b.st_ino) {
+        fprintf(stderr, "arbitre : %s est le fichier de parties lu : la page irait à sa place\n",
+                sortie.c_str());
+        return 1;
+    }
     Deroulement d;
     if (const Erreur e = charger(fichier, n, d)) {
         fprintf(stderr, "arbitre : %s\n", e.raison.c_str());

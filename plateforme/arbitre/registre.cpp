@@ -30,7 +30,7 @@ std::string mot(bool b) {
 
 template <class T> std::string texte(const T &v) {
     if constexpr (std::is_same_v<T, std::string>)
-        return "« " + affichable(v) + " »";
+        return v.empty() ? "aucun" : "« " + affichable(v) + " »";
     else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
         std::string r;
         for (const std::string &s : v) r += (r.empty() ? "" : " ") + affichable(s);

@@ -7,6 +7,7 @@
 #include "plateau.h"
 #include "processus.h"
 #include "registre.h"
+#include "texte.h"
 #include "travailleurs.h"
 
 #include <algorithm>
@@ -198,8 +199,8 @@ struct Enregistrement : Recolte {
             fflush(stderr);
             return;
         }
-        printf("Partie %d/%d : %s (jaune) - %s (rouge) : %s", faites, total, p.jaune.c_str(),
-               p.rouge.c_str(),
+        printf("Partie %d/%d : %s (jaune) - %s (rouge) : %s", faites, total,
+               affichable(p.jaune).c_str(), affichable(p.rouge).c_str(),
                p.resultat == JAUNE   ? "1-0"
                : p.resultat == ROUGE ? "0-1"
                                      : "1/2-1/2");
