@@ -337,9 +337,10 @@ Erreur lancer(const Lancement &lancement, Siege &siege) {
     const int nulle = lancement.destination == -2 ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
     if ((nulle < 0 && pipe2(tube, O_CLOEXEC) != 0) ||
         (lancement.destination == -1 && pipe2(tubeErreurs, O_CLOEXEC) != 0)) {
-        for (int fd : {paire[0], paire[1], tube[0], tube[1]})
+        const int e = errno;
+        for (int fd : {paire[0], paire[1], tube[0], tube[1], tubeErreurs[0], tubeErreurs[1], nulle})
             if (fd >= 0) close(fd);
-        return echec(std::string("pipe : ") + strerror(errno));
+        return echec(std::string("pipe : ") + strerror(e));
     }
     const int sortieEnfant = nulle >= 0 ? nulle : tube[1];
     const int erreursEnfant = tubeErreurs[1] >= 0 ? tubeErreurs[1] : sortieEnfant;
