@@ -185,7 +185,9 @@ std::string reglagesVersJson(const Reglages &r) {
                     {"sans_coup", r.hasardSansCoup ? "hasard" : "forfait"},
                     {"memoire", r.memoireMio},
                     {"tranche", {r.tranche, r.tranches}}};
-    return json{{"version", 1}, {"tournoi", t}}.dump();
+    json j = {{"version", 1}, {"tournoi", t}};
+    if (!r.sprt.empty()) j["tournoi"]["sprt"] = r.sprt;
+    return j.dump();
 }
 
 Erreur lireLigne(const std::string &ligne, Partie &p, Reglages &reglages, bool &estReglages) {
@@ -207,6 +209,7 @@ Erreur lireLigne(const std::string &ligne, Partie &p, Reglages &reglages, bool &
             reglages.memoireMio = long(entier(t.at("memoire"), 0, INT64_MAX));
             reglages.tranche = int(entier(t.at("tranche").at(0), 1, INT32_MAX));
             reglages.tranches = int(entier(t.at("tranche").at(1), 1, INT32_MAX));
+            if (t.contains("sprt")) reglages.sprt = t.at("sprt").get<std::string>();
             return {};
         }
         p = Partie{};

@@ -271,12 +271,55 @@ int main(int argc, char **argv) {
         });
     championnat->add_flag("--csv", ot.csv, "classement au format CSV");
 
+    CLI::App *test = app.add_subcommand(
+        "sprt",
+        "test séquentiel : A est-il plus fort que B ? (paires de parties, jusqu'à conclure)");
+    OptionsTournoi os;
+    os.sprt = true;
+    os.parties = 100000;
+    os.sortie = "sprt.jsonl";
+    std::string sansCoupSprt = "forfait";
+    bool sansBacSprt = false;
+    os.joueurs.resize(2);
+    test->add_option("A", os.joueurs[0], "le joueur mis à l'épreuve")->required();
+    test->add_option("B", os.joueurs[1], "son adversaire de référence")->required();
+    test->add_option("--elo0", os.hypotheses.elo0, "H0 : A a elo0 Elo de plus que B")
+        ->check(FINI & CLI::Range(-2000.0, 2000.0));
+    test->add_option("--elo1", os.hypotheses.elo1, "H1 : A a elo1 Elo de plus que B")
+        ->check(FINI & CLI::Range(-2000.0, 2000.0));
+    test->add_option("--alpha", os.hypotheses.alpha, "risque de conclure H1 à tort")
+        ->check(FINI & CLI::Range(1e-6, 0.5));
+    test->add_option("--beta", os.hypotheses.beta, "risque de conclure H0 à tort")
+        ->check(FINI & CLI::Range(1e-6, 0.5));
+    test->add_option("--parties", os.parties, "paires au plus (sans conclusion, le test s'arrête)")
+        ->check(CLI::Range(1, 10000000));
+    test->add_option("--plis", os.plis, "coups tirés au hasard de chaque ouverture")
+        ->check(CLI::Range(0, 40));
+    test->add_option("--graine", os.graine, "graine des ouvertures")->check(GRAINE);
+    test->add_option("--jobs", os.jobs, "parties à la fois (défaut : nombre de cœurs)")
+        ->check(CLI::Range(1, 256));
+    test->add_option("--temps", os.temps, "secondes permises par coup (0 : sans limite)")
+        ->check(FINI & CLI::Range(0.0, 1e6));
+    test->add_option("--sans-coup", sansCoupSprt, "forfait ou hasard")
+        ->check(CLI::IsMember({"forfait", "hasard"}));
+    test->add_option("--sortie", os.sortie, "fichier des parties (repris s'il existe)");
+    declarerLimites(*test, os.limites, sansBacSprt);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
         return app.exit(e);
     }
     if (tableau->parsed()) return classement(fichiersClassement, csv);
+    if (test->parsed()) {
+        if (os.hypotheses.elo1 <= os.hypotheses.elo0) {
+            fprintf(stderr, "arbitre : --elo1 doit dépasser --elo0\n");
+            return 2;
+        }
+        os.hasardSansCoup = sansCoupSprt == "hasard";
+        os.bacASable = !sansBacSprt;
+        return tournoi(os);
+    }
     if (championnat->parsed()) {
         if (!tranche.empty()) sscanf(tranche.c_str(), "%d/%d", &ot.tranche, &ot.tranches);
         ot.hasardSansCoup = sansCoupTournoi == "hasard";

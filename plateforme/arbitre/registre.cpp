@@ -62,6 +62,7 @@ std::string difference(const Reglages &ici, const Reglages &fichier, bool avecTr
         d += std::string(d.empty() ? "" : ", ") + "sans-coup hasard : " + mot(ici.hasardSansCoup) +
              " ici, " + mot(fichier.hasardSansCoup) + " dans le fichier";
     comparer("memoire", ici.memoireMio, fichier.memoireMio);
+    comparer("sprt", ici.sprt, fichier.sprt);
     if (avecTranche && (ici.tranche != fichier.tranche || ici.tranches != fichier.tranches))
         d += std::string(d.empty() ? "" : ", ") + "tranche : " + std::to_string(ici.tranche) + "/" +
              std::to_string(ici.tranches) + " ici, " + std::to_string(fichier.tranche) + "/" +

@@ -23,6 +23,7 @@ struct Reglages {
     double temps = 0;
     bool hasardSansCoup = false;
     long memoireMio = 0;
+    std::string sprt; // a test's hypotheses, in words; empty for a tournament
     int tranche = 1, tranches = 1;
 };
 

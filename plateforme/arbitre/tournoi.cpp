@@ -162,6 +162,7 @@ struct Enregistrement : Recolte {
     const std::vector<Rencontre> &aJouer;
     std::vector<Partie> &parties;
     bool terminal;
+    bool silencieux = false; // no line per game (a test prints its own)
     int faites = 0;
     Horloge::time_point debut = Horloge::now();
 
@@ -193,6 +194,7 @@ struct Enregistrement : Recolte {
         const int total = int(aJouer.size());
         const double ecoule = std::chrono::duration<double>(Horloge::now() - debut).count();
         const double rythme = ecoule > 0 ? faites / ecoule : 0;
+        if (silencieux) return;
         if (terminal) {
             fprintf(stderr, "\r\033[K[%d/%d] %.1f parties/s, reste %s", faites, total, rythme,
                     rythme > 0 ? duree((total - faites) / rythme).c_str() : "?");
@@ -245,6 +247,12 @@ Erreur choisirJoueurs(OptionsTournoi &o, std::map<std::string, std::string> &pro
     return {};
 }
 
+std::string hypothesesEnMots(const Hypotheses &h) {
+    char t[128];
+    snprintf(t, sizeof t, "elo0 %g, elo1 %g, alpha %g, beta %g", h.elo0, h.elo1, h.alpha, h.beta);
+    return t;
+}
+
 // The record file, locked for this referee alone: a new one starts with the tournament's
 // settings; an existing one must hold the same, and its games are those already played.
 Erreur ouvrirRegistre(const OptionsTournoi &o, Ecriture &ecriture, std::vector<Partie> &parties) {
@@ -259,6 +267,7 @@ Erreur ouvrirRegistre(const OptionsTournoi &o, Ecriture &ecriture, std::vector<P
     ici.memoireMio = o.limites.memoireMio;
     ici.tranche = o.tranche;
     ici.tranches = o.tranches;
+    if (o.sprt) ici.sprt = hypothesesEnMots(o.hypotheses);
     if (Erreur e = ouvrirEcriture(o.sortie, ecriture)) return e;
     Registre registre;
     if (Erreur e = lireRegistre(o.sortie, registre)) return e;
@@ -273,6 +282,56 @@ Erreur ouvrirRegistre(const OptionsTournoi &o, Ecriture &ecriture, std::vector<P
                      ") : relancez avec ses réglages, ou choisissez un autre --sortie");
     parties = std::move(registre.parties);
     return {};
+}
+
+// A test of the first player against the second: pairs of games on one opening, a few at a time,
+// until the ratio crosses a bound (or the most pairs allowed are played). The file holds its
+// settings and games like a tournament's, so that it resumes the same way.
+int testerSprt(const OptionsTournoi &o, const std::map<std::string, std::string> &programmes,
+               Ecriture &ecriture, std::vector<Partie> &parties) {
+    const std::string &premier = o.joueurs[0];
+    printf("SPRT : %s contre %s (%s)\n", affichable(premier).c_str(),
+           affichable(o.joueurs[1]).c_str(), hypothesesEnMots(o.hypotheses).c_str());
+    // Each round plays a few pairs per worker, so that the test stops soon after it can.
+    const int parRonde = std::max(2, 2 * o.jobs);
+    int ouvertures = int(compterPaires(parties, premier).paires());
+    Bilan5 b;
+    for (;;) {
+        const Pentanomial p = compterPaires(parties, premier);
+        b = evaluerSprt(p, o.hypotheses);
+        if (p.paires() > 0) printf("%s\n", decrireSprt(p, b).c_str());
+        fflush(stdout);
+        if (b.decision != 0 || ouvertures >= o.parties) break;
+        ouvertures = std::min(o.parties, ouvertures + parRonde);
+        const Calendrier calendrier =
+            etablirCalendrier(o.joueurs, programmes, "", ouvertures, o.plis, o.graine, 1, 1);
+        const std::vector<Rencontre> aJouer = restantes(calendrier, parties);
+        Parties ouvrage(o, calendrier, aJouer);
+        Enregistrement recolte(o, ecriture, aJouer, parties);
+        recolte.terminal = false;
+        recolte.silencieux = true;
+        const Bilan bilan = faireJouer(aJouer.size(), o.jobs, ouvrage, recolte);
+        faucherOrphelins();
+        if (bilan.interrompu) {
+            fermerEcriture(ecriture);
+            printf("\nSPRT interrompu : relancez la même commande pour le reprendre.\n");
+            return 128 + signalRecu();
+        }
+        if (bilan.echecs) {
+            fermerEcriture(ecriture);
+            return 1;
+        }
+    }
+    fermerEcriture(ecriture);
+    if (b.decision > 0)
+        printf("H1 acceptée : %s est plus fort (au moins %g Elo).\n", affichable(premier).c_str(),
+               o.hypotheses.elo1);
+    else if (b.decision < 0)
+        printf("H0 acceptée : %s n'est pas plus fort de %g Elo.\n", affichable(premier).c_str(),
+               o.hypotheses.elo1);
+    else
+        printf("Aucune conclusion après %d paires (--parties).\n", ouvertures);
+    return 0;
 }
 
 } // namespace
@@ -305,8 +364,6 @@ int tournoi(OptionsTournoi o) {
     if (o.jobs <= 0) o.jobs = int(std::max(1u, std::thread::hardware_concurrency()));
     if (o.bacASable) o.bacASable = bacASableDisponible();
 
-    const Calendrier calendrier = etablirCalendrier(o.joueurs, programmes, o.gauntlet, o.parties,
-                                                    o.plis, o.graine, o.tranche, o.tranches);
     Ecriture ecriture;
     std::vector<Partie> parties;
     if (const Erreur e = ouvrirRegistre(o, ecriture, parties)) {
@@ -314,6 +371,10 @@ int tournoi(OptionsTournoi o) {
         fermerEcriture(ecriture);
         return 1;
     }
+    devenirFaucheur();
+    if (o.sprt) return testerSprt(o, programmes, ecriture, parties);
+    const Calendrier calendrier = etablirCalendrier(o.joueurs, programmes, o.gauntlet, o.parties,
+                                                    o.plis, o.graine, o.tranche, o.tranches);
     const std::vector<Rencontre> aJouer = restantes(calendrier, parties);
     const size_t total = calendrier.rencontres.size();
     const size_t dejaFaites = total - aJouer.size();
@@ -326,7 +387,6 @@ int tournoi(OptionsTournoi o) {
     printf(" ; %d à la fois.\n", o.jobs);
     fflush(stdout);
 
-    devenirFaucheur();
     Parties ouvrage(o, calendrier, aJouer);
     Enregistrement recolte(o, ecriture, aJouer, parties);
     const Bilan bilan = faireJouer(aJouer.size(), o.jobs, ouvrage, recolte);

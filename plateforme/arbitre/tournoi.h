@@ -4,6 +4,7 @@
 #pragma once
 
 #include "siege.h"
+#include "sprt.h"
 
 #include <cstdint>
 #include <string>
@@ -26,6 +27,8 @@ struct OptionsTournoi {
     std::string journaux;          // folder for the players' output; empty: nowhere
     int tranche = 1, tranches = 1; // play only share `tranche` of `tranches`
     bool csv = false;
+    bool sprt = false;     // a test of the first player against the second, pair after pair
+    Hypotheses hypotheses; // its hypotheses; `parties` is then the most pairs it may play
 };
 
 // Runs the tournament; returns the exit status (0, 1 on an error, 128+signal when interrupted).

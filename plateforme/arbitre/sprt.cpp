@@ -1,0 +1,90 @@
+#include "sprt.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace arbitre {
+
+namespace {
+
+double scoreDe(double elo) {
+    return 1 / (1 + std::pow(10.0, -elo / 400));
+}
+
+double eloDe(double s) {
+    if (s <= 0) return -INFINITY;
+    if (s >= 1) return INFINITY;
+    return -400 * std::log10(1 / s - 1);
+}
+
+std::string cleOuverture(const Partie &p) {
+    std::string k;
+    for (const Coup &c : p.ouverture)
+        k += std::to_string(c.origine) + "-" + std::to_string(c.destination) + " ";
+    return k;
+}
+
+} // namespace
+
+Pentanomial compterPaires(const std::vector<Partie> &parties, const std::string &premier) {
+    // The first player's points (in halves) in each colour of each opening.
+    std::map<std::string, int> enJaune, enRouge;
+    for (const Partie &p : parties) {
+        const bool jaune = p.jaune == premier;
+        if (!jaune && p.rouge != premier) continue;
+        const uint8_t couleur = jaune ? JAUNE : ROUGE;
+        const int demis = p.resultat == VIDE ? 1 : p.resultat == couleur ? 2 : 0;
+        (jaune ? enJaune : enRouge)[cleOuverture(p)] = demis;
+    }
+    Pentanomial r;
+    for (const auto &[ouverture, a] : enJaune) {
+        const auto b = enRouge.find(ouverture);
+        if (b != enRouge.end()) ++r.n[a + b->second];
+    }
+    return r;
+}
+
+Bilan5 evaluerSprt(const Pentanomial &p, const Hypotheses &h) {
+    Bilan5 b;
+    b.bas = std::log(h.beta / (1 - h.alpha));
+    b.haut = std::log((1 - h.beta) / h.alpha);
+    const double n = double(p.paires());
+    if (n == 0) return b;
+    // The pair's score as a fraction of its two games: 0, ¼, ½, ¾, 1. Half a pair is added to each
+    // outcome so that a run without variance (a player against itself, game for game alike)
+    // still has one: the test then ends, in H0, as it should.
+    double c[5], total = 0, mu = 0;
+    for (int k = 0; k < 5; ++k) {
+        c[k] = double(p.n[k]) + 0.5;
+        total += c[k];
+    }
+    for (int k = 0; k < 5; ++k) mu += c[k] / total * (k / 4.0);
+    double variance = 0;
+    for (int k = 0; k < 5; ++k) variance += c[k] / total * (k / 4.0 - mu) * (k / 4.0 - mu);
+    // The log-likelihood ratio of the pair score's mean under the normal approximation (the
+    // generalised SPRT): LLR = N (s1 - s0) (2 mu - s0 - s1) / (2 sigma^2), with s the expected
+    // score of each hypothesis' Elo and sigma^2 the variance of one pair's score.
+    const double s0 = scoreDe(h.elo0), s1 = scoreDe(h.elo1);
+    b.llr = n * (s1 - s0) * (2 * mu - s0 - s1) / (2 * variance);
+    const double ecart = std::sqrt(variance / n);
+    b.elo = eloDe(mu);
+    b.eloBas = eloDe(mu - 1.96 * ecart);
+    b.eloHaut = eloDe(mu + 1.96 * ecart);
+    // The likelihood that the first player is the stronger: P(mean > ½) under the same normal law.
+    b.los = 0.5 * (1 + std::erf((mu - 0.5) / (ecart * std::sqrt(2.0))));
+    b.decision = b.llr <= b.bas ? -1 : b.llr >= b.haut ? 1 : 0;
+    return b;
+}
+
+std::string decrireSprt(const Pentanomial &p, const Bilan5 &b) {
+    char t[256];
+    snprintf(t, sizeof t,
+             "LLR %.2f [%.2f, %.2f] ; Elo %+.1f [%+.1f, %+.1f] ; LOS %.1f %% ; paires %ld : "
+             "%ld %ld %ld %ld %ld",
+             b.llr, b.bas, b.haut, b.elo, b.eloBas, b.eloHaut, 100 * b.los, p.paires(), p.n[0],
+             p.n[1], p.n[2], p.n[3], p.n[4]);
+    return t;
+}
+
+} // namespace arbitre
