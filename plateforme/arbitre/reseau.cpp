@@ -173,7 +173,8 @@ std::string citer(const std::string &texte) {
 
 bool jetonAcceptable(const std::string &jeton) {
     return !jeton.empty() && jeton.size() <= protocole::TAILLE_TEXTE_MAX &&
-           std::all_of(jeton.begin(), jeton.end(), [](char c) { return c > ' ' && c < 0x7f; });
+           std::all_of(jeton.begin(), jeton.end(),
+                       [](char c) { return c > ' ' && c < 0x7f && c != ','; });
 }
 
 void abandonner(Arrivant &a, const std::string &pourquoi) {

@@ -43,7 +43,7 @@ class Reseau : public Arbitre {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         EXPECT_FALSE(i.commandes[ROUGE].empty()) << lire(fichierSortie());
-        if (i.adresse.size() > 9) i.adresse.resize(i.adresse.size() - 9); // ". Lancez :"
+        if (i.adresse.size() > 10) i.adresse.resize(i.adresse.size() - 10); // ". Lancez :"
         i.port = uint16_t(std::stoi(i.adresse.substr(i.adresse.rfind(':') + 1)));
         return i;
     }
@@ -302,7 +302,7 @@ TEST_F(Reseau, AvertissementAuDelaDeLaBoucleLocale) {
         EXPECT_EQ(e.err, "arbitre : attention : écoute sur " + i.adresse +
                              ", joignable au-delà de cette machine ; seul son jeton garde chaque "
                              "place : ne donnez à chaque joueur que le sien\n");
-        EXPECT_EQ(e.out.substr(e.out.size() - 20), "\nPartie interrompue.\n");
+        EXPECT_EQ(e.out.substr(e.out.size() - 21), "\nPartie interrompue.\n");
     }
     // On loopback, nothing to warn of.
     const pid_t arbitre = demarrer({"--ecouter", "127.0.0.1:0", "ia_glouton", "ia_glouton"});
@@ -378,11 +378,13 @@ TEST_F(Reseau, UnePersonneADistanceVoitLePlateauEtLeCoupAdverse) {
     close(esclave);
     std::string ecran;
     char tampon[4096];
+    size_t repondu = 0; // the screen up to the last prompt answered
     for (ssize_t n; (n = read(maitre, tampon, sizeof tampon)) > 0;) {
-        const size_t avant = ecran.size();
         ecran.append(tampon, size_t(n));
-        if (ecran.find("Votre choix ? ", avant > 14 ? avant - 14 : 0) != std::string::npos)
+        for (size_t p; (p = ecran.find("Votre choix ? ", repondu)) != std::string::npos;) {
             EXPECT_EQ(write(maitre, "0\n", 2), 2);
+            repondu = p + 14;
+        }
     }
     close(maitre);
     EXPECT_EQ(statutDe(jaune), 0) << ecran;
