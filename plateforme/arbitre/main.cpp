@@ -96,7 +96,8 @@ void declarerOptionsDePartie(CLI::App &app, LigneDeCommande &l) {
                    "attend que les joueurs se connectent à ADRESSE:PORT (127.0.0.1 par défaut) au "
                    "lieu de les lancer ; JAUNE et ROUGE sont alors leurs noms");
     app.add_option("--jeton", l.jeton,
-                   "jeton que les joueurs connectés doivent donner (tiré au hasard par défaut)");
+                   "JAUNE,ROUGE : le jeton de chaque place, que seul son joueur reçoit (tirés au "
+                   "hasard par défaut)");
     app.add_option("--accueil", l.accueil, "secondes permises à un joueur pour démarrer et saluer")
         ->check(FINI & CLI::Range(0.001, 1e6));
     app.add_option(
@@ -143,18 +144,35 @@ int jouerUnePartie(const LigneDeCommande &l) {
     Partie partie;
     bool lances = true;
     if (!l.ecouter.empty()) {
-        for (const std::string &texte : {l.jaune, l.rouge, l.jeton})
-            if (texte.size() > protocole::TAILLE_TEXTE_MAX) {
-                fprintf(stderr, "arbitre : « %s » : un nom ou un jeton a au plus %u octets\n",
-                        texte.c_str(), protocole::TAILLE_TEXTE_MAX);
+        Attente attente;
+        attente.adresse = l.ecouter;
+        attente.delaiAccueilMs = options.delaiAccueilMs;
+        if (const Erreur e = jetonsDesPlaces(l.jeton, attente.jetons)) {
+            fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
+            return 2;
+        }
+        for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
+            attente.noms[c] = noms[c];
+            const size_t barre = noms[c].rfind('/');
+            if (noms[c].size() - (barre == std::string::npos ? 0 : barre + 1) >
+                protocole::TAILLE_TEXTE_MAX) {
+                fprintf(stderr, "arbitre : « %s » : un nom de joueur a au plus %u octets\n",
+                        noms[c].c_str(), protocole::TAILLE_TEXTE_MAX);
                 return 2;
             }
+            // The printed command is pasted into a shell: it names the program the way this
+            // referee would find it. One that is not here may be on the player's machine.
+            if (const Erreur e = trouverProgramme(noms[c], attente.commandes[c])) {
+                fprintf(stderr,
+                        "arbitre : attention : %s ; la commande affichée est à lancer là où il "
+                        "se trouve\n",
+                        e.raison.c_str());
+                attente.commandes[c] = noms[c];
+            }
+        }
         int connexions[3] = {-1, -1, -1};
-        const std::string jeton = l.jeton.empty() ? nouveauJeton() : l.jeton;
         bool interrompu = false;
-        const Erreur e =
-            attendreJoueurs(l.ecouter, noms, jeton, options.delaiAccueilMs, connexions, interrompu);
-        if (e) {
+        if (const Erreur e = attendreJoueurs(attente, connexions, interrompu)) {
             fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
             return 1;
         }

@@ -62,6 +62,13 @@ int connecter(const char *adresse) {
     return fd;
 }
 
+// ANSI colours on a terminal that shows them, as the referee decides for its own pictures.
+bool couleursSur(int fd) {
+    const char *terme = getenv("TERM");
+    return isatty(fd) && getenv("NO_COLOR") == nullptr && terme && *terme &&
+           std::strcmp(terme, "dumb") != 0;
+}
+
 const char *nomDuProgramme(const char *argv0) {
     const char *base = std::strrchr(argv0, '/');
     return base ? base + 1 : argv0;
@@ -93,14 +100,23 @@ VASKOR_API int main(int argc, char **argv) {
         return hote::servir(fd, nomDuProgramme(programme), "");
     }
     if ((argc == 3 || argc == 5) && std::strcmp(argv[1], "--connecter") == 0) {
-        const char *jeton = "";
+        std::string jeton;
         if (argc == 5) {
             if (std::strcmp(argv[3], "--jeton") != 0) return usage(programme);
             jeton = argv[4];
+            // The token is the seat: once read, it is wiped from the arguments, which every
+            // user of the machine can list (ps), from then on.
+            std::memset(argv[4], 'x', jeton.size());
         }
         const int fd = connecter(argv[2]);
         if (fd < 0) return echec("connexion impossible à l'arbitre", argv[2]);
-        return hote::servir(fd, nomDuProgramme(programme), jeton);
+        // A person at the keyboard sees no referee's terminal: the host shows the game. Only
+        // then, so that a program run by a script prints exactly what it prints.
+        if (!isatty(STDIN_FILENO))
+            return hote::servir(fd, nomDuProgramme(programme), jeton.c_str());
+        hote::Vue vue;
+        vue.couleurs = couleursSur(STDOUT_FILENO);
+        return hote::servir(fd, nomDuProgramme(programme), jeton.c_str(), &vue);
     }
     return usage(programme);
 }

@@ -5,6 +5,7 @@
 
 #include "hote.h"
 #include "protocole.h"
+#include "vue.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,12 +37,15 @@ void direRefus(const protocole::Refuse &r, const ListeCoups &liste) {
 
 // One turn: the player chooses, its output is flushed so that it keeps its place before the
 // referee's next lines, and the choice goes back.
-bool jouerTour(int fd, const protocole::Tour &tour) {
+bool jouerTour(int fd, const protocole::Tour &tour, hote::Vue *vue) {
+    if (vue) hote::montrerTour(*vue, tour);
     choix = Choix{0, -1};
     choisirCoup(tour.position, tour.liste);
     fflush(stdout);
     fflush(stderr);
-    return protocole::envoyerReponse(fd, {choix.choisi, choix.indice});
+    const protocole::Reponse reponse{choix.choisi, choix.indice};
+    if (vue) hote::noterChoix(*vue, tour, reponse);
+    return protocole::envoyerReponse(fd, reponse);
 }
 
 } // namespace
@@ -53,14 +57,17 @@ int echec(const char *message, const char *detail) {
     return 1;
 }
 
-int servir(int fd, const char *nom, const char *jeton) {
+int servir(int fd, const char *nom, const char *jeton, const Vue *montrer) {
     using namespace protocole;
+    Vue vue = montrer ? *montrer : Vue{};
     if (!envoyerBonjour(fd, nom, jeton)) return echec("l'arbitre ne répond pas", nullptr);
     Trame trame;
     const char *faute = nullptr;
     Lecture l = lireTrame(fd, trame, DELAI_ACCUEIL_MS);
     if (l == Lecture::FERMEE)
-        return echec("l'arbitre a refusé la connexion (nom ou jeton inattendu)", nullptr);
+        return echec(
+            "l'arbitre a refusé la connexion (nom ou jeton inattendu, ou place déjà prise)",
+            nullptr);
     if (l != Lecture::OK) return echec("pas d'accueil de l'arbitre", decrire(l));
     if (!attendre(trame, BIENVENUE, TAILLE_BIENVENUE, &faute))
         return echec(faute, nomType(trame.type));
@@ -91,7 +98,8 @@ int servir(int fd, const char *nom, const char *jeton) {
             // that a player kept from game to game plays every game as if it were its first.
             if (fini) srand(1);
             fini = false;
-            if (!jouerTour(fd, tour)) return echec("l'arbitre ne répond pas", nullptr);
+            if (!jouerTour(fd, tour, montrer ? &vue : nullptr))
+                return echec("l'arbitre ne répond pas", nullptr);
             break;
         }
         case REFUS:
@@ -100,6 +108,7 @@ int servir(int fd, const char *nom, const char *jeton) {
             break;
         case FIN:
             if (!attendre(trame, FIN, TAILLE_FIN, &faute)) return echec(faute, "FIN");
+            if (montrer) montrerFin(vue, lireFin(trame));
             fini = true;
             break;
         default:
