@@ -9,7 +9,8 @@
 # the same path everywhere ($ARBITRE, "arbitre" from the remote PATH by default). Each share plays
 # one game at a time in a folder of its own on its host ($DOSSIER_DISTANT, by default a fresh
 # folder under ~/.parallel/tmp), and its record comes back to DOSSIER through --return, then is
-# removed there (--cleanup): the hosts need no shared folder. The merge runs here, with the same
+# removed there (--cleanup): the hosts need no shared folder, but rsync, which parallel uses for
+# that. The merge runs here, with the same
 # $ARBITRE.
 set -euo pipefail
 if [ $# -lt 3 ]; then
@@ -33,5 +34,11 @@ parallel -q --sshloginfile "$machines" --workdir "${DOSSIER_DISTANT:-...}" \
     --return "tranche-{}-sur-$n.jsonl" --cleanup --tag \
     "$arbitre" tournoi "$@" --jobs 1 --tranche "{}/$n" --sortie "tranche-{}-sur-$n.jsonl" \
     ::: $(seq "$n") || statut=$?
-"$arbitre" classement tranche-*-sur-"$n".jsonl >classement.txt
+shopt -s nullglob
+revenues=(tranche-*-sur-"$n".jsonl)
+if [ ${#revenues[@]} = 0 ]; then
+    echo "ssh.sh : aucune tranche n'est revenue dans $PWD" >&2
+    exit 1
+fi
+"$arbitre" classement "${revenues[@]}" >classement.txt
 exit "$statut"

@@ -4,7 +4,7 @@
 # A tournament over SSH with GNU parallel, as exemples/grappe/ssh.sh runs it, against an sshd this
 # test starts on a free port of 127.0.0.1 (its own host key, a throw-away user key, the current
 # user): two "hosts" (127.0.0.1 and localhost), three shares whose records come back by --return;
-# the merged standings must be those of the same tournament played here in one go. Exits 77 when
+# the merged standings (the script's own and a merge run here) must be those of the same tournament played here in one go. Exits 77 when
 # sshd or GNU parallel is missing or sshd cannot start here.
 set -euo pipefail
 build=$1 exemples=$2 essai=$3 cmake=$4
@@ -14,6 +14,7 @@ sshd=/usr/sbin/sshd
 [ -x "$sshd" ] || sauter "sshd est absent (paquet openssh-server)"
 command -v parallel >/dev/null || sauter "GNU parallel est absent (paquet parallel)"
 command -v ssh >/dev/null || sauter "ssh est absent (paquet openssh-client)"
+command -v rsync >/dev/null || sauter "rsync est absent (paquet rsync : GNU parallel s'en sert pour --return)"
 
 rm -rf "$essai"
 mkdir -p "$essai"

@@ -46,12 +46,13 @@ TEST_F(Grappe, VerifierNommeCeQuiNeVaPas) {
     const Execution e = arbitre({"tournoi", "--verifier", "--sortie", record(), "ia_glouton",
                                  absent, pair("ferme"), pair("mauvais_salut")});
     EXPECT_EQ(e.statut, 1);
-    EXPECT_EQ(e.out, "ia_glouton : prêt (" BIN "/ia_glouton)\n" + absent + " : introuvable (" +
-                         absent + " n'est pas un programme)\n" + pair("ferme") +
-                         " : ne salue pas : connexion perdue, le programme a fini (code 0) "
-                         "(connexion)\n" +
-                         pair("mauvais_salut") +
-                         " : ne salue pas : BONJOUR attendu à l'accueil (COUP) (protocole)\n");
+    EXPECT_EQ(e.out,
+              "ia_glouton : prêt (" BIN "/ia_glouton)\n" + absent + " : introuvable (" + absent +
+                  " n'est pas un programme)\n" + pair("ferme") +
+                  " : ne salue pas : connexion perdue (terminé avec le code 0) "
+                  "(connexion)\n" +
+                  pair("mauvais_salut") +
+                  " : ne salue pas : type de trame inattendu à l'accueil (COUP) (protocole)\n");
     EXPECT_EQ(e.err, "arbitre : joueurs pas prêts sur " + machine() + " : " + absent + ", " +
                          pair("ferme") + ", " + pair("mauvais_salut") + "\n");
     EXPECT_NE(access(record().c_str(), F_OK), 0);
