@@ -16,8 +16,10 @@ COEURS     := $(shell nproc 2>/dev/null || echo 2)
 PAQUETS := cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev \
            nlohmann-json3-dev libcli11-dev binutils valgrind pkg-config bubblewrap clang-format
 
-# Optional: the replay page's browser test runs in Chromium and is skipped without it.
-PAQUETS_FACULTATIFS := chromium
+# Optional, each test that needs one is skipped without it: the replay page's browser test runs in
+# Chromium; the tournaments across machines run over SSH with GNU parallel (openssh-server,
+# parallel, and rsync for its --return) and on a one-node Slurm (slurm-wlm, munge), on loopback.
+PAQUETS_FACULTATIFS := chromium openssh-server parallel rsync slurm-wlm munge
 
 .PHONY: test partie san bench fuzz format format-verifier dependances configure
 

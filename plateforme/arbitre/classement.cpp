@@ -1,5 +1,6 @@
 #include "classement.h"
 
+#include "calendrier.h"
 #include "registre.h"
 #include "texte.h"
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 
 namespace arbitre {
 
@@ -255,6 +257,84 @@ std::string tableauxCsv(const Tableau &t) {
     return s;
 }
 
+// ---- What a merge leaves out. From the settings lines the merge knows the tournament's schedule,
+// into how many shares it was cut and which of them it was given: it says, on standard error,
+// every share missing or cut short (so a cluster's last job shows what did not come back) and
+// still gives the standings of the games it has.
+
+std::string liste(const std::vector<std::string> &noms) {
+    std::string s;
+    for (const std::string &n : noms) s += (s.empty() ? "" : ", ") + affichable(n);
+    return s;
+}
+
+std::string enParties(size_t n) {
+    return std::to_string(n) + (n == 1 ? " partie" : " parties");
+}
+
+void direCeQuiManque(const std::vector<std::string> &fichiers,
+                     const std::vector<Registre> &registres) {
+    const Registre *premier = nullptr;
+    std::set<int> decoupages;
+    for (const Registre &r : registres) {
+        if (!r.aReglages) continue;
+        // Files of different tournaments make no one schedule: that was said already.
+        if (premier && !difference(r.reglages, premier->reglages, false).empty()) return;
+        if (!premier) premier = &r;
+        decoupages.insert(r.reglages.tranches);
+    }
+    if (!premier) return;
+    if (decoupages.size() > 1) {
+        std::string parts;
+        for (size_t k = 0; k < registres.size(); ++k)
+            if (registres[k].aReglages)
+                parts += (parts.empty() ? "" : ", ") +
+                         std::to_string(registres[k].reglages.tranche) + "/" +
+                         std::to_string(registres[k].reglages.tranches) + " dans " +
+                         affichable(fichiers[k]);
+        fprintf(stderr,
+                "arbitre : attention : tranches de découpages différents (%s) : ce qui manque "
+                "n'est pas compté\n",
+                parts.c_str());
+        return;
+    }
+    const Reglages &t = premier->reglages;
+    std::map<std::string, std::string> programmes; // the schedule needs names alone
+    for (const std::string &j : t.joueurs) programmes[j] = j;
+    const int n = t.tranches;
+    size_t attendues = 0, faites = 0;
+    for (int i = 1; i <= n; ++i) {
+        const Calendrier c =
+            etablirCalendrier(t.joueurs, programmes, t.gauntlet, t.parties, t.plis, t.graine, i, n);
+        std::vector<std::string> siens;
+        std::vector<Partie> jouees;
+        for (size_t k = 0; k < registres.size(); ++k)
+            if (registres[k].aReglages && registres[k].reglages.tranche == i) {
+                siens.push_back(fichiers[k]);
+                jouees.insert(jouees.end(), registres[k].parties.begin(),
+                              registres[k].parties.end());
+            }
+        const size_t total = c.rencontres.size(), ici = total - restantes(c, jouees).size();
+        attendues += total;
+        faites += ici;
+        const std::string nom = n == 1 ? std::string("tournoi")
+                                       : "tranche " + std::to_string(i) + "/" + std::to_string(n);
+        if (siens.size() > 1)
+            fprintf(stderr,
+                    "arbitre : attention : %s dans plusieurs fichiers (%s) : ses parties "
+                    "comptent autant de fois\n",
+                    nom.c_str(), liste(siens).c_str());
+        if (siens.empty())
+            fprintf(stderr, "arbitre : %s absente (%s)\n", nom.c_str(), enParties(total).c_str());
+        else if (ici < total)
+            fprintf(stderr, "arbitre : %s : %s sur %zu\n", nom.c_str(), enParties(ici).c_str(),
+                    total);
+    }
+    if (faites < attendues)
+        fprintf(stderr, "arbitre : classement partiel : %s du tournoi sur %zu\n",
+                enParties(faites).c_str(), attendues);
+}
+
 } // namespace
 
 void ecrireClassement(FILE *sortie, const std::vector<Partie> &parties, bool enCsv) {
@@ -287,6 +367,7 @@ int classement(const std::vector<std::string> &fichiers, bool csv) {
                     fichiers[k].c_str(), fichiers[size_t(premier - registres.data())].c_str(),
                     d.c_str());
     }
+    direCeQuiManque(fichiers, registres);
     ecrireClassement(stdout, parties, csv);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "reseau.h"
 #include "siege.h"
 #include "tournoi.h"
+#include "verification.h"
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
@@ -288,6 +289,11 @@ int main(int argc, char **argv) {
             return "";
         });
     championnat->add_flag("--csv", ot.csv, "classement au format CSV");
+    bool verifier = false;
+    championnat->add_flag("--verifier", verifier,
+                          "ne joue rien : lance chaque joueur une fois, attend son salut, "
+                          "l'arrête et dit s'il est prêt (à faire sur chaque machine avant "
+                          "d'y jouer une tranche)");
 
     CLI::App *test = app.add_subcommand(
         "sprt",
@@ -342,7 +348,7 @@ int main(int argc, char **argv) {
         if (!tranche.empty()) sscanf(tranche.c_str(), "%d/%d", &ot.tranche, &ot.tranches);
         ot.hasardSansCoup = sansCoupTournoi == "hasard";
         ot.bacASable = !sansBacTournoi;
-        return tournoi(ot);
+        return verifier ? verifierJoueurs(ot) : tournoi(ot);
     }
     if (rejeu->parsed() && !l.pageHtml.empty())
         return ecrirePage(l.fichierRejeu, l.numeroRejeu, l.pageHtml);

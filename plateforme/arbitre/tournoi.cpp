@@ -235,13 +235,7 @@ void prendreJoueursDuDossier(OptionsTournoi &o) {
 
 // The players, once each, the gauntlet's first; their programs by name.
 Erreur choisirJoueurs(OptionsTournoi &o, std::map<std::string, std::string> &programmes) {
-    if (o.joueurs.empty()) prendreJoueursDuDossier(o);
-    if (!o.gauntlet.empty() &&
-        std::find(o.joueurs.begin(), o.joueurs.end(), o.gauntlet) == o.joueurs.end())
-        o.joueurs.insert(o.joueurs.begin(), o.gauntlet);
-    std::set<std::string> vus;
-    std::erase_if(o.joueurs, [&](const std::string &j) { return !vus.insert(j).second; });
-    if (o.joueurs.size() < 2) return echec("il faut au moins deux joueurs pour un tournoi");
+    if (const Erreur e = nommerJoueurs(o)) return e;
     for (const std::string &j : o.joueurs)
         if (const Erreur e = trouverProgramme(j, programmes[j])) return e;
     return {};
@@ -335,6 +329,17 @@ int testerSprt(const OptionsTournoi &o, const std::map<std::string, std::string>
 }
 
 } // namespace
+
+Erreur nommerJoueurs(OptionsTournoi &o) {
+    if (o.joueurs.empty()) prendreJoueursDuDossier(o);
+    if (!o.gauntlet.empty() &&
+        std::find(o.joueurs.begin(), o.joueurs.end(), o.gauntlet) == o.joueurs.end())
+        o.joueurs.insert(o.joueurs.begin(), o.gauntlet);
+    std::set<std::string> vus;
+    std::erase_if(o.joueurs, [&](const std::string &j) { return !vus.insert(j).second; });
+    if (o.joueurs.size() < 2) return echec("il faut au moins deux joueurs pour un tournoi");
+    return {};
+}
 
 std::vector<std::string> joueursDuDossier() {
     std::vector<std::string> noms;

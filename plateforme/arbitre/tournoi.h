@@ -34,6 +34,10 @@ struct OptionsTournoi {
 // Runs the tournament; returns the exit status (0, 1 on an error, 128+signal when interrupted).
 int tournoi(OptionsTournoi options);
 
+// The tournament's players, once each, the gauntlet's first; without players named, the computer
+// players of the referee's folder. An error when fewer than two remain.
+Erreur nommerJoueurs(OptionsTournoi &o);
+
 // The computer players of the referee's own folder: its programs named ia_*.
 std::vector<std::string> joueursDuDossier();
 

@@ -1,0 +1,70 @@
+#include "verification.h"
+
+#include "partie.h"
+#include "processus.h"
+#include "siege.h"
+#include "texte.h"
+
+#include <climits>
+#include <cstdio>
+#include <unistd.h>
+
+namespace arbitre {
+
+namespace {
+
+// The machine's name: on a cluster, which host a share's players are missing from.
+std::string machine() {
+    char nom[HOST_NAME_MAX + 1] = {};
+    if (gethostname(nom, sizeof nom - 1) != 0) return "cette machine";
+    return nom;
+}
+
+// What is wrong with one player, or nothing: found, started, greeted, stopped.
+std::string verifier(const std::string &nom, const OptionsTournoi &o, int interruption,
+                     bool &interrompu, std::string &chemin) {
+    if (trouverProgramme(nom, chemin)) return "introuvable (" + chemin + " n'est pas un programme)";
+    Siege siege;
+    // Its commentary goes nowhere: the check's output is one line per player.
+    if (const Erreur e = lancer({chemin, o.bacASable, o.limites, -1, -2, ""}, siege))
+        return "ne démarre pas : " + e.raison;
+    const Faute f = accueillir(siege, JAUNE, Options{}.delaiAccueilMs, interruption, interrompu);
+    arreter(siege, f.genre.empty() ? 2000 : 0);
+    if (!f.genre.empty()) return "ne salue pas : " + f.detail + " (" + f.genre + ")";
+    return "";
+}
+
+} // namespace
+
+int verifierJoueurs(OptionsTournoi o) {
+    if (const Erreur e = nommerJoueurs(o)) {
+        fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
+        return 2;
+    }
+    if (o.bacASable) o.bacASable = bacASableDisponible();
+    devenirFaucheur();
+    const int interruption = descripteurInterruption();
+    std::string absents;
+    for (const std::string &nom : o.joueurs) {
+        bool interrompu = false;
+        std::string chemin;
+        const std::string faute = verifier(nom, o, interruption, interrompu, chemin);
+        faucherOrphelins();
+        if (interrompu) return 128 + signalRecu();
+        if (faute.empty())
+            printf("%s : prêt (%s)\n", affichable(nom).c_str(), affichable(chemin).c_str());
+        else
+            printf("%s : %s\n", affichable(nom).c_str(), affichable(faute).c_str());
+        fflush(stdout);
+        if (!faute.empty()) absents += (absents.empty() ? "" : ", ") + affichable(nom);
+    }
+    const std::string ici = affichable(machine());
+    if (!absents.empty()) {
+        fprintf(stderr, "arbitre : joueurs pas prêts sur %s : %s\n", ici.c_str(), absents.c_str());
+        return 1;
+    }
+    printf("Tous les joueurs sont prêts sur %s.\n", ici.c_str());
+    return 0;
+}
+
+} // namespace arbitre
