@@ -12,7 +12,7 @@ ROUGE      ?= ia_glouton
 
 # Debian packages the build needs; a fresh machine gets the missing ones.
 PAQUETS := cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev \
-           nlohmann-json3-dev libcli11-dev binutils valgrind pkg-config bubblewrap clang-format
+           nlohmann-json3-dev libcli11-dev libcpp-httplib-dev binutils valgrind pkg-config bubblewrap clang-format
 
 # Optional: the replay page's browser test runs in Chromium and is skipped without it.
 PAQUETS_FACULTATIFS := chromium

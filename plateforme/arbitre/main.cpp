@@ -1,11 +1,15 @@
 // arbitre: runs games between player programs and replays recorded ones.
 //
 //   arbitre [options] JAUNE ROUGE          plays one game (also: arbitre partie ...)
+//   arbitre partie --personne COULEUR [--navigateur [ADRESSE:PORT]] ADVERSAIRE
+//                                          a person plays a program, at the terminal or in a
+//                                          browser
 //   arbitre rejouer FICHIER [N]            replays game N of a record file (the last by default)
 #include "classement.h"
 #include "enregistrement.h"
 #include "page.h"
 #include "partie.h"
+#include "personne.h"
 #include "plateau.h"
 #include "processus.h"
 #include "protocole.h"
@@ -18,7 +22,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <random>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -26,7 +32,8 @@ namespace {
 using namespace arbitre;
 
 struct LigneDeCommande {
-    std::string ecouter, jeton;
+    std::string ecouter, jeton, personne, navigateur;
+    bool avecNavigateur = false;
     std::string jaune, rouge, fichierPartie, sansCoup = "forfait", couleurs = "auto";
     double temps = 60, accueil = 30;
     bool tempsDonne = false;
@@ -86,6 +93,14 @@ void declarerOptionsDePartie(CLI::App &app, LigneDeCommande &l) {
         ->each([&](const std::string &) { l.graineDonnee = true; });
     app.add_option("--couleurs", l.couleurs, "couleurs dans les dessins : auto, oui, non")
         ->check(CLI::IsMember({"auto", "oui", "non"}));
+    app.add_option("--personne", l.personne,
+                   "vous jouez cette couleur (jaune ou rouge) contre le seul joueur donné, au "
+                   "clavier ou, avec --navigateur, dans le navigateur")
+        ->check(CLI::IsMember({"jaune", "rouge"}));
+    app.add_option("--navigateur", l.navigateur,
+                   "avec --personne : la partie se joue dans une page servie à ADRESSE:PORT "
+                   "(127.0.0.1 et un port libre par défaut)")
+        ->expected(0, 1);
 }
 
 // Whether a person plays through this program (humain: a person types each move at the
@@ -164,6 +179,76 @@ int jouerUnePartie(const LigneDeCommande &l) {
     // A player that lost by its own fault is not waited for; the other gets time to leave.
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
         arreter(sieges[c], partie.interrompue || partie.forfait.couleur == c ? 0 : 2000);
+    faucherOrphelins();
+    return code;
+}
+
+// A person against one program: at the terminal, where the person's seat reads the keyboard and
+// the program gets no standard input, or in a browser.
+int jouerContreUnePersonne(const LigneDeCommande &l) {
+    const uint8_t couleurPersonne = l.personne == "rouge" ? ROUGE : JAUNE;
+    const uint8_t couleurProgramme = couleurPersonne == JAUNE ? ROUGE : JAUNE;
+    if (!l.rouge.empty() || l.jaune.empty() || !l.ecouter.empty()) {
+        fprintf(stderr, "arbitre : avec --personne, donnez un seul joueur, votre adversaire, par "
+                        "exemple : arbitre partie --personne jaune ia_arbre\n");
+        return 2;
+    }
+    std::string noms[3];
+    noms[couleurPersonne] = "personne";
+    noms[couleurProgramme] = l.jaune;
+    if (!l.avecNavigateur && personne(l.jaune)) {
+        fprintf(stderr, "arbitre : humain lit le clavier, où vous jouez déjà : choisissez un "
+                        "programme, ou jouez dans le navigateur (--navigateur)\n");
+        return 2;
+    }
+    std::string programme;
+    if (const Erreur e = trouverProgramme(l.jaune, programme)) {
+        fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
+        return 2;
+    }
+    Options options;
+    options.temps[couleurPersonne] = 0; // a person takes the time it takes
+    options.temps[couleurProgramme] = l.tempsDonne || !personne(l.jaune) ? l.temps : 0;
+    options.delaiAccueilMs = int(l.accueil * 1000);
+    options.hasardSansCoup = l.sansCoup == "hasard";
+    options.graine = l.graineDonnee ? l.graine : std::random_device{}();
+    NarrateurPersonne narrateur;
+    narrateur.couleurs = enCouleurs(l.couleurs);
+    narrateur.personne = couleurPersonne;
+    Clavier clavier;
+    clavier.couleurs = narrateur.couleurs;
+    devenirFaucheur();
+    const int interruption = descripteurInterruption();
+
+    Siege sieges[3];
+    Siege *places[3] = {nullptr, &sieges[JAUNE], &sieges[ROUGE]};
+    std::jthread fil; // the person's seat; joined last, once its connection is closed
+    Partie partie;
+    const int nulle = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const Lancement lancement{programme, !l.sansBac && bacASableDisponible(), l.limites,
+                              l.avecNavigateur ? -1 : nulle, -1};
+    if (const Erreur e =
+            asseoirPersonne(clavier, plateau::POSITION_DEPART, sieges[couleurPersonne], fil)) {
+        fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
+        return 1;
+    }
+    if (const Erreur e = lancer(lancement, sieges[couleurProgramme]))
+        partie = partieNonJouee(noms, plateau::POSITION_DEPART, {}, options, couleurProgramme,
+                                "lancement", e.raison, narrateur);
+    else
+        partie = jouerPartie(places, noms, plateau::POSITION_DEPART, {}, options, narrateur,
+                             interruption);
+    if (nulle >= 0) close(nulle);
+    int code = partie.interrompue ? 128 + signalRecu() : 0;
+    if (!partie.interrompue && !l.fichierPartie.empty())
+        if (const Erreur e = ajouterLigne(l.fichierPartie, versJson(partie))) {
+            fprintf(stderr, "arbitre : la partie n'a pas pu être enregistrée : %s\n",
+                    e.raison.c_str());
+            code = 1;
+        }
+    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
+        arreter(sieges[c], partie.interrompue || partie.forfait.couleur == c ? 0 : 2000);
+    fil = {};
     faucherOrphelins();
     return code;
 }
@@ -263,7 +348,15 @@ int main(int argc, char **argv) {
         return ecrirePage(l.fichierRejeu, l.numeroRejeu, l.pageHtml);
     if (rejeu->parsed())
         return rejouer(l.fichierRejeu, l.numeroRejeu, l.pause, enCouleurs(l.couleurs));
-    const LigneDeCommande &jeu = partie->parsed() ? lp : l;
+    LigneDeCommande &jeu = partie->parsed() ? lp : l;
+    jeu.avecNavigateur =
+        (partie->parsed() ? partie : &app)->get_option("--navigateur")->count() > 0;
+    if (!jeu.personne.empty()) return jouerContreUnePersonne(jeu);
+    if (jeu.avecNavigateur) {
+        fprintf(stderr, "arbitre : --navigateur va avec --personne, par exemple : arbitre partie "
+                        "--navigateur --personne jaune ia_arbre\n");
+        return 2;
+    }
     if (jeu.jaune.empty() || jeu.rouge.empty()) {
         fprintf(stderr,
                 "arbitre : il faut deux joueurs, par exemple : arbitre ia_arbre ia_glouton\n"
