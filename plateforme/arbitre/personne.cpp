@@ -41,8 +41,8 @@ void jouerPourLaPersonne(int fd, Interlocuteur &interlocuteur, Position laissee)
         int origine, destination;
         coupEntre(laissee, tour.position, origine, destination);
         int32_t indice = -1;
-        switch (interlocuteur.choisir(tour.position, tour.liste, origine, destination, fd,
-                                      indice)) {
+        switch (
+            interlocuteur.choisir(tour.position, tour.liste, origine, destination, fd, indice)) {
         case Choix::COUP: {
             const Coup &c = tour.liste.coups[indice];
             laissee = jouerCoup(tour.position, c.origine, c.destination);
@@ -89,7 +89,8 @@ bool estEspace(char c) {
 bool lireCase(const std::string &s, size_t &p, int &valeur) {
     const size_t debut = p;
     valeur = 0;
-    while (p < s.size() && p - debut < 3 && s[p] >= '0' && s[p] <= '9') valeur = valeur * 10 + (s[p++] - '0');
+    while (p < s.size() && p - debut < 3 && s[p] >= '0' && s[p] <= '9')
+        valeur = valeur * 10 + (s[p++] - '0');
     return p > debut && (p == s.size() || s[p] < '0' || s[p] > '9');
 }
 
@@ -127,14 +128,13 @@ Demande analyser(const std::string &brute, const ListeCoups &liste, int32_t &ind
     }
     for (int c : {origine, question ? 0 : destination})
         if (c >= NB_COLONNES)
-            return reponse = "Il n'y a pas de case " + std::to_string(c) + " : les cases vont de 0 à " +
-                             std::to_string(NB_COLONNES - 1) + ".",
+            return reponse = "Il n'y a pas de case " + std::to_string(c) +
+                             " : les cases vont de 0 à " + std::to_string(NB_COLONNES - 1) + ".",
                    Demande::REPONSE;
     const std::string depuis = coupsDe(liste, origine);
-    const std::string coups = depuis.empty()
-                                  ? "La case " + std::to_string(origine) + " n'a aucun coup."
-                                  : "Coups de la case " + std::to_string(origine) + " : vers " +
-                                        depuis + ".";
+    const std::string coups =
+        depuis.empty() ? "La case " + std::to_string(origine) + " n'a aucun coup."
+                       : "Coups de la case " + std::to_string(origine) + " : vers " + depuis + ".";
     if (question) return reponse = coups, Demande::REPONSE;
     for (int k = 0; k < liste.nombre; ++k)
         if (liste.coups[k].origine == origine && liste.coups[k].destination == destination)
@@ -151,7 +151,8 @@ Ligne lireLigne(Clavier &k, std::string &ligne, int veille) {
     for (;;) {
         const size_t nl = k.tampon.find('\n');
         // A line that never ends is cut, so that the buffer stays small.
-        if (nl != std::string::npos || k.tampon.size() > 4096 || (k.finEntree && !k.tampon.empty())) {
+        if (nl != std::string::npos || k.tampon.size() > 4096 ||
+            (k.finEntree && !k.tampon.empty())) {
             const size_t n = std::min(nl, k.tampon.size());
             ligne = k.tampon.substr(0, n);
             k.tampon.erase(0, std::min(n + 1, k.tampon.size()));
@@ -201,7 +202,8 @@ Choix Clavier::choisir(const Position &position, const ListeCoups &liste, int or
     }
     fputc('\n', sortie);
     plateau::dessinerPosition(sortie, position, couleurs, origine, destination);
-    if (origine >= 0) fprintf(sortie, "Dernier coup de l'adversaire : %d -> %d\n", origine, destination);
+    if (origine >= 0)
+        fprintf(sortie, "Dernier coup de l'adversaire : %d -> %d\n", origine, destination);
     // How to answer is told on the first turn; later the prompt is enough.
     if (premierTour)
         fprintf(sortie,

@@ -46,8 +46,9 @@ Erreur asseoirPersonne(Interlocuteur &interlocuteur, const Position &depart, Sie
 
 // The person at the terminal: the board is drawn right above each prompt, the opponent's last
 // move marked; a move is typed as "12 13" or "12-13", "12?" lists the moves of cell 12, "?" the
-// cells that can move, "abandon" leaves the game. Wrong input is explained and asked again. Whatever was typed ahead on a
-// terminal is dropped when a turn starts; from a pipe, each line is one answer.
+// cells that can move, "abandon" leaves the game. Wrong input is explained and asked again.
+// Whatever was typed ahead on a terminal is dropped when a turn starts; from a pipe, each line is
+// one answer.
 struct Clavier : Interlocuteur {
     int entree = 0;         // standard input
     FILE *sortie = stdout;  // where the board, the prompt and the explanations go
