@@ -21,9 +21,13 @@ Erreur charger(const std::string &fichier, int n, Deroulement &d) {
     if (parties.empty() || n < 0 || n > int(parties.size()))
         return echec(fichier + " contient " + std::to_string(parties.size()) +
                      " partie(s), pas de partie " + std::to_string(n));
-    d.numero = n == 0 ? int(parties.size()) : n;
-    Partie &p = d.partie;
-    p = parties[size_t(d.numero - 1)];
+    const int numero = n == 0 ? int(parties.size()) : n;
+    return derouler(parties[size_t(numero - 1)], numero, d);
+}
+
+Erreur derouler(const Partie &partieJouee, int numero, Deroulement &d) {
+    d = Deroulement{partieJouee, numero, {}};
+    const Partie &p = d.partie;
     const std::string partie = "partie " + std::to_string(d.numero);
     Position position = p.depart;
     for (const Coup &c : p.ouverture) {

@@ -46,9 +46,9 @@ const std::string EXEMPLE = "tapez l'origine et la destination, par exemple « 1
 std::string finDePartie(const Partie &p, const Position &fin) {
     const Score s = evaluerScore(fin);
     std::ostringstream r;
-    r << "\nFin de la partie après " << p.coups.size() << " coups.\nJ: " << int(s.nbJaunes)
-      << " (" << int(s.nbJaunes5) << " piles de 5) - R : " << int(s.nbRouges) << " ("
-      << int(s.nbRouges5) << " piles de 5)\n";
+    r << "\nFin de la partie après " << p.coups.size() << " coups.\nJ: " << int(s.nbJaunes) << " ("
+      << int(s.nbJaunes5) << " piles de 5) - R : " << int(s.nbRouges) << " (" << int(s.nbRouges5)
+      << " piles de 5)\n";
     if (p.resultat == VIDE)
         r << "Partie nulle.\n";
     else
@@ -61,9 +61,9 @@ TEST_F(Arbitre, PersonneAuClavierFautesExpliqueesPuisFinDeLEntree) {
     // Typos and a line with more than one move are explained and asked again, never refused;
     // both notations play; "12?" lists the moves of cell 12; the end of the input leaves the game.
     const std::string premier = faute("premier");
-    const Execution e =
-        arbitre({"partie", "--couleurs", "non", "--partie", record(), "--personne", "jaune", premier},
-                "5x\n12 13 14\n60 1\n\n0 1\n12?\n 12-13 \n?\n0->2\n");
+    const Execution e = arbitre(
+        {"partie", "--couleurs", "non", "--partie", record(), "--personne", "jaune", premier},
+        "5x\n12 13 14\n60 1\n\n0 1\n12?\n 12-13 \n?\n0->2\n");
     ASSERT_EQ(e.statut, 0) << e.err;
     EXPECT_EQ(e.err, "");
     const Partie p = parties().at(0);
@@ -91,7 +91,8 @@ TEST_F(Arbitre, PersonneAuClavierFautesExpliqueesPuisFinDeLEntree) {
         const ListeCoups l = getCoupsLegaux(pos);
         EXPECT_EQ(c.indice, k % 2 ? 0 : indiceDe(l, c.coup.origine, c.coup.destination));
         pos = jouerCoup(pos, c.coup.origine, c.coup.destination);
-        const std::string o = std::to_string(c.coup.origine), d = std::to_string(c.coup.destination);
+        const std::string o = std::to_string(c.coup.origine),
+                          d = std::to_string(c.coup.destination);
         attendu += "\nCoup " + std::to_string(k + 1) + " : " +
                    (k % 2 ? "rouge (" + premier + ")" : "jaune (personne)") + " joue " + o +
                    " -> " + d + "\n";
@@ -109,8 +110,8 @@ TEST_F(Arbitre, PersonneAuClavierFautesExpliqueesPuisFinDeLEntree) {
             std::string jouables;
             for (int m = 0; m < ensuite.nombre; ++m)
                 if (m == 0 || ensuite.coups[m].origine != ensuite.coups[m - 1].origine)
-                    jouables += (jouables.empty() ? "" : ", ") +
-                                std::to_string(ensuite.coups[m].origine);
+                    jouables +=
+                        (jouables.empty() ? "" : ", ") + std::to_string(ensuite.coups[m].origine);
             ASSERT_EQ(indiceDe(ensuite, 0, 2), -1);
             attendu += "Votre coup : ?\nCases qui peuvent jouer : " + jouables +
                        ".\nVotre coup : 0->2\n0 -> 2 n'est pas un coup permis. " +
@@ -247,8 +248,8 @@ TEST_F(PersonneAuTerminal, CeQuiEstTapeEnAvanceNEstPasPrisPourLeTourSuivant) {
 }
 
 TEST_F(PersonneAuTerminal, CtrlCPendantLaQuestionInterromptProprement) {
-    Terminal t = demarrerAuTerminal({"partie", "--couleurs", "non", "--partie", record(),
-                                     "--personne", "jaune", "ia_glouton"});
+    Terminal t = demarrerAuTerminal(
+        {"partie", "--couleurs", "non", "--partie", record(), "--personne", "jaune", "ia_glouton"});
     attendreSortie("Votre coup : ");
     kill(t.pid, SIGINT);
     const Execution e = attendre(t.pid);
