@@ -7,6 +7,7 @@
 //   arbitre rejouer FICHIER [N]            replays game N of a record file (the last by default)
 #include "classement.h"
 #include "enregistrement.h"
+#include "navigateur.h"
 #include "page.h"
 #include "partie.h"
 #include "personne.h"
@@ -212,13 +213,31 @@ int jouerContreUnePersonne(const LigneDeCommande &l) {
     options.delaiAccueilMs = int(l.accueil * 1000);
     options.hasardSansCoup = l.sansCoup == "hasard";
     options.graine = l.graineDonnee ? l.graine : std::random_device{}();
-    NarrateurPersonne narrateur;
-    narrateur.couleurs = enCouleurs(l.couleurs);
-    narrateur.personne = couleurPersonne;
+    // At the terminal, the board is drawn above the person's prompt; in a browser, the terminal
+    // tells the game as it would any other.
+    NarrateurPersonne auClavier;
+    auClavier.couleurs = enCouleurs(l.couleurs);
+    auClavier.personne = couleurPersonne;
+    NarrateurTerminal ligne;
+    ligne.couleurs = auClavier.couleurs;
     Clavier clavier;
-    clavier.couleurs = narrateur.couleurs;
+    clavier.couleurs = auClavier.couleurs;
+    PartieNavigateur page(couleurPersonne, ligne);
+    Interlocuteur &interlocuteur = l.avecNavigateur ? static_cast<Interlocuteur &>(page) : clavier;
+    Narrateur &narrateur = l.avecNavigateur ? static_cast<Narrateur &>(page) : auClavier;
     devenirFaucheur();
     const int interruption = descripteurInterruption();
+    std::vector<pid_t> gardes; // processes that open the page, left to live on
+    if (l.avecNavigateur) {
+        if (const Erreur e = page.ouvrir(l.navigateur)) {
+            fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
+            return 1;
+        }
+        printf("Partie dans le navigateur : %s\n", page.url().c_str());
+        if (ouvrirDansLeNavigateur(page.url(), gardes))
+            printf("(ouverte dans le navigateur de votre bureau)\n");
+        fflush(stdout);
+    }
 
     Siege sieges[3];
     Siege *places[3] = {nullptr, &sieges[JAUNE], &sieges[ROUGE]};
@@ -227,8 +246,8 @@ int jouerContreUnePersonne(const LigneDeCommande &l) {
     const int nulle = open("/dev/null", O_RDONLY | O_CLOEXEC);
     const Lancement lancement{programme, !l.sansBac && bacASableDisponible(), l.limites,
                               l.avecNavigateur ? -1 : nulle, -1};
-    if (const Erreur e =
-            asseoirPersonne(clavier, plateau::POSITION_DEPART, sieges[couleurPersonne], fil)) {
+    if (const Erreur e = asseoirPersonne(interlocuteur, plateau::POSITION_DEPART,
+                                         sieges[couleurPersonne], fil)) {
         fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
         return 1;
     }
@@ -249,7 +268,8 @@ int jouerContreUnePersonne(const LigneDeCommande &l) {
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
         arreter(sieges[c], partie.interrompue || partie.forfait.couleur == c ? 0 : 2000);
     fil = {};
-    faucherOrphelins();
+    if (l.avecNavigateur && !partie.interrompue) page.attendreDepart(interruption, 30 * 60 * 1000);
+    faucherOrphelins(gardes);
     return code;
 }
 
