@@ -1,4 +1,5 @@
 # The project's two commands, wrapping CMake:
+#   make jouer [COULEUR=jaune|rouge] [ADVERSAIRE=joueur]   you play in your browser
 #   make partie [JAUNE=joueur] [ROUGE=joueur]   plays a game through the referee
 #   make test                                   builds everything and runs every test
 # and a few more for developers: make san (tests under ASan+UBSan), make bench, make fuzz,
@@ -9,6 +10,8 @@ BUILD_SAN  ?= build-san
 GENERATEUR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 JAUNE      ?= ia_arbre
 ROUGE      ?= ia_glouton
+COULEUR    ?= jaune
+ADVERSAIRE ?= ia_arbre
 
 # Debian packages the build needs; a fresh machine gets the missing ones.
 PAQUETS := cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev \
@@ -17,7 +20,7 @@ PAQUETS := cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev
 # Optional: the replay page's browser test runs in Chromium and is skipped without it.
 PAQUETS_FACULTATIFS := chromium
 
-.PHONY: test partie san bench fuzz format format-verifier dependances configure
+.PHONY: test partie jouer san bench fuzz format format-verifier dependances configure
 
 dependances:
 	@manquants=""; for p in $(PAQUETS); do \
@@ -57,6 +60,10 @@ CIBLES_PARTIE = arbitre $(foreach j,$(JAUNE) $(ROUGE),$(if $(findstring /,$(j)),
 partie: configure
 	cmake --build $(BUILD) --target $(sort $(CIBLES_PARTIE))
 	$(BUILD)/bin/arbitre $(JAUNE) $(ROUGE)
+
+jouer: configure
+	cmake --build $(BUILD) --target $(sort arbitre $(if $(findstring /,$(ADVERSAIRE)),,$(ADVERSAIRE)))
+	$(BUILD)/bin/arbitre partie --navigateur --personne $(COULEUR) $(ADVERSAIRE)
 
 san: dependances
 	cmake -S . -B $(BUILD_SAN) $(GENERATEUR) -DVASKOR_SANITIZE=ON

@@ -168,12 +168,14 @@ struct Salle {
             if (!corps.is_object() || !corps.contains("origine") ||
                 !corps.contains("destination") || !corps["origine"].is_number_integer() ||
                 !corps["destination"].is_number_integer())
-                return erreur(400, "Coup illisible : attendu {\"origine\": 12, \"destination\": 13}.");
+                return erreur(400,
+                              "Coup illisible : attendu {\"origine\": 12, \"destination\": 13}.");
             const long long origine = corps["origine"], destination = corps["destination"];
             std::lock_guard<std::mutex> g(verrou);
             if (!aVous) return erreur(409, "Ce n'est pas à vous de jouer.");
             for (int k = 0; k < liste.nombre; ++k)
-                if (liste.coups[k].origine == origine && liste.coups[k].destination == destination) {
+                if (liste.coups[k].origine == origine &&
+                    liste.coups[k].destination == destination) {
                     choix = k;
                     aVous = false;
                     publier();
@@ -211,7 +213,8 @@ struct Salle {
     // fifteen seconds keeps the connection open and finds a page that is gone.
     void evenements(httplib::Response &res) {
         res.set_chunked_content_provider(
-            "text/event-stream", [this, vu = uint64_t(-1)](size_t, httplib::DataSink &sink) mutable {
+            "text/event-stream",
+            [this, vu = uint64_t(-1)](size_t, httplib::DataSink &sink) mutable {
                 std::unique_lock<std::mutex> v(verrou);
                 changement.wait_for(v, std::chrono::seconds(15),
                                     [&] { return fermee || version != vu; });
@@ -239,7 +242,8 @@ std::string PartieNavigateur::url() const {
 
 Erreur PartieNavigateur::ouvrir(const std::string &adresse) {
     Salle &s = *salle_;
-    if (s.reveilSiege < 0 || s.reveilDepart < 0) return echec("eventfd : " + std::string(strerror(errno)));
+    if (s.reveilSiege < 0 || s.reveilDepart < 0)
+        return echec("eventfd : " + std::string(strerror(errno)));
     std::string hote = "127.0.0.1", port = "0";
     if (!adresse.empty()) {
         const size_t deuxPoints = adresse.rfind(':');
@@ -264,7 +268,8 @@ Erreur PartieNavigateur::ouvrir(const std::string &adresse) {
         res.set_header("X-Content-Type-Options", "nosniff");
         const std::string &chemin = req.path;
         const size_t barre = chemin.find('/', 1);
-        const std::string segment = chemin.substr(1, barre == std::string::npos ? barre : barre - 1);
+        const std::string segment =
+            chemin.substr(1, barre == std::string::npos ? barre : barre - 1);
         if (chemin.empty() || chemin[0] != '/' || !egauxEnTempsConstant(segment, s.jeton)) {
             res.status = 403;
             res.set_content("Accès refusé.\n", "text/plain; charset=utf-8");
@@ -361,8 +366,7 @@ void PartieNavigateur::refus(const Partie &p, const RefusNote &r) {
     salle_->terminal.refus(p, r);
 }
 
-void PartieNavigateur::coup(const Partie &p, int numero, const CoupJoue &c,
-                            const Position &apres) {
+void PartieNavigateur::coup(const Partie &p, int numero, const CoupJoue &c, const Position &apres) {
     salle_->terminal.coup(p, numero, c, apres);
     std::lock_guard<std::mutex> g(salle_->verrou);
     salle_->coups.push_back({{"joueur", c.couleur},
@@ -384,12 +388,13 @@ void PartieNavigateur::fin(const Partie &p) {
     std::lock_guard<std::mutex> g(salle_->verrou);
     Salle &s = *salle_;
     const Score &sc = p.score;
-    std::string texte = p.resultat == VIDE      ? "Partie nulle."
+    std::string texte = p.resultat == VIDE        ? "Partie nulle."
                         : p.resultat == s.couleur ? "Vous avez gagné."
                                                   : "Vous avez perdu.";
     if (p.forfait.couleur != VIDE)
-        texte += std::string(" Forfait ") + (p.forfait.couleur == s.couleur ? "de votre part" : "de l'adversaire") +
-                 " : " + p.forfait.detail + ".";
+        texte += std::string(" Forfait ") +
+                 (p.forfait.couleur == s.couleur ? "de votre part" : "de l'adversaire") + " : " +
+                 p.forfait.detail + ".";
     s.finDePartie = {{"resultat", p.resultat},
                      {"texte", texte},
                      {"score", {sc.nbJaunes, sc.nbJaunes5, sc.nbRouges, sc.nbRouges5}}};
