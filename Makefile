@@ -1,4 +1,5 @@
 # The project's two commands, wrapping CMake:
+#   make jouer [COULEUR=jaune|rouge] [ADVERSAIRE=joueur]   you play in your browser
 #   make partie [JAUNE=joueur] [ROUGE=joueur]   plays a game through the referee, to its end
 #   make test                                   builds everything and runs every test
 # and a few more for developers: make san (tests under ASan+UBSan), make bench, make fuzz,
@@ -11,17 +12,19 @@ JAUNE      ?= ia_arbre
 ROUGE      ?= ia_glouton
 SANS_COUP  ?= hasard
 COEURS     := $(shell nproc 2>/dev/null || echo 2)
+COULEUR    ?= jaune
+ADVERSAIRE ?= ia_arbre
 
 # Debian packages the build needs; a fresh machine gets the missing ones.
 PAQUETS := cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev \
-           nlohmann-json3-dev libcli11-dev binutils valgrind pkg-config bubblewrap clang-format
+           nlohmann-json3-dev libcli11-dev libcpp-httplib-dev binutils valgrind pkg-config bubblewrap clang-format
 
 # Optional, each test that needs one is skipped without it: the replay page's browser test runs in
 # Chromium; the tournaments across machines run over SSH with GNU parallel (openssh-server,
 # parallel, and rsync for its --return) and on a one-node Slurm (slurm-wlm, munge), on loopback.
 PAQUETS_FACULTATIFS := chromium openssh-server parallel rsync slurm-wlm munge
 
-.PHONY: test partie san bench fuzz format format-verifier dependances configure
+.PHONY: test partie jouer san bench fuzz format format-verifier dependances configure
 
 dependances:
 	@manquants=""; for p in $(PAQUETS); do \
@@ -62,6 +65,10 @@ partie: configure
 	cmake --build $(BUILD) --parallel $(COEURS) --target $(sort $(CIBLES_PARTIE))
 	@echo "Une partie jusqu'au bout : un joueur qui ne choisit aucun coup se voit jouer un coup au hasard (SANS_COUP=forfait pour le forfait)."
 	$(BUILD)/bin/arbitre --sans-coup $(SANS_COUP) $(JAUNE) $(ROUGE)
+
+jouer: configure
+	cmake --build $(BUILD) --parallel $(COEURS) --target $(sort arbitre $(if $(findstring /,$(ADVERSAIRE)),,$(ADVERSAIRE)))
+	$(BUILD)/bin/arbitre partie --navigateur --personne $(COULEUR) $(ADVERSAIRE)
 
 san: dependances
 	cmake -S . -B $(BUILD_SAN) $(GENERATEUR) -DVASKOR_SANITIZE=ON -DVASKOR_WERROR=ON

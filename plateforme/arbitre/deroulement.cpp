@@ -10,9 +10,14 @@ Erreur charger(const std::string &fichier, int n, Deroulement &d) {
     if (parties.empty() || n < 0 || n > int(parties.size()))
         return echec(fichier + " contient " + std::to_string(parties.size()) +
                      " partie(s), pas de partie " + std::to_string(n));
-    d.numero = n == 0 ? int(parties.size()) : n;
-    d.partie = parties[size_t(d.numero - 1)];
-    // The reader checked every move: the positions follow.
+    const int numero = n == 0 ? int(parties.size()) : n;
+    return derouler(parties[size_t(numero - 1)], numero, d);
+}
+
+Erreur derouler(const Partie &partieJouee, int numero, Deroulement &d) {
+    if (const Erreur e = verifierPartie(partieJouee))
+        return echec("partie " + std::to_string(numero) + " : " + e.raison);
+    d = Deroulement{partieJouee, numero, {}};
     Position position = d.partie.depart;
     for (const Coup &c : d.partie.ouverture)
         position = jouerCoup(position, c.origine, c.destination);

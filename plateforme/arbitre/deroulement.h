@@ -21,5 +21,7 @@ struct Deroulement {
 // Reads game n (from 1; 0: the last) of a record file and plays it through; an error says what
 // is wrong with it.
 Erreur charger(const std::string &fichier, int n, Deroulement &d);
+// The same for a game in hand, numbered numero.
+Erreur derouler(const Partie &partie, int numero, Deroulement &d);
 
 } // namespace arbitre

@@ -1,11 +1,16 @@
 // arbitre: runs games between player programs and replays recorded ones.
 //
 //   arbitre [options] JAUNE ROUGE          plays one game (also: arbitre partie ...)
+//   arbitre partie --personne COULEUR [--navigateur [ADRESSE:PORT]] ADVERSAIRE
+//                                          a person plays a program, at the terminal or in a
+//                                          browser
 //   arbitre rejouer FICHIER [N]            replays game N of a record file (the last by default)
 #include "classement.h"
 #include "enregistrement.h"
+#include "navigateur.h"
 #include "page.h"
 #include "partie.h"
+#include "personne.h"
 #include "plateau.h"
 #include "processus.h"
 #include "protocole.h"
@@ -21,7 +26,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <random>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -29,7 +36,8 @@ namespace {
 using namespace arbitre;
 
 struct LigneDeCommande {
-    std::string ecouter, jeton;
+    std::string ecouter, jeton, personne, navigateur;
+    bool avecNavigateur = false;
     std::string jaune, rouge, fichierPartie, sansCoup = "forfait", couleurs = "auto";
     double temps = 60, accueil = 30;
     bool tempsDonne = false;
@@ -112,6 +120,14 @@ void declarerOptionsDePartie(CLI::App &app, LigneDeCommande &l) {
         ->each([&](const std::string &) { l.graineDonnee = true; });
     app.add_option("--couleurs", l.couleurs, "couleurs dans les dessins : auto, oui, non")
         ->check(CLI::IsMember({"auto", "oui", "non"}));
+    app.add_option("--personne", l.personne,
+                   "vous jouez cette couleur (jaune ou rouge) contre le seul joueur donné, au "
+                   "clavier ou, avec --navigateur, dans le navigateur")
+        ->check(CLI::IsMember({"jaune", "rouge"}));
+    app.add_option("--navigateur", l.navigateur,
+                   "avec --personne : la partie se joue dans une page servie à ADRESSE:PORT "
+                   "(127.0.0.1 et un port libre par défaut)")
+        ->expected(0, 1);
 }
 
 // Whether a person plays through this program (humain: a person types each move at the
@@ -208,6 +224,96 @@ int jouerUnePartie(const LigneDeCommande &l) {
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
         arreter(sieges[c], partie.interrompue || partie.forfait.couleur == c ? 0 : 2000);
     faucherOrphelins();
+    return code;
+}
+
+// A person against one program: at the terminal, where the person's seat reads the keyboard and
+// the program gets no standard input, or in a browser.
+int jouerContreUnePersonne(const LigneDeCommande &l) {
+    const uint8_t couleurPersonne = l.personne == "rouge" ? ROUGE : JAUNE;
+    const uint8_t couleurProgramme = couleurPersonne == JAUNE ? ROUGE : JAUNE;
+    if (!l.rouge.empty() || l.jaune.empty() || !l.ecouter.empty()) {
+        fprintf(stderr, "arbitre : avec --personne, donnez un seul joueur, votre adversaire, par "
+                        "exemple : arbitre partie --personne jaune ia_arbre\n");
+        return 2;
+    }
+    std::string noms[3];
+    noms[couleurPersonne] = "personne";
+    noms[couleurProgramme] = l.jaune;
+    if (!l.avecNavigateur && personne(l.jaune)) {
+        fprintf(stderr, "arbitre : humain lit le clavier, où vous jouez déjà : choisissez un "
+                        "programme, ou jouez dans le navigateur (--navigateur)\n");
+        return 2;
+    }
+    std::string programme;
+    if (const Erreur e = trouverProgramme(l.jaune, programme)) {
+        fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
+        return 2;
+    }
+    Options options;
+    options.temps[couleurPersonne] = 0; // a person takes the time it takes
+    options.temps[couleurProgramme] = l.tempsDonne || !personne(l.jaune) ? l.temps : 0;
+    options.delaiAccueilMs = int(l.accueil * 1000);
+    options.hasardSansCoup = l.sansCoup == "hasard";
+    options.graine = l.graineDonnee ? l.graine : std::random_device{}();
+    // At the terminal, the board is drawn above the person's prompt; in a browser, the terminal
+    // tells the game as it would any other.
+    NarrateurPersonne auClavier;
+    auClavier.couleurs = enCouleurs(l.couleurs);
+    auClavier.personne = couleurPersonne;
+    NarrateurTerminal ligne;
+    ligne.couleurs = auClavier.couleurs;
+    Clavier clavier;
+    clavier.couleurs = auClavier.couleurs;
+    PartieNavigateur page(couleurPersonne, ligne);
+    Interlocuteur &interlocuteur = l.avecNavigateur ? static_cast<Interlocuteur &>(page) : clavier;
+    Narrateur &narrateur = l.avecNavigateur ? static_cast<Narrateur &>(page) : auClavier;
+    devenirFaucheur();
+    const int interruption = descripteurInterruption();
+    std::vector<pid_t> gardes; // processes that open the page, left to live on
+    if (l.avecNavigateur) {
+        if (const Erreur e = page.ouvrir(l.navigateur)) {
+            fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
+            return 1;
+        }
+        printf("Partie dans le navigateur : %s\n", page.url().c_str());
+        if (ouvrirDansLeNavigateur(page.url(), gardes))
+            printf("(ouverte dans le navigateur de votre bureau)\n");
+        fflush(stdout);
+    }
+
+    Siege sieges[3];
+    Siege *places[3] = {nullptr, &sieges[JAUNE], &sieges[ROUGE]};
+    std::jthread fil; // the person's seat; joined last, once its connection is closed
+    Partie partie;
+    const int nulle = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const Lancement lancement{programme, !l.sansBac && bacASableDisponible(),
+                              l.limites, l.avecNavigateur ? -1 : nulle,
+                              -1,        ""};
+    if (const Erreur e = asseoirPersonne(interlocuteur, plateau::POSITION_DEPART,
+                                         sieges[couleurPersonne], fil)) {
+        fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
+        return 1;
+    }
+    if (const Erreur e = lancer(lancement, sieges[couleurProgramme]))
+        partie = partieNonJouee(noms, plateau::POSITION_DEPART, {}, options, couleurProgramme,
+                                "lancement", e.raison, narrateur);
+    else
+        partie = jouerPartie(places, noms, plateau::POSITION_DEPART, {}, options, narrateur,
+                             interruption);
+    if (nulle >= 0) close(nulle);
+    int code = partie.interrompue ? 128 + signalRecu() : 0;
+    if (!partie.interrompue && !l.fichierPartie.empty())
+        if (const Erreur e = ajouterLigne(l.fichierPartie, versJson(partie))) {
+            fprintf(stderr, "arbitre : la partie n'a pas pu être enregistrée : %s\n",
+                    e.raison.c_str());
+            code = 1;
+        }
+    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
+        arreter(sieges[c], partie.interrompue || partie.forfait.couleur == c ? 0 : 2000);
+    fil = {};
+    if (l.avecNavigateur && !partie.interrompue) page.attendreDepart(interruption, 30 * 60 * 1000);
+    faucherOrphelins(gardes);
     return code;
 }
 
@@ -354,7 +460,15 @@ int main(int argc, char **argv) {
         return ecrirePage(l.fichierRejeu, l.numeroRejeu, l.pageHtml);
     if (rejeu->parsed())
         return rejouer(l.fichierRejeu, l.numeroRejeu, l.pause, enCouleurs(l.couleurs));
-    const LigneDeCommande &jeu = partie->parsed() ? lp : l;
+    LigneDeCommande &jeu = partie->parsed() ? lp : l;
+    jeu.avecNavigateur =
+        (partie->parsed() ? partie : &app)->get_option("--navigateur")->count() > 0;
+    if (!jeu.personne.empty()) return jouerContreUnePersonne(jeu);
+    if (jeu.avecNavigateur) {
+        fprintf(stderr, "arbitre : --navigateur va avec --personne, par exemple : arbitre partie "
+                        "--navigateur --personne jaune ia_arbre\n");
+        return 2;
+    }
     if (jeu.jaune.empty() || jeu.rouge.empty()) {
         fprintf(stderr,
                 "arbitre : il faut deux joueurs, par exemple : arbitre ia_arbre ia_glouton\n"

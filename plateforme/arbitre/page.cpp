@@ -5,6 +5,7 @@
 
 #include "deroulement.h"
 #include "enregistrement.h"
+#include "page_commun.h"
 #include "plateau.h"
 
 #include <algorithm>
@@ -16,14 +17,19 @@
 
 namespace arbitre {
 
+#include "plateau_modele.inc"
+
 namespace {
 
-using nlohmann::json;
-
-// The page itself (markup, style and script) with two marks, @TITRE@ and @DONNEES@.
+// The page itself (markup, style and script) with its marks, @TITRE@, @DONNEES@ and the board's.
 constexpr char MODELE[] =
 #include "page_modele.inc"
     ;
+
+} // namespace
+
+const char *const STYLE_DU_PLATEAU = STYLE_PLATEAU;
+const char *const DESSIN_DU_PLATEAU = DESSIN_PLATEAU;
 
 json positionVersDonnees(const Position &p) {
     json hauteurs = json::array(), sommets = json::array();
@@ -37,6 +43,8 @@ json positionVersDonnees(const Position &p) {
             {"sommets", sommets},
             {"score", {s.nbJaunes, s.nbJaunes5, s.nbRouges, s.nbRouges5}}};
 }
+
+namespace {
 
 json refusVersDonnees(const RefusNote &r) {
     return {{"joueur", r.couleur == ROUGE ? ROUGE : JAUNE},
@@ -82,6 +90,8 @@ json donnees(const Deroulement &d, const std::string &fichier) {
             {"ouverture", ouverture},     {"positions", positions}, {"coups", coups},
             {"refusFinaux", refusFinaux}, {"forfait", forfait},     {"resultat", p.resultat}};
 }
+
+} // namespace
 
 // JSON that can stand inside a <script> element: '<', '>' and '&' only occur within strings
 // there, where their \u escapes mean the same, so no "</script>" or "<!--" can close it early.
@@ -130,26 +140,39 @@ std::string pourHtml(const std::string &texte) {
 
 // Fills the marks of the page in one pass over it, so that nothing a value brings in (a name that
 // reads "@DONNEES@") is taken for a mark.
-std::string remplir(const std::string &modele, const std::string &titre,
-                    const std::string &donnees) {
+std::string remplir(const std::string &modele, const std::vector<Marque> &marques) {
     std::string r;
     size_t debut = 0;
     for (size_t p; (p = modele.find('@', debut)) != std::string::npos;) {
         r.append(modele, debut, p - debut);
-        if (modele.compare(p, 7, "@TITRE@") == 0) {
-            r += titre;
-            debut = p + 7;
-        } else if (modele.compare(p, 9, "@DONNEES@") == 0) {
-            r += donnees;
-            debut = p + 9;
-        } else {
+        const auto m = std::find_if(marques.begin(), marques.end(), [&](const Marque &m) {
+            return modele.compare(p, m.nom.size(), m.nom) == 0;
+        });
+        if (m == marques.end()) {
             r += '@';
             debut = p + 1;
+        } else {
+            r += m->valeur;
+            debut = p + m->nom.size();
         }
     }
     r.append(modele, debut);
     return r;
 }
+
+std::string pageDeRejeu(const Deroulement &d, const std::string &fichier) {
+    const Partie &p = d.partie;
+    // Names come from the referee's command line: the title is escaped, the page sets every other
+    // text from the data as plain text.
+    const std::string titre = "Partie " + std::to_string(d.numero) + " : " + p.jaune +
+                              " (jaune) – " + p.rouge + " (rouge)";
+    return remplir(MODELE, {{"@TITRE@", pourHtml(titre)},
+                            {"@DONNEES@", pourScript(donnees(d, fichier))},
+                            {"@STYLE_PLATEAU@", STYLE_PLATEAU},
+                            {"@DESSIN_PLATEAU@", DESSIN_PLATEAU}});
+}
+
+namespace {
 
 bool ecrire(const std::string &chemin, const std::string &texte) {
     FILE *f = fopen(chemin.c_str(), "wb");
@@ -182,13 +205,7 @@ int ecrirePage(const std::string &fichier, int n, const std::string &sortie) {
         fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
         return 1;
     }
-    const Partie &p = d.partie;
-    // Names come from the referee's command line: the title is escaped, the page sets every other
-    // text from the data as plain text.
-    const std::string titre = "Partie " + std::to_string(d.numero) + " : " + p.jaune +
-                              " (jaune) – " + p.rouge + " (rouge)";
-    if (!ecrire(sortie, remplir(MODELE, pourHtml(titre), pourScript(donnees(d, fichier)))))
-        return 1;
+    if (!ecrire(sortie, pageDeRejeu(d, fichier))) return 1;
     printf("Partie %d de %s : page écrite dans %s\n", d.numero, fichier.c_str(), sortie.c_str());
     return 0;
 }

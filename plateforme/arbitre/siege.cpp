@@ -534,6 +534,8 @@ void arreter(Siege &s, int delaiMs) {
 }
 
 Faute constaterFin(const Siege &s, const std::string &quoi) {
+    // A person closes the connection only by leaving the game (end of input, the page's button).
+    if (s.genre == GenreSiege::PERSONNE) return {"abandon", "la personne a quitté la partie"};
     if (s.pid <= 0) return {"connexion", quoi}; // a network peer: nothing more is known
     if (s.tue) return {"connexion", quoi + " (le joueur a fermé sa connexion)"};
     // A sandbox's outer process ends as its player did: 128 + the signal that killed it.

@@ -1,7 +1,8 @@
 // A seat: one player of a game as the referee sees it, whatever is behind it. A seat can be
 // sent a frame and asked for one, both before a deadline; it can be stopped; and once it has
 // ended it says how (a crash, a limit exceeded, a connection closed). Behind a seat is a local
-// program, in a sandbox or not, or a network peer that connected to the referee. A game only
+// program, in a sandbox or not, a network peer that connected to the referee, or a person
+// playing through the referee itself (personne.h). A game only
 // ever talks to seats: it knows no process and no address.
 //
 // A local program's standard output and error reach the referee through a pipe, so that the
@@ -38,7 +39,7 @@ struct Lancement {
     std::string prefixe;  // opens each line of its output (in a log both players share)
 };
 
-enum class GenreSiege : uint8_t { PROGRAMME, RESEAU };
+enum class GenreSiege : uint8_t { PROGRAMME, RESEAU, PERSONNE };
 
 struct Siege {
     GenreSiege genre = GenreSiege::PROGRAMME;
