@@ -136,6 +136,22 @@ bool personne(const std::string &nom) {
     return nom == "humain" || (nom.size() > 7 && nom.compare(nom.size() - 7, 7, "/humain") == 0);
 }
 
+// The end of a single game: its record first (what follows may be cut short by a signal), then
+// its players stopped: one that lost by its own fault is not waited for, the other gets time to
+// leave. Returns the exit status.
+int enregistrerEtArreter(const Partie &partie, const std::string &fichier, Siege sieges[3]) {
+    int code = partie.interrompue ? 128 + signalRecu() : 0;
+    if (!partie.interrompue && !fichier.empty())
+        if (const Erreur e = ajouterLigne(fichier, versJson(partie))) {
+            fprintf(stderr, "arbitre : la partie n'a pas pu être enregistrée : %s\n",
+                    e.raison.c_str());
+            code = 1;
+        }
+    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
+        arreter(sieges[c], partie.interrompue || partie.forfait.couleur == c ? 0 : 2000);
+    return code;
+}
+
 int jouerUnePartie(const LigneDeCommande &l) {
     const std::string noms[3] = {"", l.jaune, l.rouge};
     std::string programmes[3];
@@ -212,17 +228,7 @@ int jouerUnePartie(const LigneDeCommande &l) {
     if (lances)
         partie = jouerPartie(places, noms, plateau::POSITION_DEPART, {}, options, narrateur,
                              interruption);
-    // The record first: what follows may be cut short by a signal.
-    int code = partie.interrompue ? 128 + signalRecu() : 0;
-    if (!partie.interrompue && !l.fichierPartie.empty())
-        if (const Erreur e = ajouterLigne(l.fichierPartie, versJson(partie))) {
-            fprintf(stderr, "arbitre : la partie n'a pas pu être enregistrée : %s\n",
-                    e.raison.c_str());
-            code = 1;
-        }
-    // A player that lost by its own fault is not waited for; the other gets time to leave.
-    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
-        arreter(sieges[c], partie.interrompue || partie.forfait.couleur == c ? 0 : 2000);
+    const int code = enregistrerEtArreter(partie, l.fichierPartie, sieges);
     faucherOrphelins();
     return code;
 }
@@ -302,15 +308,7 @@ int jouerContreUnePersonne(const LigneDeCommande &l) {
         partie = jouerPartie(places, noms, plateau::POSITION_DEPART, {}, options, narrateur,
                              interruption);
     if (nulle >= 0) close(nulle);
-    int code = partie.interrompue ? 128 + signalRecu() : 0;
-    if (!partie.interrompue && !l.fichierPartie.empty())
-        if (const Erreur e = ajouterLigne(l.fichierPartie, versJson(partie))) {
-            fprintf(stderr, "arbitre : la partie n'a pas pu être enregistrée : %s\n",
-                    e.raison.c_str());
-            code = 1;
-        }
-    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
-        arreter(sieges[c], partie.interrompue || partie.forfait.couleur == c ? 0 : 2000);
+    const int code = enregistrerEtArreter(partie, l.fichierPartie, sieges);
     fil = {};
     if (l.avecNavigateur && !partie.interrompue) page.attendreDepart(interruption, 30 * 60 * 1000);
     faucherOrphelins(gardes);
