@@ -603,8 +603,9 @@ int entrerDansLeBac(int argc, char **argv) {
         if (fini == joueur || (fini < 0 && errno != EINTR)) break;
     }
     const bool echec = WIFSIGNALED(statut) || WEXITSTATUS(statut) != 0;
-    if (echec && usage.ru_maxrss >= memoire * 1024 / 2) return CODE_MEMOIRE;
-    return WIFSIGNALED(statut) ? 128 + WTERMSIG(statut) : WEXITSTATUS(statut);
+    // Straight out: nothing at exit (a sanitizer's leak check, say) may change the code.
+    if (echec && usage.ru_maxrss >= memoire * 1024 / 2) _exit(CODE_MEMOIRE);
+    _exit(WIFSIGNALED(statut) ? 128 + WTERMSIG(statut) : WEXITSTATUS(statut));
 }
 
 } // namespace arbitre
