@@ -94,8 +94,10 @@ Mesure tournoi(const std::string &joueurs, int ouvertures, int jobs, bool bacASa
     m.secondes = secondesDepuis(t);
     std::ifstream f(sortie);
     for (std::string ligne; std::getline(f, ligne);) {
+        const nlohmann::json j = nlohmann::json::parse(ligne);
+        if (j.contains("tournoi")) continue; // the file's settings, not a game
         ++m.parties;
-        m.coups += long(nlohmann::json::parse(ligne).at("coups").size());
+        m.coups += long(j.at("coups").size());
     }
     if (system(("rm -rf " + dossier).c_str()) != 0) exit(1);
     return m;
