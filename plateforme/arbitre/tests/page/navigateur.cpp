@@ -185,9 +185,10 @@ void Navigateur::fermer() {
     pid_ = -1;
 }
 
-Onglet::Onglet(Navigateur &navigateur) : n_(navigateur) {
-    const std::string cible =
-        n_.appeler("Target.createTarget", {{"url", "about:blank"}})["targetId"];
+Onglet::Onglet(Navigateur &navigateur, const std::string &contexte) : n_(navigateur) {
+    json parametres = {{"url", "about:blank"}};
+    if (!contexte.empty()) parametres["browserContextId"] = contexte;
+    const std::string cible = n_.appeler("Target.createTarget", parametres)["targetId"];
     session_ =
         n_.appeler("Target.attachToTarget", {{"targetId", cible}, {"flatten", true}})["sessionId"];
     for (const char *domaine : {"Page.enable", "Runtime.enable", "Network.enable", "Log.enable"})
