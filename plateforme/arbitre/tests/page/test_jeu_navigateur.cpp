@@ -145,13 +145,14 @@ class JeuDansLeNavigateur : public ::testing::Test {
         return n;
     }
 
-    // Waits until the page lets the person play after more than apres moves, or shows the end.
-    json attendreLaMain(size_t apres) {
+    // Waits until the page lets the person play with at least that many moves listed (no earlier
+    // state, as the answer to a move may come before the move's event), or shows the end.
+    json attendreLaMain(size_t auMoins) {
         json page;
         for (int i = 0; i < 6000; ++i) {
             page = onglet->evaluer(LIRE_PAGE);
             if (page["fini"].get<bool>() ||
-                (page["coups"].size() > apres && !cellules(page, "jouable").empty()))
+                (page["coups"].size() >= auMoins && !cellules(page, "jouable").empty()))
                 return page;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -215,12 +216,12 @@ TEST_F(JeuDansLeNavigateur, UnePartieEntiereAuxClics) {
 
     Position position = plateau::POSITION_DEPART;
     std::vector<Coup> listeVue; // the moves the page listed, in order
-    size_t vus = 0;
+    size_t vus = 0, attendus = 0;
     int tour = 0, joues = 0;
     bool caseVideEssayee = false;
     json page;
     for (;;) {
-        page = attendreLaMain(vus);
+        page = attendreLaMain(attendus);
         // The new moves in the list, played by the library on its own position.
         ASSERT_GE(page["coups"].size(), vus);
         for (; vus < page["coups"].size(); ++vus) {
@@ -290,6 +291,7 @@ TEST_F(JeuDansLeNavigateur, UnePartieEntiereAuxClics) {
         EXPECT_EQ(coupsEnvoyes(avant), 0) << quand;
         cliquerCase(coup.destination);
         ++joues;
+        attendus = vus + 1;
         // What the person played is the next move of the list.
         for (int i = 0; i < 3000 && onglet->evaluer(LIRE_PAGE)["coups"].size() <= vus; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
