@@ -21,8 +21,9 @@ namespace {
 constexpr int DELAI_MS = 30000; // an answer that takes longer means the browser is stuck
 
 // Headless, without sandbox (the tests run as root in CI), nothing in the background; no name
-// resolves, so whatever the browser tries, nothing leaves the machine (the page is a file, and
-// what it asks for is still seen by the test).
+// resolves and no address but loopback is reached, so whatever the browser tries, nothing leaves
+// the machine (the pages are a file or the referee on loopback, and what they ask for is still
+// seen by the test).
 constexpr const char *OPTIONS[] = {"--headless",
                                    "--no-sandbox",
                                    "--disable-gpu",
@@ -37,7 +38,7 @@ constexpr const char *OPTIONS[] = {"--headless",
                                    "--metrics-recording-only",
                                    "--no-pings",
                                    "--mute-audio",
-                                   "--host-resolver-rules=MAP * ~NOTFOUND"};
+                                   "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"};
 
 // Keys the test presses, with the codes a real keyboard gives them.
 struct Touche {
@@ -185,9 +186,10 @@ void Navigateur::fermer() {
     pid_ = -1;
 }
 
-Onglet::Onglet(Navigateur &navigateur) : n_(navigateur) {
-    const std::string cible =
-        n_.appeler("Target.createTarget", {{"url", "about:blank"}})["targetId"];
+Onglet::Onglet(Navigateur &navigateur, const std::string &contexte) : n_(navigateur) {
+    json parametres = {{"url", "about:blank"}};
+    if (!contexte.empty()) parametres["browserContextId"] = contexte;
+    const std::string cible = n_.appeler("Target.createTarget", parametres)["targetId"];
     session_ =
         n_.appeler("Target.attachToTarget", {{"targetId", cible}, {"flatten", true}})["sessionId"];
     for (const char *domaine : {"Page.enable", "Runtime.enable", "Network.enable", "Log.enable"})

@@ -47,10 +47,11 @@ class Navigateur {
     std::vector<json> evenements_;
 };
 
-// One tab, attached in flat mode.
+// One tab, attached in flat mode; in the given browser context (Target.createBrowserContext), with
+// its own cookies and cache, when there is one.
 class Onglet {
   public:
-    explicit Onglet(Navigateur &navigateur);
+    explicit Onglet(Navigateur &navigateur, const std::string &contexte = "");
     // Sets the viewport in CSS pixels (mobile: a phone's), then loads the page and waits for it.
     void ouvrir(const std::string &url, int largeur, int hauteur, bool mobile);
     json evaluer(const std::string &expression); // the value of a JS expression; throws on error
