@@ -8,7 +8,6 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <pty.h>
-#include <regex>
 
 namespace {
 
@@ -136,16 +135,24 @@ std::string jetonDe(const std::string &commande) {
 // Every line of the referee's standard error: a dropped connection from the loopback network;
 // what follows "abandonnée : " in each.
 std::vector<std::string> abandons(const std::string &err) {
-    static const std::regex ligne(
-        "arbitre : connexion de 127\\.0\\.0\\.[12]:[0-9]+ abandonnée : (.*)");
     std::vector<std::string> r;
     std::istringstream lignes(err);
     for (std::string l; std::getline(lignes, l);) {
-        std::smatch m;
-        EXPECT_TRUE(std::regex_match(l, m, ligne)) << l;
-        r.push_back(m.size() > 1 ? m[1].str() : l);
+        // "arbitre : connexion de 127.0.0.1:PORT abandonnée : RAISON" (or from 127.0.0.2).
+        unsigned hote = 0, port = 0;
+        int fin = 0;
+        const bool forme = sscanf(l.c_str(), "arbitre : connexion de 127.0.0.%u:%u abandonnée : %n",
+                                  &hote, &port, &fin) == 2 &&
+                           fin > 0 && (hote == 1 || hote == 2);
+        EXPECT_TRUE(forme) << l;
+        r.push_back(forme ? l.substr(size_t(fin)) : l);
     }
     return r;
+}
+
+// Whether the text is n lowercase hexadecimal digits.
+bool hexadecimal(const std::string &texte, size_t n) {
+    return texte.size() == n && texte.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 TEST_F(Reseau, PartieEnReseauMalgreUnTroisiemePairFautif) {
@@ -192,8 +199,8 @@ TEST_F(Reseau, UnJetonNePrendQueSaPlaceEtUneSeuleFois) {
     const Invitation i = invitation();
     const std::string jetonJaune = jetonDe(i.commandes[JAUNE]);
     const std::string jetonRouge = jetonDe(i.commandes[ROUGE]);
-    EXPECT_TRUE(std::regex_match(jetonJaune, std::regex("[0-9a-f]{32}"))) << jetonJaune;
-    EXPECT_TRUE(std::regex_match(jetonRouge, std::regex("[0-9a-f]{32}"))) << jetonRouge;
+    EXPECT_TRUE(hexadecimal(jetonJaune, 32)) << jetonJaune;
+    EXPECT_TRUE(hexadecimal(jetonRouge, 32)) << jetonRouge;
     EXPECT_NE(jetonJaune, jetonRouge);
 
     EXPECT_FALSE(saluer(i.port, "ia_glouton", jetonJaune));
