@@ -324,6 +324,24 @@ Erreur lancer(const Lancement &lancement, Siege &siege) {
     std::vector<char *> argv;
     for (std::string &a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // Its environment: the referee's. In a sanitizer build without the sandbox, the sanitizer's
+    // runtime enforces the memory limit, told through its options (the sandbox's first process
+    // does the same inside).
+    std::vector<std::string> environnement;
+    for (char **e = environ; *e; ++e) environnement.push_back(*e);
+#if defined(__SANITIZE_ADDRESS__)
+    if (!bac) {
+        const char *options = getenv("ASAN_OPTIONS");
+        std::erase_if(environnement,
+                      [](const std::string &e) { return e.rfind("ASAN_OPTIONS=", 0) == 0; });
+        environnement.push_back(
+            std::string("ASAN_OPTIONS=") + (options ? options : "") +
+            ":hard_rss_limit_mb=" + std::to_string(lancement.limites.memoireMio));
+    }
+#endif
+    std::vector<char *> envp;
+    for (std::string &e : environnement) envp.push_back(e.data());
+    envp.push_back(nullptr);
     // As root, the sandboxed player is the unprivileged user outside its sandbox as well, when
     // that user may run it.
     const bool changerDUtilisateur =
@@ -368,7 +386,7 @@ Erreur lancer(const Lancement &lancement, Siege &siege) {
         // Without the sandbox, the limits are the program's own; the number of processes is
         // left out, as it would count every process of the user.
         if (!bac) poserLimites(m.memoireMio, 0, m.fichierMio, m.processeurSecondes);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     for (int fd : {paire[1], tube[1], tubeErreurs[1], nulle})
