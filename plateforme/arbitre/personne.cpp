@@ -224,8 +224,8 @@ Choix Clavier::choisir(const Position &position, const ListeCoups &liste, int or
             fflush(sortie);
             return Choix::ABANDON;
         case Ligne::VEILLE:
-            fputc('\n', sortie);
-            fflush(sortie);
+            // The game is over (Ctrl-C): its own last line ends the prompt's, from the other
+            // thread, so nothing is written here that could come out of order with it.
             return Choix::FIN;
         case Ligne::LUE:
             break;

@@ -254,7 +254,9 @@ TEST_F(PersonneAuTerminal, CtrlCPendantLaQuestionInterromptProprement) {
     kill(t.pid, SIGINT);
     const Execution e = attendre(t.pid);
     EXPECT_EQ(e.statut, 128 + SIGINT);
-    EXPECT_EQ(e.out.substr(e.out.size() - 35), "Votre coup : \n\nPartie interrompue.\n");
+    const std::string fin = "Votre coup : \nPartie interrompue.\n";
+    ASSERT_GE(e.out.size(), fin.size());
+    EXPECT_EQ(e.out.substr(e.out.size() - fin.size()), fin);
     EXPECT_TRUE(parties().empty()); // an unfinished game is not recorded
 }
 
