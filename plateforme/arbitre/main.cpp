@@ -90,6 +90,23 @@ void declarerLimites(CLI::App &app, Limites &limites, bool &sansBac) {
                  "vous voyez)");
 }
 
+// What a tournament and a test share: openings, workers, time, the no-move rule, the record file
+// and the players' limits.
+void declarerOptionsDeSerie(CLI::App &app, OptionsTournoi &o, std::string &sansCoup,
+                            bool &sansBac) {
+    app.add_option("--plis", o.plis, "coups tirés au hasard de chaque ouverture")
+        ->check(CLI::Range(0, 40));
+    app.add_option("--graine", o.graine, "graine des ouvertures")->check(GRAINE);
+    app.add_option("--jobs", o.jobs, "parties à la fois (défaut : nombre de cœurs)")
+        ->check(CLI::Range(1, 256));
+    app.add_option("--temps", o.temps, "secondes permises par coup (0 : sans limite)")
+        ->check(FINI & CLI::Range(0.0, 1e6));
+    declarerLimites(app, o.limites, sansBac);
+    app.add_option("--sans-coup", sansCoup, "forfait ou hasard")
+        ->check(CLI::IsMember({"forfait", "hasard"}));
+    app.add_option("--sortie", o.sortie, "fichier des parties (repris s'il existe)");
+}
+
 void declarerOptionsDePartie(CLI::App &app, LigneDeCommande &l) {
     app.add_option(
         "JAUNE", l.jaune,
@@ -370,18 +387,8 @@ int main(int argc, char **argv) {
     championnat->add_option("--gauntlet", ot.gauntlet, "ce joueur contre chacun des autres");
     championnat->add_option("--parties", ot.parties, "ouvertures par paire")
         ->check(CLI::Range(1, 100000));
-    championnat->add_option("--plis", ot.plis, "coups tirés au hasard de chaque ouverture")
-        ->check(CLI::Range(0, 40));
-    championnat->add_option("--graine", ot.graine, "graine des ouvertures")->check(GRAINE);
-    championnat->add_option("--jobs", ot.jobs, "parties à la fois (défaut : nombre de cœurs)")
-        ->check(CLI::Range(1, 256));
-    championnat->add_option("--temps", ot.temps, "secondes permises par coup (0 : sans limite)")
-        ->check(FINI & CLI::Range(0.0, 1e6));
     bool sansBacTournoi = false;
-    declarerLimites(*championnat, ot.limites, sansBacTournoi);
-    championnat->add_option("--sans-coup", sansCoupTournoi, "forfait ou hasard")
-        ->check(CLI::IsMember({"forfait", "hasard"}));
-    championnat->add_option("--sortie", ot.sortie, "fichier des parties (repris s'il existe)");
+    declarerOptionsDeSerie(*championnat, ot, sansCoupTournoi, sansBacTournoi);
     championnat->add_option("--journaux", ot.journaux,
                             "dossier où écrire la sortie des joueurs, une par partie");
     championnat->add_option("--tranche", tranche, "I/N : ne joue que la I-ème de N parts")
@@ -421,17 +428,7 @@ int main(int argc, char **argv) {
         ->check(FINI & CLI::Range(1e-6, 0.5));
     test->add_option("--parties", os.parties, "paires au plus (sans conclusion, le test s'arrête)")
         ->check(CLI::Range(1, 10000000));
-    test->add_option("--plis", os.plis, "coups tirés au hasard de chaque ouverture")
-        ->check(CLI::Range(0, 40));
-    test->add_option("--graine", os.graine, "graine des ouvertures")->check(GRAINE);
-    test->add_option("--jobs", os.jobs, "parties à la fois (défaut : nombre de cœurs)")
-        ->check(CLI::Range(1, 256));
-    test->add_option("--temps", os.temps, "secondes permises par coup (0 : sans limite)")
-        ->check(FINI & CLI::Range(0.0, 1e6));
-    test->add_option("--sans-coup", sansCoupSprt, "forfait ou hasard")
-        ->check(CLI::IsMember({"forfait", "hasard"}));
-    test->add_option("--sortie", os.sortie, "fichier des parties (repris s'il existe)");
-    declarerLimites(*test, os.limites, sansBacSprt);
+    declarerOptionsDeSerie(*test, os, sansCoupSprt, sansBacSprt);
 
     try {
         app.parse(argc, argv);

@@ -4,6 +4,7 @@
 #include "page.h"
 #include "page_commun.h"
 #include "plateau.h"
+#include "reseau.h"
 
 #include <httplib.h>
 
@@ -245,17 +246,7 @@ Erreur PartieNavigateur::ouvrir(const std::string &adresse) {
     if (s.reveilSiege < 0 || s.reveilDepart < 0)
         return echec("eventfd : " + std::string(strerror(errno)));
     std::string hote = "127.0.0.1", port = "0";
-    if (!adresse.empty()) {
-        const size_t deuxPoints = adresse.rfind(':');
-        if (deuxPoints == std::string::npos || adresse.back() == ']') {
-            port = adresse;
-        } else {
-            hote = adresse.substr(0, deuxPoints);
-            port = adresse.substr(deuxPoints + 1);
-        }
-        if (hote.size() >= 2 && hote.front() == '[' && hote.back() == ']')
-            hote = hote.substr(1, hote.size() - 2);
-    }
+    if (!adresse.empty()) decouperAdresse(adresse, hote, port);
     char *fin = nullptr;
     const long numero = strtol(port.c_str(), &fin, 10);
     if (hote.empty() || port.empty() || *fin || numero < 0 || numero > 65535)

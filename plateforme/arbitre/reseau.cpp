@@ -48,21 +48,6 @@ struct Arrivant {
     size_t lu = 0;
 };
 
-bool decouper(const std::string &adresse, std::string &hote, std::string &port) {
-    const size_t deuxPoints = adresse.rfind(':');
-    if (deuxPoints == std::string::npos) {
-        hote = "127.0.0.1";
-        port = adresse;
-    } else {
-        hote = adresse.substr(0, deuxPoints);
-        port = adresse.substr(deuxPoints + 1);
-        if (hote.size() >= 2 && hote.front() == '[' && hote.back() == ']')
-            hote = hote.substr(1, hote.size() - 2);
-        if (hote.empty()) hote = "127.0.0.1";
-    }
-    return !port.empty();
-}
-
 std::string texteAdresse(const sockaddr_storage &a, socklen_t n, bool crochets) {
     char texte[INET6_ADDRSTRLEN] = "?", numero[16] = "?";
     getnameinfo(reinterpret_cast<const sockaddr *>(&a), n, texte, sizeof texte, numero,
@@ -104,7 +89,7 @@ Origine origineDe(const sockaddr_storage &a) {
 
 int ecouter(const std::string &adresse, std::string &vraie, bool &auDela, Erreur &erreur) {
     std::string hote, port;
-    if (!decouper(adresse, hote, port)) {
+    if (!decouperAdresse(adresse, hote, port)) {
         erreur = echec("adresse invalide : " + adresse + " (attendu : ADRESSE:PORT)");
         return -1;
     }
@@ -275,6 +260,21 @@ void accepter(int ecoute, int delaiMs, std::vector<Arrivant> &arrivants) {
 }
 
 } // namespace
+
+bool decouperAdresse(const std::string &adresse, std::string &hote, std::string &port) {
+    const size_t deuxPoints = adresse.rfind(':');
+    if (deuxPoints == std::string::npos) {
+        hote = "127.0.0.1";
+        port = adresse;
+    } else {
+        hote = adresse.substr(0, deuxPoints);
+        port = adresse.substr(deuxPoints + 1);
+        if (hote.size() >= 2 && hote.front() == '[' && hote.back() == ']')
+            hote = hote.substr(1, hote.size() - 2);
+        if (hote.empty()) hote = "127.0.0.1";
+    }
+    return !port.empty();
+}
 
 Erreur jetonsDesPlaces(const std::string &donne, std::string jetons[3]) {
     if (donne.empty()) {
