@@ -437,6 +437,11 @@ int main(int argc, char **argv) {
     }
     if (tableau->parsed()) return classement(fichiersClassement, csv);
     if (test->parsed()) {
+        if (os.joueurs[0] == os.joueurs[1]) {
+            fprintf(stderr, "arbitre : A et B sont le même joueur ; pour l'opposer à lui-même, "
+                            "donnez-le une seconde fois sous un autre chemin (un lien)\n");
+            return 2;
+        }
         if (os.hypotheses.elo1 <= os.hypotheses.elo0) {
             fprintf(stderr, "arbitre : --elo1 doit dépasser --elo0\n");
             return 2;
