@@ -41,6 +41,7 @@ struct LigneDeCommande {
     std::string jaune, rouge, fichierPartie, sansCoup = "forfait", couleurs = "auto";
     double temps = 60, accueil = 30;
     bool tempsDonne = false;
+    Cadence cadence[3]; // by colour
     Limites limites;
     bool sansBac = false;
     uint64_t graine = 0;
@@ -77,6 +78,14 @@ const CLI::Validator GRAINE(
     },
     "GRAINE");
 
+// A game clock, "BASE+INC" in seconds.
+const CLI::Validator CADENCE(
+    [](const std::string &texte) -> std::string {
+        Cadence c;
+        return lireCadence(texte, c) ? "" : "BASE+INC attendu, en secondes (par exemple 60+0.5)";
+    },
+    "BASE+INC");
+
 // What the players may use, in a game as in a tournament.
 void declarerLimites(CLI::App &app, Limites &limites, bool &sansBac) {
     app.add_option("--memoire", limites.memoireMio, "mémoire permise à chaque joueur, en Mio")
@@ -99,8 +108,16 @@ void declarerOptionsDeSerie(CLI::App &app, OptionsTournoi &o, std::string &sansC
     app.add_option("--graine", o.graine, "graine des ouvertures")->check(GRAINE);
     app.add_option("--jobs", o.jobs, "parties à la fois (défaut : nombre de cœurs)")
         ->check(CLI::Range(1, 256));
-    app.add_option("--temps", o.temps, "secondes permises par coup (0 : sans limite)")
-        ->check(FINI & CLI::Range(0.0, 1e6));
+    app.add_option("--temps", o.temps,
+                   "secondes permises par coup (0 : sans limite ; défaut : 30, sans limite avec "
+                   "--cadence)")
+        ->check(FINI & CLI::Range(0.0, 1e6))
+        ->each([&](const std::string &) { o.tempsDonne = true; });
+    app.add_option_function<std::string>(
+           "--cadence", [&](const std::string &t) { lireCadence(t, o.cadence); },
+           "pendule de chaque joueur : BASE secondes pour la partie, INC de plus après chaque coup")
+        ->type_name("BASE+INC")
+        ->check(CADENCE);
     declarerLimites(app, o.limites, sansBac);
     app.add_option("--sans-coup", sansCoup, "forfait ou hasard")
         ->check(CLI::IsMember({"forfait", "hasard"}));
@@ -117,6 +134,27 @@ void declarerOptionsDePartie(CLI::App &app, LigneDeCommande &l) {
                    "programme et aucune limite pour humain, où une personne joue")
         ->check(FINI & CLI::Range(0.0, 1e6))
         ->each([&](const std::string &) { l.tempsDonne = true; });
+    app.add_option_function<std::string>(
+           "--cadence",
+           [&](const std::string &t) {
+               const size_t virgule = t.find(',');
+               lireCadence(t.substr(0, virgule), l.cadence[JAUNE]);
+               lireCadence(virgule == std::string::npos ? t : t.substr(virgule + 1),
+                           l.cadence[ROUGE]);
+           },
+           "pendule de chaque joueur : BASE secondes pour la partie, INC de plus après chaque "
+           "coup ; JAUNE,ROUGE pour deux pendules différentes ; sans --temps, la pendule est la "
+           "seule limite")
+        ->type_name("BASE+INC[,BASE+INC]")
+        ->check([](const std::string &t) {
+            const size_t virgule = t.find(',');
+            Cadence c;
+            const bool bon =
+                lireCadence(t.substr(0, virgule), c) &&
+                (virgule == std::string::npos || lireCadence(t.substr(virgule + 1), c));
+            return bon ? std::string()
+                       : "BASE+INC[,BASE+INC] attendu, en secondes (par exemple 60+0.5)";
+        });
     declarerLimites(app, l.limites, l.sansBac);
     app.add_option("--ecouter", l.ecouter,
                    "attend que les joueurs se connectent à ADRESSE:PORT (127.0.0.1 par défaut) au "
@@ -179,8 +217,12 @@ int jouerUnePartie(const LigneDeCommande &l) {
                 return 2;
             }
     Options options;
-    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
-        options.temps[c] = l.tempsDonne || !personne(noms[c]) ? l.temps : 0;
+    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
+        // A clock is the limit of a player that has one, unless a limit per move is asked too.
+        const bool limite = l.tempsDonne || (!personne(noms[c]) && !l.cadence[c].active());
+        options.temps[c] = limite ? l.temps : 0;
+        options.cadence[c] = l.cadence[c];
+    }
     options.delaiAccueilMs = int(l.accueil * 1000);
     options.hasardSansCoup = l.sansCoup == "hasard";
     options.graine = l.graineDonnee ? l.graine : std::random_device{}();
@@ -275,7 +317,9 @@ int jouerContreUnePersonne(const LigneDeCommande &l) {
     }
     Options options;
     options.temps[couleurPersonne] = 0; // a person takes the time it takes
-    options.temps[couleurProgramme] = l.tempsDonne || !personne(l.jaune) ? l.temps : 0;
+    options.temps[couleurProgramme] =
+        l.tempsDonne || (!personne(l.jaune) && !l.cadence[couleurProgramme].active()) ? l.temps : 0;
+    options.cadence[couleurProgramme] = l.cadence[couleurProgramme]; // a person has no clock
     options.delaiAccueilMs = int(l.accueil * 1000);
     options.hasardSansCoup = l.sansCoup == "hasard";
     options.graine = l.graineDonnee ? l.graine : std::random_device{}();

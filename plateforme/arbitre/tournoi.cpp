@@ -61,7 +61,9 @@ struct Parties : Ouvrage {
             ouvrirJournal(journal, r);
         }
         Options options;
-        options.temps[JAUNE] = options.temps[ROUGE] = o.temps;
+        options.temps[JAUNE] = options.temps[ROUGE] =
+            o.cadence.active() && !o.tempsDonne ? 0 : o.temps;
+        options.cadence[JAUNE] = options.cadence[ROUGE] = o.cadence;
         options.hasardSansCoup = o.hasardSansCoup;
         options.graine = graineDePartie(o.graine, r.numero);
         Siege propres[3];
@@ -257,6 +259,7 @@ Erreur ouvrirRegistre(const OptionsTournoi &o, Ecriture &ecriture, std::vector<P
     ici.plis = o.plis;
     ici.graine = o.graine;
     ici.temps = o.temps;
+    if (o.cadence.active()) ici.cadence = ecrireCadence(o.cadence);
     ici.hasardSansCoup = o.hasardSansCoup;
     ici.memoireMio = o.limites.memoireMio;
     ici.tranche = o.tranche;

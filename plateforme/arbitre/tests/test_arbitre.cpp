@@ -317,7 +317,7 @@ TEST_F(Arbitre, UnJoueurLanceAMainDitCommentJouer) {
                                        : "arbitre " + ailleurs + " ia_glouton";
         EXPECT_EQ(err, programme + " est un joueur : c'est l'arbitre qui le lance.\n" +
                            "Pour une partie : " + partie + "\n" + "Pour une partie en réseau : " +
-                           programme + " --connecter HOTE:PORT [--jeton JETON]\n");
+                           programme + " --connecter HOTE:PORT [--jeton JETON] [ARGUMENTS]\n");
     }
 }
 
