@@ -480,6 +480,9 @@ int main(int argc, char **argv) {
         return app.exit(e);
     }
     if (tableau->parsed()) return classement(fichiersClassement, csv);
+    // A clock is the only limit of a series that has one, unless a limit per move is asked too.
+    for (OptionsTournoi *o : {&ot, &os})
+        if (o->cadence.active() && !o->tempsDonne) o->temps = 0;
     if (test->parsed()) {
         if (os.joueurs[0] == os.joueurs[1]) {
             fprintf(stderr, "arbitre : A et B sont le même joueur ; pour l'opposer à lui-même, "

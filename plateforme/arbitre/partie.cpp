@@ -91,18 +91,19 @@ struct Arbitrage {
     int delaiMs(uint8_t couleur) const {
         const double t = options.temps[couleur];
         int ms = t > 0 ? int(std::ceil(t * 1000)) : -1;
-        if (options.cadence[couleur].active()) {
-            const int pendule = int(std::max(0.0, std::ceil(reste[couleur] * 1000)));
-            ms = ms < 0 ? pendule : std::min(ms, pendule);
-        }
+        if (options.cadence[couleur].active())
+            ms = ms < 0 ? resteMs(couleur) : std::min(ms, resteMs(couleur));
         return ms;
+    }
+
+    int resteMs(uint8_t couleur) const {
+        return int(std::max(0.0, std::ceil(reste[couleur] * 1000)));
     }
 
     protocole::TempsDuTour pendule(uint8_t couleur) const {
         const Cadence &c = options.cadence[couleur];
         if (!c.active()) return {-1, 0, delaiMs(couleur)};
-        return {int32_t(std::max(0.0, reste[couleur] * 1000)),
-                int32_t(std::lround(c.increment * 1000)), delaiMs(couleur)};
+        return {resteMs(couleur), int32_t(std::lround(c.increment * 1000)), delaiMs(couleur)};
     }
 
     // A clock that has run out loses, even when the answer came within the rounding of its
