@@ -51,6 +51,11 @@ struct LigneDeCommande {
     double pause = 0;
 };
 
+int elo1SousElo0() {
+    fprintf(stderr, "arbitre : --elo1 doit dépasser --elo0\n");
+    return 2;
+}
+
 bool enCouleurs(const std::string &choix) {
     if (choix == "oui") return true;
     if (choix == "non") return false;
@@ -122,6 +127,18 @@ void declarerOptionsDeSerie(CLI::App &app, OptionsTournoi &o, std::string &sansC
     app.add_option("--sans-coup", sansCoup, "forfait ou hasard")
         ->check(CLI::IsMember({"forfait", "hasard"}));
     app.add_option("--sortie", o.sortie, "fichier des parties (repris s'il existe)");
+}
+
+// A sequential test's hypotheses: how much stronger the first player (a) is than the second (b).
+void declarerHypotheses(CLI::App &app, Hypotheses &h, const std::string &a, const std::string &b) {
+    app.add_option("--elo0", h.elo0, "H0 : " + a + " a elo0 Elo de plus que " + b)
+        ->check(FINI & CLI::Range(-2000.0, 2000.0));
+    app.add_option("--elo1", h.elo1, "H1 : " + a + " a elo1 Elo de plus que " + b)
+        ->check(FINI & CLI::Range(-2000.0, 2000.0));
+    app.add_option("--alpha", h.alpha, "risque de conclure H1 à tort")
+        ->check(FINI & CLI::Range(1e-6, 0.5));
+    app.add_option("--beta", h.beta, "risque de conclure H0 à tort")
+        ->check(FINI & CLI::Range(1e-6, 0.5));
 }
 
 void declarerOptionsDePartie(CLI::App &app, LigneDeCommande &l) {
@@ -444,6 +461,7 @@ int main(int argc, char **argv) {
             return "";
         });
     championnat->add_flag("--csv", ot.csv, "classement au format CSV");
+    declarerHypotheses(*championnat, ot.hypotheses, "le joueur du --gauntlet", "l'autre");
     bool verifier = false;
     championnat->add_flag("--verifier", verifier,
                           "ne joue rien : lance chaque joueur une fois, attend son salut, "
@@ -462,14 +480,7 @@ int main(int argc, char **argv) {
     os.joueurs.resize(2);
     test->add_option("A", os.joueurs[0], "le joueur mis à l'épreuve")->required();
     test->add_option("B", os.joueurs[1], "son adversaire de référence")->required();
-    test->add_option("--elo0", os.hypotheses.elo0, "H0 : A a elo0 Elo de plus que B")
-        ->check(FINI & CLI::Range(-2000.0, 2000.0));
-    test->add_option("--elo1", os.hypotheses.elo1, "H1 : A a elo1 Elo de plus que B")
-        ->check(FINI & CLI::Range(-2000.0, 2000.0));
-    test->add_option("--alpha", os.hypotheses.alpha, "risque de conclure H1 à tort")
-        ->check(FINI & CLI::Range(1e-6, 0.5));
-    test->add_option("--beta", os.hypotheses.beta, "risque de conclure H0 à tort")
-        ->check(FINI & CLI::Range(1e-6, 0.5));
+    declarerHypotheses(*test, os.hypotheses, "A", "B");
     test->add_option("--parties", os.parties, "paires au plus (sans conclusion, le test s'arrête)")
         ->check(CLI::Range(1, 10000000));
     declarerOptionsDeSerie(*test, os, sansCoupSprt, sansBacSprt);
@@ -489,10 +500,7 @@ int main(int argc, char **argv) {
                             "donnez-le une seconde fois sous un autre chemin (un lien)\n");
             return 2;
         }
-        if (os.hypotheses.elo1 <= os.hypotheses.elo0) {
-            fprintf(stderr, "arbitre : --elo1 doit dépasser --elo0\n");
-            return 2;
-        }
+        if (os.hypotheses.elo1 <= os.hypotheses.elo0) return elo1SousElo0();
         os.hasardSansCoup = sansCoupSprt == "hasard";
         os.bacASable = !sansBacSprt;
         return tournoi(os);
@@ -501,6 +509,18 @@ int main(int argc, char **argv) {
         if (!tranche.empty()) sscanf(tranche.c_str(), "%d/%d", &ot.tranche, &ot.tranches);
         ot.hasardSansCoup = sansCoupTournoi == "hasard";
         ot.bacASable = !sansBacTournoi;
+        // --elo0 or --elo1 turn a gauntlet of two players into a test of its player against the
+        // other; --parties then counts pairs at most, as in sprt.
+        ot.sprt = championnat->get_option("--elo0")->count() +
+                      championnat->get_option("--elo1")->count() >
+                  0;
+        if (ot.sprt && ot.gauntlet.empty()) {
+            fprintf(stderr, "arbitre : --elo0 et --elo1 vont avec un --gauntlet de deux joueurs, "
+                            "par exemple : arbitre tournoi --gauntlet A B --elo0 0 --elo1 10\n");
+            return 2;
+        }
+        if (ot.sprt && ot.hypotheses.elo1 <= ot.hypotheses.elo0) return elo1SousElo0();
+        if (ot.sprt && championnat->get_option("--parties")->count() == 0) ot.parties = os.parties;
         return verifier ? verifierJoueurs(ot) : tournoi(ot);
     }
     if (rejeu->parsed() && !l.pageHtml.empty())

@@ -341,6 +341,13 @@ Erreur nommerJoueurs(OptionsTournoi &o) {
     std::set<std::string> vus;
     std::erase_if(o.joueurs, [&](const std::string &j) { return !vus.insert(j).second; });
     if (o.joueurs.size() < 2) return echec("il faut au moins deux joueurs pour un tournoi");
+    if (o.sprt && !o.gauntlet.empty()) {
+        // The test's first player is the gauntlet's.
+        if (o.joueurs.size() != 2)
+            return echec("--elo0 et --elo1 vont avec un --gauntlet de deux joueurs, par exemple : "
+                         "arbitre tournoi --gauntlet A B --elo0 0 --elo1 10");
+        if (o.joueurs[0] != o.gauntlet) std::swap(o.joueurs[0], o.joueurs[1]);
+    }
     return {};
 }
 
