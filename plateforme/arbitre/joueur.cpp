@@ -61,8 +61,8 @@ Erreur couper(const std::string &texte, std::vector<Mot> &mots) {
                     m.cite.push_back(true);
                 }
                 if (k >= texte.size())
-                    return echec(guillemets(texte) + " : " + (c == '"' ? "guillemet" : "apostrophe") +
-                                 " non fermé(e)");
+                    return echec(guillemets(texte) + " : " +
+                                 (c == '"' ? "guillemet non fermé" : "apostrophe non fermée"));
                 i = k + 1;
             } else if (c == '\\') {
                 if (i >= texte.size())
@@ -114,9 +114,8 @@ std::string position(const std::string &texte, size_t octet) {
 
 // Reads one player of the file; an error names its key.
 Erreur lireObjet(const json &o, Joueur &j) {
-    static const std::set<std::string> CLES = {"nom",          "programme",     "arguments",
-                                               "dossier",      "environnement", "cadence",
-                                               "memoire"};
+    static const std::set<std::string> CLES = {"nom",           "programme", "arguments", "dossier",
+                                               "environnement", "cadence",   "memoire"};
     for (const auto &[cle, valeur] : o.items())
         if (!CLES.count(cle))
             return echec("clé inconnue " + guillemets(cle) +
@@ -124,8 +123,7 @@ Erreur lireObjet(const json &o, Joueur &j) {
                          "cadence, memoire)");
     auto texte = [&](const char *cle, std::string &sortie) -> Erreur {
         if (!o.contains(cle)) return {};
-        if (!o.at(cle).is_string())
-            return echec(std::string("« ") + cle + " » doit être un texte");
+        if (!o.at(cle).is_string()) return echec(std::string("« ") + cle + " » doit être un texte");
         sortie = o.at(cle).get<std::string>();
         if (sortie.empty()) return echec(std::string("« ") + cle + " » est vide");
         if (sortie.find('\0') != std::string::npos)
@@ -142,8 +140,8 @@ Erreur lireObjet(const json &o, Joueur &j) {
             if (!x.is_string()) return echec("« arguments » doit être une liste de textes");
             const std::string s = x.get<std::string>();
             if (s.find('\0') != std::string::npos)
-                return echec("« arguments » : l'argument " + std::to_string(j.arguments.size() + 1) +
-                             " contient un caractère nul");
+                return echec("« arguments » : l'argument " +
+                             std::to_string(j.arguments.size() + 1) + " contient un caractère nul");
             j.arguments.push_back(s);
         }
     }
@@ -191,9 +189,9 @@ Erreur lireObjet(const json &o, Joueur &j) {
 } // namespace
 
 bool Joueur::memeConfiguration(const Joueur &a) const {
-    const bool cadences =
-        cadence.has_value() == a.cadence.has_value() &&
-        (!cadence || (cadence->base == a.cadence->base && cadence->increment == a.cadence->increment));
+    const bool cadences = cadence.has_value() == a.cadence.has_value() &&
+                          (!cadence || (cadence->base == a.cadence->base &&
+                                        cadence->increment == a.cadence->increment));
     return nom == a.nom && programme == a.programme && arguments == a.arguments &&
            dossier == a.dossier && environnement == a.environnement && cadences &&
            memoireMio == a.memoireMio;
@@ -275,8 +273,7 @@ Erreur lireFichierJoueurs(const std::string &fichier, std::vector<Joueur> &joueu
     std::string doublon;
     try {
         liste = json::parse(texte, [&](int profondeur, json::parse_event_t evenement, json &v) {
-            if (profondeur > PROFONDEUR_MAX)
-                throw std::runtime_error("valeurs trop imbriquées");
+            if (profondeur > PROFONDEUR_MAX) throw std::runtime_error("valeurs trop imbriquées");
             if (evenement == json::parse_event_t::object_start) {
                 if (profondeur == 1) ++numero;
                 cles.emplace_back();
@@ -296,11 +293,13 @@ Erreur lireFichierJoueurs(const std::string &fichier, std::vector<Joueur> &joueu
         if (!doublon.empty())
             return echec(fichier + ", joueur " + std::to_string(numero) + " : clé " +
                          guillemets(doublon) + " en double");
-        return echec(fichier + " : " + e.what() + " (un joueur est un objet de textes, de listes "
-                                                  "et d'objets de textes)");
+        return echec(fichier + " : " + e.what() +
+                     " (un joueur est un objet de textes, de listes "
+                     "et d'objets de textes)");
     }
     if (!liste.is_array() || liste.empty())
-        return echec(fichier + " : une liste de joueurs est attendue ([{\"programme\": ...}, ...])");
+        return echec(fichier +
+                     " : une liste de joueurs est attendue ([{\"programme\": ...}, ...])");
     std::vector<Joueur> lus2;
     for (size_t k = 0; k < liste.size(); ++k) {
         const json &o = liste[k];
@@ -395,8 +394,9 @@ Lancement lancementDe(const Joueur &j, bool bacASable, const Limites &limites) {
 std::string differenceJoueur(const Joueur &ici, const Joueur &fichier) {
     std::string d;
     auto dire = [&](const char *cle, const std::string &a, const std::string &b) {
-        if (a != b) d += (d.empty() ? "" : ", ") + std::string(cle) + " " + a + " ici, " + b +
-                         " dans le fichier";
+        if (a != b)
+            d += (d.empty() ? "" : ", ") + std::string(cle) + " " + a + " ici, " + b +
+                 " dans le fichier";
     };
     dire("programme", guillemets(ici.programme), guillemets(fichier.programme));
     dire("arguments", enMots(ici.arguments), enMots(fichier.arguments));

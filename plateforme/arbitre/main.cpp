@@ -240,8 +240,15 @@ int jouerUnePartie(const LigneDeCommande &l) {
             }
             noms[c] = joueurs[c].nom;
         }
-    else if (!l.fichierJoueurs.empty() ||
-             std::string(l.jaune + l.rouge).find_first_of(" \t'\"=\\") != std::string::npos) {
+    if (l.ecouter.empty() && noms[JAUNE] == noms[ROUGE] &&
+        !joueurs[JAUNE].memeConfiguration(joueurs[ROUGE])) {
+        std::vector<Joueur> deux = {joueurs[JAUNE]};
+        fprintf(stderr, "arbitre : %s\n", ajouterJoueur(deux, joueurs[ROUGE]).raison.c_str());
+        return 2;
+    }
+    if (!l.ecouter.empty() &&
+        (!l.fichierJoueurs.empty() ||
+         std::string(l.jaune + l.rouge).find_first_of(" \t'\"=\\") != std::string::npos)) {
         fprintf(stderr, "arbitre : avec --ecouter, JAUNE et ROUGE sont les noms des joueurs qui se "
                         "connectent : leurs arguments se donnent à leur propre commande\n");
         return 2;
@@ -352,11 +359,10 @@ int jouerContreUnePersonne(const LigneDeCommande &l) {
     // A person has no clock; the program has its own, or the command line's.
     options.cadence[couleurProgramme] =
         adversaire.cadence ? *adversaire.cadence : l.cadence[couleurProgramme];
-    options.temps[couleurProgramme] =
-        l.tempsDonne ||
-                (!personne(adversaire.programme) && !options.cadence[couleurProgramme].active())
-            ? l.temps
-            : 0;
+    options.temps[couleurProgramme] = l.tempsDonne || (!personne(adversaire.programme) &&
+                                                       !options.cadence[couleurProgramme].active())
+                                          ? l.temps
+                                          : 0;
     options.delaiAccueilMs = int(l.accueil * 1000);
     options.hasardSansCoup = l.sansCoup == "hasard";
     options.graine = l.graineDonnee ? l.graine : std::random_device{}();
@@ -498,9 +504,10 @@ int main(int argc, char **argv) {
     std::string sansCoupSprt = "forfait";
     bool sansBacSprt = false;
     std::string joueurA, joueurB;
-    test->add_option("A", joueurA,
-                     std::string("le joueur mis à l'épreuve (défaut : le premier de --joueurs) : ") +
-                         AIDE_JOUEUR);
+    test->add_option(
+        "A", joueurA,
+        std::string("le joueur mis à l'épreuve (défaut : le premier de --joueurs) : ") +
+            AIDE_JOUEUR);
     test->add_option("B", joueurB, "son adversaire de référence (défaut : le second de --joueurs)");
     test->add_option("--elo0", os.hypotheses.elo0, "H0 : A a elo0 Elo de plus que B")
         ->check(FINI & CLI::Range(-2000.0, 2000.0));
@@ -528,8 +535,9 @@ int main(int argc, char **argv) {
         }
         if (!joueurA.empty()) os.joueurs = {joueurA, joueurB};
         if (joueurA == joueurB && !joueurA.empty()) {
-            fprintf(stderr, "arbitre : A et B sont le même joueur ; pour l'opposer à lui-même, "
-                            "donnez-lui un autre nom (arbitre sprt %s autre=%s)\n",
+            fprintf(stderr,
+                    "arbitre : A et B sont le même joueur ; pour l'opposer à lui-même, "
+                    "donnez-lui un autre nom (arbitre sprt %s autre=%s)\n",
                     joueurA.c_str(), joueurA.c_str());
             return 2;
         }

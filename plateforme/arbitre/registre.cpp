@@ -67,8 +67,10 @@ std::string difference(const Reglages &ici, const Reglages &fichier, bool avecTr
         for (const Joueur &j : r->configurations)
             if (std::find(noms.begin(), noms.end(), j.nom) == noms.end()) noms.push_back(j.nom);
     for (const std::string &nom : noms) {
-        const std::string e = differenceJoueur(configuration(ici, nom), configuration(fichier, nom));
-        if (!e.empty()) d += (d.empty() ? "" : ", ") + ("joueur « " + affichable(nom) + " » : ") + e;
+        const std::string e =
+            differenceJoueur(configuration(ici, nom), configuration(fichier, nom));
+        if (!e.empty())
+            d += (d.empty() ? "" : ", ") + ("joueur « " + affichable(nom) + " » : ") + e;
     }
     comparer("gauntlet", ici.gauntlet, fichier.gauntlet);
     comparer("parties", ici.parties, fichier.parties);

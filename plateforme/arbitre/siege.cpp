@@ -127,10 +127,10 @@ std::vector<std::string> commandeBwrap(const std::string &bwrap, const std::stri
         }
     // Its own folder, when it has one, is seen read-only at the same path, and it starts there.
     if (!l.dossier.empty()) a.insert(a.end(), {"--ro-bind", l.dossier, l.dossier});
-    a.insert(a.end(), {"--chdir", l.dossier.empty() ? "/tmp" : l.dossier, "--setenv", "TMPDIR",
-                       "/tmp", "--", referee, OPTION_BAC, std::to_string(m.memoireMio),
-                       std::to_string(m.processus), std::to_string(m.fichierMio),
-                       std::to_string(m.processeurSecondes)});
+    a.insert(a.end(),
+             {"--chdir", l.dossier.empty() ? "/tmp" : l.dossier, "--setenv", "TMPDIR", "/tmp", "--",
+              referee, OPTION_BAC, std::to_string(m.memoireMio), std::to_string(m.processus),
+              std::to_string(m.fichierMio), std::to_string(m.processeurSecondes)});
     const std::vector<std::string> joueur = commandeDuJoueur(l);
     a.insert(a.end(), joueur.begin(), joueur.end());
     return a;
@@ -350,7 +350,8 @@ Erreur lancer(const Lancement &lancement, Siege &siege) {
     // The player's own variables, in place of the referee's of the same name.
     for (const auto &[nom, valeur] : lancement.environnement) {
         std::erase_if(environnement, [&](const std::string &e) {
-            return e.size() > nom.size() && e[nom.size()] == '=' && e.compare(0, nom.size(), nom) == 0;
+            return e.size() > nom.size() && e[nom.size()] == '=' &&
+                   e.compare(0, nom.size(), nom) == 0;
         });
         environnement.push_back(nom + "=" + valeur);
     }
@@ -369,9 +370,9 @@ Erreur lancer(const Lancement &lancement, Siege &siege) {
     envp.push_back(nullptr);
     // As root, the sandboxed player is the unprivileged user outside its sandbox as well, when
     // that user may run it.
-    const bool changerDUtilisateur =
-        bac && geteuid() == 0 && ouvertATous(lancement.programme) && ouvertATous(referee) &&
-        (lancement.dossier.empty() || ouvertATous(lancement.dossier));
+    const bool changerDUtilisateur = bac && geteuid() == 0 && ouvertATous(lancement.programme) &&
+                                     ouvertATous(referee) &&
+                                     (lancement.dossier.empty() || ouvertATous(lancement.dossier));
 
     // Output to nowhere goes straight to /dev/null; to a log, both outputs share one pipe so that
     // the log keeps their order; on a terminal, each has its own.
@@ -414,8 +415,7 @@ Erreur lancer(const Lancement &lancement, Siege &siege) {
         if (!bac) poserLimites(m.memoireMio, 0, m.fichierMio, m.processeurSecondes);
         // Outside the sandbox, it starts in its own folder when it has one (inside, bubblewrap
         // takes it there).
-        if (!bac && !lancement.dossier.empty() && chdir(lancement.dossier.c_str()) != 0)
-            _exit(127);
+        if (!bac && !lancement.dossier.empty() && chdir(lancement.dossier.c_str()) != 0) _exit(127);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }

@@ -29,8 +29,7 @@ std::string verifier(Joueur &joueur, const OptionsTournoi &o, int interruption, 
     Siege siege;
     Lancement lancement = lancementDe(joueur, o.bacASable, o.limites);
     lancement.destination = -2; // its commentary goes nowhere: one line per player here
-    if (const Erreur e = lancer(lancement, siege))
-        return "ne démarre pas : " + e.raison;
+    if (const Erreur e = lancer(lancement, siege)) return "ne démarre pas : " + e.raison;
     const Faute f = accueillir(siege, JAUNE, Options{}.delaiAccueilMs, interruption, interrompu);
     arreter(siege, f.genre.empty() ? 2000 : 0);
     if (!f.genre.empty()) return "ne salue pas : " + f.detail + " (" + f.genre + ")";
