@@ -305,7 +305,7 @@ Erreur lireFichierJoueurs(const std::string &fichier, std::vector<Joueur> &joueu
         const json &o = liste[k];
         std::string qui = fichier + ", joueur " + std::to_string(k + 1);
         if (!o.is_object()) return echec(qui + " : un objet est attendu ({\"programme\": ...})");
-        if (o.contains("nom") && o.at("nom").is_string())
+        if (o.contains("nom") && o.at("nom").is_string() && !o.at("nom").get<std::string>().empty())
             qui += " (" + guillemets(o.at("nom").get<std::string>()) + ")";
         else if (o.contains("programme") && o.at("programme").is_string())
             qui += " (" + guillemets(o.at("programme").get<std::string>()) + ")";

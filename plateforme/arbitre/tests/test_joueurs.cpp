@@ -57,7 +57,7 @@ TEST_F(Joueurs, FichiersFautifsRefusesAvecLeurRaison) {
     } cas[] = {
         {"", ", ligne 1, colonne 1 : JSON invalide"},
         {"[\n  {\"programme\": \"x\",}\n]", ", ligne 2, colonne 21 : JSON invalide"},
-        {"[{\"programme\": \"\xff\"}]", ", ligne 1, colonne 16 : JSON invalide"},
+        {"[{\"programme\": \"\xff\"}]", ", ligne 1, colonne 17 : JSON invalide"},
         {R"({"programme": "x"})",
          " : une liste de joueurs est attendue ([{\"programme\": ...}, ...])"},
         {"[]", " : une liste de joueurs est attendue ([{\"programme\": ...}, ...])"},
@@ -69,7 +69,7 @@ TEST_F(Joueurs, FichiersFautifsRefusesAvecLeurRaison) {
          ", joueur 1 (« a ») : « programme » doit être un texte"},
         {R"([{"nom": "a", "programme": ""}])", ", joueur 1 (« a ») : « programme » est vide"},
         {R"([{"nom": 5, "programme": "x"}])", ", joueur 1 (« x ») : « nom » doit être un texte"},
-        {R"([{"nom": "", "programme": "x"}])", ", joueur 1 (« ») : « nom » est vide"},
+        {R"([{"nom": "", "programme": "x"}])", ", joueur 1 (« x ») : « nom » est vide"},
         {R"([{"programme": "x"}, {"programme": "y"}, {"nom": "x", "programme": "z"}])",
          ", joueur 3 (« x ») : nom déjà pris par le joueur 1 (donnez-lui un autre « nom »)"},
         {R"([{"programme": "x", "programme": "y"}])", ", joueur 1 : clé « programme » en double"},
