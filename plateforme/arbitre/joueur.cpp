@@ -300,7 +300,7 @@ Erreur lireFichierJoueurs(const std::string &fichier, std::vector<Joueur> &joueu
     if (!liste.is_array() || liste.empty())
         return echec(fichier +
                      " : une liste de joueurs est attendue ([{\"programme\": ...}, ...])");
-    std::vector<Joueur> lus2;
+    std::vector<Joueur> trouves;
     for (size_t k = 0; k < liste.size(); ++k) {
         const json &o = liste[k];
         std::string qui = fichier + ", joueur " + std::to_string(k + 1);
@@ -320,13 +320,13 @@ Erreur lireFichierJoueurs(const std::string &fichier, std::vector<Joueur> &joueu
         } else {
             j.nom = j.programme;
         }
-        for (size_t i = 0; i < lus2.size(); ++i)
-            if (lus2[i].nom == j.nom)
+        for (size_t i = 0; i < trouves.size(); ++i)
+            if (trouves[i].nom == j.nom)
                 return echec(qui + " : nom déjà pris par le joueur " + std::to_string(i + 1) +
                              " (donnez-lui un autre « nom »)");
-        lus2.push_back(std::move(j));
+        trouves.push_back(std::move(j));
     }
-    joueurs = std::move(lus2);
+    joueurs = std::move(trouves);
     return {};
 }
 
