@@ -181,6 +181,50 @@ Erreur depuisJson(const std::string &ligne, Partie &p) {
     return {};
 }
 
+namespace {
+
+// A player's configuration in a tournament's settings: its name and program, and what it has
+// beyond them.
+json configurationVersJson(const Joueur &j) {
+    json o = {{"nom", texteVersJson(j.nom)}, {"programme", texteVersJson(j.programme)}};
+    if (!j.arguments.empty()) {
+        json a = json::array();
+        for (const std::string &x : j.arguments) a.push_back(texteVersJson(x));
+        o["arguments"] = a;
+    }
+    if (!j.dossier.empty()) o["dossier"] = texteVersJson(j.dossier);
+    if (!j.environnement.empty()) {
+        json e = json::object();
+        for (const auto &[nom, valeur] : j.environnement) e[nom] = texteVersJson(valeur);
+        o["environnement"] = e;
+    }
+    if (j.cadence) o["cadence"] = ecrireCadence(*j.cadence);
+    if (j.memoireMio) o["memoire"] = j.memoireMio;
+    return o;
+}
+
+Joueur configurationDepuisJson(const json &o) {
+    Joueur j;
+    j.nom = texteDepuisJson(o.at("nom"));
+    j.programme = texteDepuisJson(o.at("programme"));
+    if (o.contains("arguments"))
+        for (const json &x : o.at("arguments")) j.arguments.push_back(texteDepuisJson(x));
+    if (o.contains("dossier")) j.dossier = texteDepuisJson(o.at("dossier"));
+    if (o.contains("environnement"))
+        for (const auto &[nom, valeur] : o.at("environnement").items())
+            j.environnement[nom] = texteDepuisJson(valeur);
+    if (o.contains("cadence")) {
+        Cadence c;
+        if (!lireCadence(o.at("cadence").get<std::string>(), c))
+            throw std::runtime_error("cadence invalide");
+        j.cadence = c;
+    }
+    if (o.contains("memoire")) j.memoireMio = long(entier(o.at("memoire"), 1, INT64_MAX));
+    return j;
+}
+
+} // namespace
+
 std::string reglagesVersJson(const Reglages &r) {
     json joueurs = json::array();
     for (const std::string &j : r.joueurs) joueurs.push_back(texteVersJson(j));
@@ -196,6 +240,11 @@ std::string reglagesVersJson(const Reglages &r) {
     json j = {{"version", 1}, {"tournoi", t}};
     if (!r.sprt.empty()) j["tournoi"]["sprt"] = r.sprt;
     if (!r.cadence.empty()) j["tournoi"]["cadence"] = r.cadence;
+    if (!r.configurations.empty()) {
+        json c = json::array();
+        for (const Joueur &x : r.configurations) c.push_back(configurationVersJson(x));
+        j["tournoi"]["configurations"] = c;
+    }
     return j.dump();
 }
 
@@ -220,6 +269,9 @@ Erreur lireLigne(const std::string &ligne, Partie &p, Reglages &reglages, bool &
             reglages.tranches = int(entier(t.at("tranche").at(1), 1, INT32_MAX));
             if (t.contains("sprt")) reglages.sprt = t.at("sprt").get<std::string>();
             if (t.contains("cadence")) reglages.cadence = t.at("cadence").get<std::string>();
+            if (t.contains("configurations"))
+                for (const json &c : t.at("configurations"))
+                    reglages.configurations.push_back(configurationDepuisJson(c));
             return {};
         }
         p = Partie{};

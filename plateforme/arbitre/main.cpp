@@ -7,6 +7,7 @@
 //   arbitre rejouer FICHIER [N]            replays game N of a record file (the last by default)
 #include "classement.h"
 #include "enregistrement.h"
+#include "joueur.h"
 #include "navigateur.h"
 #include "page.h"
 #include "partie.h"
@@ -46,6 +47,7 @@ struct LigneDeCommande {
     bool sansBac = false;
     uint64_t graine = 0;
     bool graineDonnee = false;
+    std::string fichierJoueurs; // --joueurs
     std::string fichierRejeu, pageHtml;
     int numeroRejeu = 0;
     double pause = 0;
@@ -127,6 +129,9 @@ void declarerOptionsDeSerie(CLI::App &app, OptionsTournoi &o, std::string &sansC
     app.add_option("--sans-coup", sansCoup, "forfait ou hasard")
         ->check(CLI::IsMember({"forfait", "hasard"}));
     app.add_option("--sortie", o.sortie, "fichier des parties (repris s'il existe)");
+    app.add_option("--joueurs", o.fichierJoueurs,
+                   "fichier JSON de joueurs (nom, programme, arguments, dossier, environnement, "
+                   "cadence, memoire) ; un joueur de la ligne de commande peut y être nommé");
 }
 
 // A sequential test's hypotheses: how much stronger the first player (a) is than the second (b).
@@ -140,11 +145,14 @@ void declarerHypotheses(CLI::App &app, Hypotheses &h, const std::string &a, cons
     app.add_option("--beta", h.beta, "risque de conclure H0 à tort")
         ->check(FINI & CLI::Range(1e-6, 0.5));
 }
+// How a player is given on the command line.
+constexpr const char *AIDE_JOUEUR =
+    "un programme de build/bin ou un chemin ; NOM=PROGRAMME le nomme ; \"NOM=PROGRAMME ARG...\" "
+    "(entre guillemets) lui passe des arguments ; ou le nom d'un joueur du fichier --joueurs";
 
 void declarerOptionsDePartie(CLI::App &app, LigneDeCommande &l) {
-    app.add_option(
-        "JAUNE", l.jaune,
-        "le joueur jaune (trait au premier coup) : nom d'un programme de build/bin ou chemin");
+    app.add_option("JAUNE", l.jaune,
+                   std::string("le joueur jaune (trait au premier coup) : ") + AIDE_JOUEUR);
     app.add_option("ROUGE", l.rouge, "le joueur rouge");
     app.add_option("--temps", l.temps,
                    "secondes permises par coup (0 : sans limite) ; sans cette option, 60 pour un "
@@ -173,6 +181,8 @@ void declarerOptionsDePartie(CLI::App &app, LigneDeCommande &l) {
                        : "BASE+INC[,BASE+INC] attendu, en secondes (par exemple 60+0.5)";
         });
     declarerLimites(app, l.limites, l.sansBac);
+    app.add_option("--joueurs", l.fichierJoueurs,
+                   "fichier JSON de joueurs, que JAUNE et ROUGE peuvent nommer");
     app.add_option("--ecouter", l.ecouter,
                    "attend que les joueurs se connectent à ADRESSE:PORT (127.0.0.1 par défaut) au "
                    "lieu de les lancer ; JAUNE et ROUGE sont alors leurs noms");
@@ -224,21 +234,49 @@ int enregistrerEtArreter(const Partie &partie, const std::string &fichier, Siege
     return code;
 }
 
+// The player of one seat, given by a word of the command line (a player of the file of players
+// by its name, or a player in words), found and checked; an error says what is wrong.
+Erreur joueurDeLaPlace(const std::string &mot, const std::string &fichier, Joueur &joueur) {
+    std::vector<Joueur> lus, un;
+    if (!fichier.empty())
+        if (Erreur e = lireFichierJoueurs(fichier, lus)) return e;
+    if (Erreur e = choisirJoueurs({mot}, lus, un)) return e;
+    joueur = un[0];
+    return preparerJoueur(joueur);
+}
+
 int jouerUnePartie(const LigneDeCommande &l) {
-    const std::string noms[3] = {"", l.jaune, l.rouge};
-    std::string programmes[3];
+    Joueur joueurs[3];
+    std::string noms[3] = {"", l.jaune, l.rouge};
     if (l.ecouter.empty())
-        for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
-            if (const Erreur e = trouverProgramme(noms[c], programmes[c])) {
+        for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
+            if (const Erreur e = joueurDeLaPlace(noms[c], l.fichierJoueurs, joueurs[c])) {
                 fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
                 return 2;
             }
+            noms[c] = joueurs[c].nom;
+        }
+    if (l.ecouter.empty() && noms[JAUNE] == noms[ROUGE] &&
+        !joueurs[JAUNE].memeConfiguration(joueurs[ROUGE])) {
+        std::vector<Joueur> deux = {joueurs[JAUNE]};
+        fprintf(stderr, "arbitre : %s\n", ajouterJoueur(deux, joueurs[ROUGE]).raison.c_str());
+        return 2;
+    }
+    if (!l.ecouter.empty() &&
+        (!l.fichierJoueurs.empty() ||
+         std::string(l.jaune + l.rouge).find_first_of(" \t'\"=\\") != std::string::npos)) {
+        fprintf(stderr, "arbitre : avec --ecouter, JAUNE et ROUGE sont les noms des joueurs qui se "
+                        "connectent : leurs arguments se donnent à leur propre commande\n");
+        return 2;
+    }
     Options options;
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
+        // A player's own clock takes the place of the command line's.
+        options.cadence[c] = joueurs[c].cadence ? *joueurs[c].cadence : l.cadence[c];
         // A clock is the limit of a player that has one, unless a limit per move is asked too.
-        const bool limite = l.tempsDonne || (!personne(noms[c]) && !l.cadence[c].active());
+        const bool limite =
+            l.tempsDonne || (!personne(joueurs[c].programme) && !options.cadence[c].active());
         options.temps[c] = limite ? l.temps : 0;
-        options.cadence[c] = l.cadence[c];
     }
     options.delaiAccueilMs = int(l.accueil * 1000);
     options.hasardSansCoup = l.sansCoup == "hasard";
@@ -293,7 +331,7 @@ int jouerUnePartie(const LigneDeCommande &l) {
     } else {
         const bool bac = !l.sansBac && bacASableDisponible();
         for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
-            if (const Erreur e = lancer({programmes[c], bac, l.limites, -1, -1, ""}, sieges[c])) {
+            if (const Erreur e = lancer(lancementDe(joueurs[c], bac, l.limites), sieges[c])) {
                 partie = partieNonJouee(noms, plateau::POSITION_DEPART, {}, options, c, "lancement",
                                         e.raison, narrateur);
                 lances = false;
@@ -319,24 +357,28 @@ int jouerContreUnePersonne(const LigneDeCommande &l) {
                         "exemple : arbitre partie --personne jaune ia_arbre\n");
         return 2;
     }
+    Joueur adversaire;
+    if (const Erreur e = joueurDeLaPlace(l.jaune, l.fichierJoueurs, adversaire)) {
+        fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
+        return 2;
+    }
     std::string noms[3];
     noms[couleurPersonne] = "personne";
-    noms[couleurProgramme] = l.jaune;
-    if (!l.avecNavigateur && personne(l.jaune)) {
+    noms[couleurProgramme] = adversaire.nom;
+    if (!l.avecNavigateur && personne(adversaire.programme)) {
         fprintf(stderr, "arbitre : humain lit le clavier, où vous jouez déjà : choisissez un "
                         "programme, ou jouez dans le navigateur (--navigateur)\n");
         return 2;
     }
-    std::string programme;
-    if (const Erreur e = trouverProgramme(l.jaune, programme)) {
-        fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
-        return 2;
-    }
     Options options;
     options.temps[couleurPersonne] = 0; // a person takes the time it takes
-    options.temps[couleurProgramme] =
-        l.tempsDonne || (!personne(l.jaune) && !l.cadence[couleurProgramme].active()) ? l.temps : 0;
-    options.cadence[couleurProgramme] = l.cadence[couleurProgramme]; // a person has no clock
+    // A person has no clock; the program has its own, or the command line's.
+    options.cadence[couleurProgramme] =
+        adversaire.cadence ? *adversaire.cadence : l.cadence[couleurProgramme];
+    options.temps[couleurProgramme] = l.tempsDonne || (!personne(adversaire.programme) &&
+                                                       !options.cadence[couleurProgramme].active())
+                                          ? l.temps
+                                          : 0;
     options.delaiAccueilMs = int(l.accueil * 1000);
     options.hasardSansCoup = l.sansCoup == "hasard";
     options.graine = l.graineDonnee ? l.graine : std::random_device{}();
@@ -371,9 +413,8 @@ int jouerContreUnePersonne(const LigneDeCommande &l) {
     std::jthread fil; // the person's seat; joined last, once its connection is closed
     Partie partie;
     const int nulle = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const Lancement lancement{programme, !l.sansBac && bacASableDisponible(),
-                              l.limites, l.avecNavigateur ? -1 : nulle,
-                              -1,        ""};
+    Lancement lancement = lancementDe(adversaire, !l.sansBac && bacASableDisponible(), l.limites);
+    lancement.entree = l.avecNavigateur ? -1 : nulle;
     if (const Erreur e = asseoirPersonne(interlocuteur, plateau::POSITION_DEPART,
                                          sieges[couleurPersonne], fil)) {
         fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
@@ -444,7 +485,9 @@ int main(int argc, char **argv) {
     OptionsTournoi ot;
     std::string tranche, sansCoupTournoi = "forfait";
     championnat->add_option("JOUEUR", ot.joueurs,
-                            "joueurs (défaut : tous les programmes ia_* du dossier de l'arbitre)");
+                            std::string("joueurs (défaut : ceux de --joueurs, ou tous les "
+                                        "programmes ia_* du dossier de l'arbitre) : ") +
+                                AIDE_JOUEUR);
     championnat->add_option("--gauntlet", ot.gauntlet, "ce joueur contre chacun des autres");
     championnat->add_option("--parties", ot.parties, "ouvertures par paire")
         ->check(CLI::Range(1, 100000));
@@ -477,9 +520,12 @@ int main(int argc, char **argv) {
     os.sortie = "sprt.jsonl";
     std::string sansCoupSprt = "forfait";
     bool sansBacSprt = false;
-    os.joueurs.resize(2);
-    test->add_option("A", os.joueurs[0], "le joueur mis à l'épreuve")->required();
-    test->add_option("B", os.joueurs[1], "son adversaire de référence")->required();
+    std::string joueurA, joueurB;
+    test->add_option(
+        "A", joueurA,
+        std::string("le joueur mis à l'épreuve (défaut : le premier de --joueurs) : ") +
+            AIDE_JOUEUR);
+    test->add_option("B", joueurB, "son adversaire de référence (défaut : le second de --joueurs)");
     declarerHypotheses(*test, os.hypotheses, "A", "B");
     test->add_option("--parties", os.parties, "paires au plus (sans conclusion, le test s'arrête)")
         ->check(CLI::Range(1, 10000000));
@@ -495,9 +541,17 @@ int main(int argc, char **argv) {
     for (OptionsTournoi *o : {&ot, &os})
         if (o->cadence.active() && !o->tempsDonne) o->temps = 0;
     if (test->parsed()) {
-        if (os.joueurs[0] == os.joueurs[1]) {
-            fprintf(stderr, "arbitre : A et B sont le même joueur ; pour l'opposer à lui-même, "
-                            "donnez-le une seconde fois sous un autre chemin (un lien)\n");
+        if (joueurA.empty() != joueurB.empty() || (joueurA.empty() && os.fichierJoueurs.empty())) {
+            fprintf(stderr, "arbitre : il faut deux joueurs, A et B, par exemple : arbitre sprt "
+                            "./nouveau ./ancien (ou les deux d'un fichier --joueurs)\n");
+            return 2;
+        }
+        if (!joueurA.empty()) os.joueurs = {joueurA, joueurB};
+        if (joueurA == joueurB && !joueurA.empty()) {
+            fprintf(stderr,
+                    "arbitre : A et B sont le même joueur ; pour l'opposer à lui-même, "
+                    "donnez-lui un autre nom (arbitre sprt %s autre=%s)\n",
+                    joueurA.c_str(), joueurA.c_str());
             return 2;
         }
         if (os.hypotheses.elo1 <= os.hypotheses.elo0) return elo1SousElo0();

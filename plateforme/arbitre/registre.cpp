@@ -4,6 +4,7 @@
 #include "plateau.h"
 #include "texte.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -53,6 +54,29 @@ std::string difference(const Reglages &ici, const Reglages &fichier, bool avecTr
              " dans le fichier";
     };
     comparer("joueurs", ici.joueurs, fichier.joueurs);
+    // Each player's configuration, for the players on both sides (the others are told above): one
+    // without a configuration is a program under its own name.
+    auto configuration = [](const Reglages &r, const std::string &nom) {
+        for (const Joueur &j : r.configurations)
+            if (j.nom == nom) return j;
+        Joueur simple;
+        simple.nom = simple.programme = nom;
+        return simple;
+    };
+    std::vector<std::string> noms;
+    for (const Reglages *r : {&ici, &fichier})
+        for (const Joueur &j : r->configurations)
+            if (std::find(noms.begin(), noms.end(), j.nom) == noms.end() &&
+                std::find(ici.joueurs.begin(), ici.joueurs.end(), j.nom) != ici.joueurs.end() &&
+                std::find(fichier.joueurs.begin(), fichier.joueurs.end(), j.nom) !=
+                    fichier.joueurs.end())
+                noms.push_back(j.nom);
+    for (const std::string &nom : noms) {
+        const std::string e =
+            differenceJoueur(configuration(ici, nom), configuration(fichier, nom));
+        if (!e.empty())
+            d += (d.empty() ? "" : ", ") + ("joueur « " + affichable(nom) + " » : ") + e;
+    }
     comparer("gauntlet", ici.gauntlet, fichier.gauntlet);
     comparer("parties", ici.parties, fichier.parties);
     comparer("plis", ici.plis, fichier.plis);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "erreur.h"
+#include "joueur.h"
 #include "partie.h"
 
 #include <cstdint>
@@ -17,6 +18,7 @@ namespace arbitre {
 // What makes a tournament: the same settings play the same games.
 struct Reglages {
     std::vector<std::string> joueurs;
+    std::vector<Joueur> configurations; // the players that are more than a program by its name
     std::string gauntlet;
     int parties = 0, plis = 0;
     uint64_t graine = 0;

@@ -79,6 +79,20 @@ std::string arbre(const std::string &chemin) {
     return p == 0 || p == std::string::npos ? d : d.substr(0, p);
 }
 
+// The player's own command: its program, the host's option, then its arguments, after "--"
+// when the first of them would otherwise be taken for one of the host's options.
+std::vector<std::string> commandeDuJoueur(const Lancement &l) {
+    std::vector<std::string> a = {l.programme, "--arbitre-fd", "3"};
+    if (!l.arguments.empty()) {
+        const std::string &premier = l.arguments[0];
+        if (premier == "--" || premier == "--arbitre-fd" || premier == "--connecter" ||
+            premier == "--jeton")
+            a.push_back("--");
+        a.insert(a.end(), l.arguments.begin(), l.arguments.end());
+    }
+    return a;
+}
+
 std::vector<std::string> commandeBwrap(const std::string &bwrap, const std::string &referee,
                                        const Lancement &l) {
     const Limites &m = l.limites;
@@ -111,10 +125,14 @@ std::vector<std::string> commandeBwrap(const std::string &bwrap, const std::stri
             vus.push_back(arbre(c));
             a.insert(a.end(), {"--ro-bind", arbre(c), arbre(c)});
         }
-    a.insert(a.end(), {"--chdir", "/tmp", "--setenv", "TMPDIR", "/tmp", "--", referee, OPTION_BAC,
-                       std::to_string(m.memoireMio), std::to_string(m.processus),
-                       std::to_string(m.fichierMio), std::to_string(m.processeurSecondes),
-                       l.programme, "--arbitre-fd", "3"});
+    // Its own folder, when it has one, is seen read-only at the same path, and it starts there.
+    if (!l.dossier.empty()) a.insert(a.end(), {"--ro-bind", l.dossier, l.dossier});
+    a.insert(a.end(),
+             {"--chdir", l.dossier.empty() ? "/tmp" : l.dossier, "--setenv", "TMPDIR", "/tmp", "--",
+              referee, OPTION_BAC, std::to_string(m.memoireMio), std::to_string(m.processus),
+              std::to_string(m.fichierMio), std::to_string(m.processeurSecondes)});
+    const std::vector<std::string> joueur = commandeDuJoueur(l);
+    a.insert(a.end(), joueur.begin(), joueur.end());
     return a;
 }
 
@@ -320,7 +338,7 @@ Erreur lancer(const Lancement &lancement, Siege &siege) {
     if (bac)
         args = commandeBwrap(programmeBwrap(), referee, lancement);
     else
-        args = {lancement.programme, "--arbitre-fd", "3"};
+        args = commandeDuJoueur(lancement);
     std::vector<char *> argv;
     for (std::string &a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -329,6 +347,14 @@ Erreur lancer(const Lancement &lancement, Siege &siege) {
     // does the same inside).
     std::vector<std::string> environnement;
     for (char **e = environ; *e; ++e) environnement.push_back(*e);
+    // The player's own variables, in place of the referee's of the same name.
+    for (const auto &[nom, valeur] : lancement.environnement) {
+        std::erase_if(environnement, [&](const std::string &e) {
+            return e.size() > nom.size() && e[nom.size()] == '=' &&
+                   e.compare(0, nom.size(), nom) == 0;
+        });
+        environnement.push_back(nom + "=" + valeur);
+    }
 #if defined(__SANITIZE_ADDRESS__)
     if (!bac) {
         const char *options = getenv("ASAN_OPTIONS");
@@ -344,8 +370,9 @@ Erreur lancer(const Lancement &lancement, Siege &siege) {
     envp.push_back(nullptr);
     // As root, the sandboxed player is the unprivileged user outside its sandbox as well, when
     // that user may run it.
-    const bool changerDUtilisateur =
-        bac && geteuid() == 0 && ouvertATous(lancement.programme) && ouvertATous(referee);
+    const bool changerDUtilisateur = bac && geteuid() == 0 && ouvertATous(lancement.programme) &&
+                                     ouvertATous(referee) &&
+                                     (lancement.dossier.empty() || ouvertATous(lancement.dossier));
 
     // Output to nowhere goes straight to /dev/null; to a log, both outputs share one pipe so that
     // the log keeps their order; on a terminal, each has its own.
@@ -386,6 +413,9 @@ Erreur lancer(const Lancement &lancement, Siege &siege) {
         // Without the sandbox, the limits are the program's own; the number of processes is
         // left out, as it would count every process of the user.
         if (!bac) poserLimites(m.memoireMio, 0, m.fichierMio, m.processeurSecondes);
+        // Outside the sandbox, it starts in its own folder when it has one (inside, bubblewrap
+        // takes it there).
+        if (!bac && !lancement.dossier.empty() && chdir(lancement.dossier.c_str()) != 0) _exit(127);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }

@@ -12,9 +12,11 @@
 #include "erreur.h"
 #include "protocole.h"
 
+#include <map>
 #include <string>
 #include <sys/resource.h>
 #include <sys/types.h>
+#include <vector>
 
 namespace arbitre {
 
@@ -37,6 +39,10 @@ struct Lancement {
     int destination = -1; // where its output goes: -1 for the referee's standard output, -2
                           // for nowhere, else a descriptor (a game's log)
     std::string prefixe;  // opens each line of its output (in a log both players share)
+    std::vector<std::string> arguments;               // passed on after the host's own
+    std::string dossier;                              // where it starts (absolute); empty: the
+                                                      // sandbox's /tmp, or the referee's folder
+    std::map<std::string, std::string> environnement; // added to the referee's
 };
 
 enum class GenreSiege : uint8_t { PROGRAMME, RESEAU, PERSONNE };
@@ -66,7 +72,8 @@ struct Siege {
     bool enJeu() const { return fd >= 0; }
 };
 
-// Starts a program with its connection on descriptor 3 (passed as --arbitre-fd 3).
+// Starts a program with its connection on descriptor 3: PROGRAMME --arbitre-fd 3 [--] ARGUMENTS
+// ("--" when the first argument would otherwise be taken for one of the host's options).
 Erreur lancer(const Lancement &lancement, Siege &siege);
 
 // A connection already greeted (network play).

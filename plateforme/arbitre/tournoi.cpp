@@ -44,7 +44,13 @@ struct Parties : Ouvrage {
     const OptionsTournoi &o;
     const Calendrier &calendrier;
     const std::vector<Rencontre> &aJouer;
-    std::map<std::string, Siege> gardes; // by program and colour
+    std::map<std::string, Siege> gardes; // by player and colour
+
+    const Joueur &joueurDe(const std::string &nom) const {
+        for (const Joueur &j : o.equipe)
+            if (j.nom == nom) return j;
+        return o.equipe.at(0); // never: every game of the schedule is between its players
+    }
 
     Parties(const OptionsTournoi &o, const Calendrier &c, const std::vector<Rencontre> &r)
         : o(o), calendrier(c), aJouer(r) {}
@@ -60,10 +66,13 @@ struct Parties : Ouvrage {
             if (journal < 0) return "!" + chemin + " : " + strerror(errno);
             ouvrirJournal(journal, r);
         }
+        const Joueur *joueurs[3] = {nullptr, &joueurDe(r.noms[JAUNE]), &joueurDe(r.noms[ROUGE])};
         Options options;
-        options.temps[JAUNE] = options.temps[ROUGE] =
-            o.cadence.active() && !o.tempsDonne ? 0 : o.temps;
-        options.cadence[JAUNE] = options.cadence[ROUGE] = o.cadence;
+        for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
+            // A player's own clock takes the place of the common one.
+            options.cadence[c] = joueurs[c]->cadence ? *joueurs[c]->cadence : o.cadence;
+            options.temps[c] = options.cadence[c].active() && !o.tempsDonne ? 0 : o.temps;
+        }
         options.hasardSansCoup = o.hasardSansCoup;
         options.graine = graineDePartie(o.graine, r.numero);
         Siege propres[3];
@@ -72,12 +81,12 @@ struct Parties : Ouvrage {
         Partie p;
         bool lances = true;
         for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
-            Siege &s = journal >= 0 ? propres[c] : gardes[r.programmes[c] + nomCouleur(c)];
+            Siege &s = journal >= 0 ? propres[c] : gardes[r.noms[c] + '\n' + nomCouleur(c)];
             sieges[c] = &s;
             if (s.enJeu()) continue;
-            Lancement l{r.programmes[c], o.bacASable,
-                        o.limites,       -1,
-                        journal,         journal >= 0 ? std::string(nomCouleur(c)) + " | " : ""};
+            Lancement l = lancementDe(*joueurs[c], o.bacASable, o.limites);
+            l.destination = journal;
+            if (journal >= 0) l.prefixe = std::string(nomCouleur(c)) + " | ";
             if (const Erreur e = lancer(l, s)) {
                 p = partieNonJouee(r.noms, plateau::POSITION_DEPART,
                                    calendrier.ouvertures[size_t(r.ouverture)], options, c,
@@ -238,8 +247,11 @@ void prendreJoueursDuDossier(OptionsTournoi &o) {
 // The players, once each, the gauntlet's first; their programs by name.
 Erreur choisirJoueurs(OptionsTournoi &o, std::map<std::string, std::string> &programmes) {
     if (const Erreur e = nommerJoueurs(o)) return e;
-    for (const std::string &j : o.joueurs)
-        if (const Erreur e = trouverProgramme(j, programmes[j])) return e;
+    // Every player is found before any game: a missing one stops the tournament at once.
+    for (Joueur &j : o.equipe) {
+        if (const Erreur e = preparerJoueur(j)) return e;
+        programmes[j.nom] = j.chemin;
+    }
     return {};
 }
 
@@ -254,6 +266,8 @@ std::string hypothesesEnMots(const Hypotheses &h) {
 Erreur ouvrirRegistre(const OptionsTournoi &o, Ecriture &ecriture, std::vector<Partie> &parties) {
     Reglages ici;
     ici.joueurs = o.joueurs;
+    for (const Joueur &j : o.equipe)
+        if (!joueurSimple(j)) ici.configurations.push_back(j);
     ici.gauntlet = o.gauntlet;
     ici.parties = o.parties;
     ici.plis = o.plis;
@@ -334,20 +348,43 @@ int testerSprt(const OptionsTournoi &o, const std::map<std::string, std::string>
 } // namespace
 
 Erreur nommerJoueurs(OptionsTournoi &o) {
-    if (o.joueurs.empty()) prendreJoueursDuDossier(o);
-    if (!o.gauntlet.empty() &&
-        std::find(o.joueurs.begin(), o.joueurs.end(), o.gauntlet) == o.joueurs.end())
-        o.joueurs.insert(o.joueurs.begin(), o.gauntlet);
-    std::set<std::string> vus;
-    std::erase_if(o.joueurs, [&](const std::string &j) { return !vus.insert(j).second; });
-    if (o.joueurs.size() < 2) return echec("il faut au moins deux joueurs pour un tournoi");
+    std::vector<Joueur> fichier;
+    if (!o.fichierJoueurs.empty())
+        if (Erreur e = lireFichierJoueurs(o.fichierJoueurs, fichier)) return e;
+    if (o.joueurs.empty() && fichier.empty()) prendreJoueursDuDossier(o);
+    std::vector<Joueur> equipe;
+    // A test takes the two players of its command line, or else those of the file.
+    if (!(o.sprt && !o.joueurs.empty()))
+        for (const Joueur &j : fichier)
+            if (Erreur e = ajouterJoueur(equipe, j)) return e;
+    if (Erreur e = choisirJoueurs(o.joueurs, fichier, equipe)) return e;
+    if (!o.gauntlet.empty()) {
+        // The gauntlet is one of the players by its name, or a player of its own, put first.
+        std::vector<Joueur> seul;
+        bool present = false;
+        for (const Joueur &j : equipe) present = present || j.nom == o.gauntlet;
+        if (!present) {
+            if (Erreur e = choisirJoueurs({o.gauntlet}, fichier, seul)) return e;
+            for (const Joueur &j : equipe)
+                if (Erreur e = ajouterJoueur(seul, j)) return e;
+            equipe = std::move(seul);
+            o.gauntlet = equipe[0].nom;
+        }
+    }
+    if (equipe.size() < 2) return echec("il faut au moins deux joueurs pour un tournoi");
     if (o.sprt && !o.gauntlet.empty()) {
-        // The test's first player is the gauntlet's.
-        if (o.joueurs.size() != 2)
+        // A test inside a gauntlet: its first player is the gauntlet's.
+        if (equipe.size() != 2)
             return echec("--elo0 et --elo1 vont avec un --gauntlet de deux joueurs, par exemple : "
                          "arbitre tournoi --gauntlet A B --elo0 0 --elo1 10");
-        if (o.joueurs[0] != o.gauntlet) std::swap(o.joueurs[0], o.joueurs[1]);
+        if (equipe[0].nom != o.gauntlet) std::swap(equipe[0], equipe[1]);
     }
+    if (o.sprt && equipe.size() != 2)
+        return echec("un test oppose deux joueurs, pas " + std::to_string(equipe.size()) +
+                     " : nommez A et B");
+    o.equipe = std::move(equipe);
+    o.joueurs.clear();
+    for (const Joueur &j : o.equipe) o.joueurs.push_back(j.nom);
     return {};
 }
 

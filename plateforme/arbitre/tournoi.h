@@ -3,6 +3,7 @@
 // it ends, so that a stopped tournament is resumed by running the same command again.
 #pragma once
 
+#include "joueur.h"
 #include "partie.h"
 #include "siege.h"
 #include "sprt.h"
@@ -14,7 +15,9 @@
 namespace arbitre {
 
 struct OptionsTournoi {
-    std::vector<std::string> joueurs; // names of programs of the referee's folder, or paths
+    std::vector<std::string> joueurs; // players as given: words, then their names (nommerJoueurs)
+    std::string fichierJoueurs;       // a JSON file of players (--joueurs)
+    std::vector<Joueur> equipe;       // the players, in the order of joueurs (nommerJoueurs)
     std::string gauntlet;             // when set: this player against every other
     int parties = 2;                  // openings per pair
     int plis = 4;                     // random moves of each opening
@@ -37,8 +40,10 @@ struct OptionsTournoi {
 // Runs the tournament; returns the exit status (0, 1 on an error, 128+signal when interrupted).
 int tournoi(OptionsTournoi options);
 
-// The tournament's players, once each, the gauntlet's first; without players named, the computer
-// players of the referee's folder. An error when fewer than two remain.
+// The tournament's players, once each, the gauntlet's first: those of the file of players, then
+// those of the command line (a word naming a player of the file is that player); in a test, the
+// two of the command line, or else of the file. Without players given, the computer players of
+// the referee's folder. An error when fewer than two remain. joueurs then holds their names.
 Erreur nommerJoueurs(OptionsTournoi &o);
 
 // The computer players of the referee's own folder: its programs named ia_*.

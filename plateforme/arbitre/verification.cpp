@@ -1,5 +1,6 @@
 #include "verification.h"
 
+#include "joueur.h"
 #include "partie.h"
 #include "processus.h"
 #include "siege.h"
@@ -21,13 +22,14 @@ std::string machine() {
 }
 
 // What is wrong with one player, or nothing: found, started, greeted, stopped.
-std::string verifier(const std::string &nom, const OptionsTournoi &o, int interruption,
-                     bool &interrompu, std::string &chemin) {
-    if (trouverProgramme(nom, chemin)) return "introuvable (" + chemin + " n'est pas un programme)";
+std::string verifier(Joueur &joueur, const OptionsTournoi &o, int interruption, bool &interrompu) {
+    if (trouverProgramme(joueur.programme, joueur.chemin))
+        return "introuvable (" + joueur.chemin + " n'est pas un programme)";
+    if (const Erreur e = preparerJoueur(joueur)) return e.raison;
     Siege siege;
-    // Its commentary goes nowhere: the check's output is one line per player.
-    if (const Erreur e = lancer({chemin, o.bacASable, o.limites, -1, -2, ""}, siege))
-        return "ne démarre pas : " + e.raison;
+    Lancement lancement = lancementDe(joueur, o.bacASable, o.limites);
+    lancement.destination = -2; // its commentary goes nowhere: one line per player here
+    if (const Erreur e = lancer(lancement, siege)) return "ne démarre pas : " + e.raison;
     const Faute f = accueillir(siege, JAUNE, Options{}.delaiAccueilMs, interruption, interrompu);
     arreter(siege, f.genre.empty() ? 2000 : 0);
     if (!f.genre.empty()) return "ne salue pas : " + f.detail + " (" + f.genre + ")";
@@ -45,10 +47,10 @@ int verifierJoueurs(OptionsTournoi o) {
     devenirFaucheur();
     const int interruption = descripteurInterruption();
     std::string absents;
-    for (const std::string &nom : o.joueurs) {
+    for (Joueur &joueur : o.equipe) {
         bool interrompu = false;
-        std::string chemin;
-        const std::string faute = verifier(nom, o, interruption, interrompu, chemin);
+        const std::string faute = verifier(joueur, o, interruption, interrompu);
+        const std::string &nom = joueur.nom, &chemin = joueur.chemin;
         faucherOrphelins();
         if (interrompu) return 128 + signalRecu();
         if (faute.empty())
