@@ -187,6 +187,11 @@ std::string reglagesVersJson(const Reglages &r) {
                     {"tranche", {r.tranche, r.tranches}}};
     json j = {{"version", 1}, {"tournoi", t}};
     if (!r.sprt.empty()) j["tournoi"]["sprt"] = r.sprt;
+    // Written only for a suite, so that the settings of drawn openings read as before.
+    if (!r.empreinte.empty())
+        j["tournoi"]["ouvertures"] = {{"fichier", texteVersJson(r.ouvertures)},
+                                      {"empreinte", r.empreinte},
+                                      {"melanger", r.melanger}};
     return j.dump();
 }
 
@@ -210,6 +215,16 @@ Erreur lireLigne(const std::string &ligne, Partie &p, Reglages &reglages, bool &
             reglages.tranche = int(entier(t.at("tranche").at(0), 1, INT32_MAX));
             reglages.tranches = int(entier(t.at("tranche").at(1), 1, INT32_MAX));
             if (t.contains("sprt")) reglages.sprt = t.at("sprt").get<std::string>();
+            if (t.contains("ouvertures")) {
+                const json &o = t.at("ouvertures");
+                reglages.ouvertures = texteDepuisJson(o.at("fichier"));
+                reglages.empreinte = o.at("empreinte").get<std::string>();
+                if (reglages.empreinte.size() != 16 ||
+                    reglages.empreinte.find_first_not_of("0123456789abcdef") != std::string::npos)
+                    throw std::runtime_error("empreinte d'ouvertures invalide : " +
+                                             extrait(reglages.empreinte));
+                reglages.melanger = o.at("melanger").get<bool>();
+            }
             return {};
         }
         p = Partie{};

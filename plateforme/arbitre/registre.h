@@ -25,6 +25,11 @@ struct Reglages {
     long memoireMio = 0;
     std::string sprt; // a test's hypotheses, in words; empty for a tournament
     int tranche = 1, tranches = 1;
+    // Openings from a suite file (empty: drawn): its name as given, the digest of its openings
+    // in hexadecimal (what is compared: the same suite under another path is the same), and
+    // whether its order was shuffled.
+    std::string ouvertures, empreinte;
+    bool melanger = false;
 };
 
 // What differs between the settings here and those of a file, in words ("graine : 1 ici, 2 dans

@@ -15,7 +15,7 @@ namespace arbitre {
 struct OptionsTournoi {
     std::vector<std::string> joueurs; // names of programs of the referee's folder, or paths
     std::string gauntlet;             // when set: this player against every other
-    int parties = 2;                  // openings per pair
+    int parties = 2;                  // openings per pair; 0 with a suite: all of its openings
     int plis = 4;                     // random moves of each opening
     uint64_t graine = 1;              // the openings' draws
     int jobs = 0;                     // games at once; 0: the number of cores
@@ -29,6 +29,8 @@ struct OptionsTournoi {
     bool csv = false;
     bool sprt = false;     // a test of the first player against the second, pair after pair
     Hypotheses hypotheses; // its hypotheses; `parties` is then the most pairs it may play
+    std::string fichierOuvertures; // openings from this suite file instead of drawn
+    bool melanger = false;         // the suite's order shuffled by the seed
 };
 
 // Runs the tournament; returns the exit status (0, 1 on an error, 128+signal when interrupted).
