@@ -307,11 +307,11 @@ void direCeQuiManque(const std::vector<std::string> &fichiers,
         // The openings of a suite are not in the settings (only its digest): its games are then
         // told apart by their players alone, each pair owing one game per opening and colour.
         const bool suite = !t.empreinte.empty();
-        const Calendrier c = etablirCalendrier(
-            t.joueurs, programmes, t.gauntlet,
-            suite ? std::vector<Ouverture>(size_t(t.parties))
-                  : ouverturesTirees(t.parties, t.plis, t.graine),
-            i, n);
+        const Calendrier c =
+            etablirCalendrier(t.joueurs, programmes, t.gauntlet,
+                              suite ? std::vector<Ouverture>(size_t(t.parties))
+                                    : ouverturesTirees(t.parties, t.plis, t.graine),
+                              i, n);
         std::vector<std::string> siens;
         std::vector<Partie> jouees;
         for (size_t k = 0; k < registres.size(); ++k)

@@ -96,8 +96,9 @@ void declarerLimites(CLI::App &app, Limites &limites, bool &sansBac) {
 // and the players' limits.
 void declarerOptionsDeSerie(CLI::App &app, OptionsTournoi &o, std::string &sansCoup,
                             bool &sansBac) {
-    CLI::Option *plis = app.add_option("--plis", o.plis, "coups tirés au hasard de chaque ouverture")
-        ->check(CLI::Range(0, 40));
+    CLI::Option *plis =
+        app.add_option("--plis", o.plis, "coups tirés au hasard de chaque ouverture")
+            ->check(CLI::Range(0, 40));
     CLI::Option *suite =
         app.add_option("--ouvertures", o.fichierOuvertures,
                        "ouvertures lues dans ce fichier, une par ligne, au lieu d'être tirées "

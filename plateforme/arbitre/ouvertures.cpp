@@ -80,9 +80,7 @@ std::vector<int> casesParRangee() {
     return n;
 }
 
-// Cells, heights and colours as written; then what the rules imply of a position reached from
-// the start: every move puts one stack on another, so the 48 pieces stay (24 of each colour),
-// each move leaves one stack fewer, and the turns alternate from yellow.
+// Cells, heights and colours as written; then what verifierPosition asks of them.
 Erreur lirePosition(const std::string &rangees, const std::string &trait, Position &p) {
     p = Position{};
     if (trait == "jaune")
@@ -122,8 +120,7 @@ Erreur lirePosition(const std::string &rangees, const std::string &trait, Positi
             col = Colonne{uint8_t(rangees[i + 1] - '0'), uint8_t(c == 'J' ? JAUNE : ROUGE)};
             i += 2;
         } else {
-            return echec("case " + std::to_string(cellule) + " : " +
-                         cite(rangees.substr(i, 2)) +
+            return echec("case " + std::to_string(cellule) + " : " + cite(rangees.substr(i, 2)) +
                          " invalide (attendu : « . » pour une case vide, ou J ou R suivi d'une "
                          "hauteur de 1 à 5)");
         }
@@ -134,7 +131,21 @@ Erreur lirePosition(const std::string &rangees, const std::string &trait, Positi
     if (rangee + 1 != attendues.size())
         return echec(std::to_string(rangee + 1) + " rangées au lieu de " +
                      std::to_string(attendues.size()));
+    return verifierPosition(p);
+}
 
+// Where a whole file is refused: the file and the line.
+Erreur aLaLigne(const std::string &fichier, long numero, const std::string &raison) {
+    return echec(affichable(fichier) + ", ligne " + std::to_string(numero) + " : " + raison);
+}
+
+} // namespace
+
+Erreur verifierPosition(const Position &p) {
+    if (p.tour != JAUNE && p.tour != ROUGE) return echec("trait inconnu");
+    for (const Colonne &c : p.colonnes)
+        if (c.hauteur > HAUTEUR_MAX || c.sommet > ROUGE || (c.hauteur == 0) != (c.sommet == VIDE))
+            return echec("case invalide");
     int pieces = 0, piles = 0, sommets[3] = {}, dessous[3] = {};
     for (const Colonne &c : p.colonnes) {
         if (c.hauteur == 0) continue;
@@ -164,13 +175,6 @@ Erreur lirePosition(const std::string &rangees, const std::string &trait, Positi
     return {};
 }
 
-// Where a whole file is refused: the file and the line.
-Erreur aLaLigne(const std::string &fichier, long numero, const std::string &raison) {
-    return echec(affichable(fichier) + ", ligne " + std::to_string(numero) + " : " + raison);
-}
-
-} // namespace
-
 Erreur lireOuverture(const std::string &ligne, Ouverture &o) {
     o = Ouverture{plateau::POSITION_DEPART, {}};
     const std::vector<std::string> m = mots(ligne);
@@ -188,7 +192,8 @@ Erreur lireOuverture(const std::string &ligne, Ouverture &o) {
     Position p = o.depart;
     for (size_t k = 0; k < m.size(); ++k) {
         Coup c{};
-        if (Erreur e = lireCoup(m[k], c)) return echec("coup " + std::to_string(k + 1) + " : " + e.raison);
+        if (Erreur e = lireCoup(m[k], c))
+            return echec("coup " + std::to_string(k + 1) + " : " + e.raison);
         if (getCoupsLegaux(p).nombre == 0)
             return echec("coup " + std::to_string(k + 1) + " (" + enTexte(c) +
                          ") : la partie est déjà finie");

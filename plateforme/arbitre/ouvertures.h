@@ -38,6 +38,11 @@ struct Suite {
 // One line of a suite (not blank, not a comment); an error says what is wrong with it.
 Erreur lireOuverture(const std::string &ligne, Ouverture &ouverture);
 
+// Whether a position could be reached from the start: every move puts one stack on another, so
+// the 48 pieces stay (24 of each colour, each stack's top showing one of them), each move leaves
+// one stack fewer, and the turns alternate from yellow. An error says what is wrong.
+Erreur verifierPosition(const Position &position);
+
 // Reads a suite file; a fault names the file and the line. A suite without an opening is refused.
 Erreur lireSuite(const std::string &fichier, Suite &suite);
 

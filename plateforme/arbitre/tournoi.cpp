@@ -107,12 +107,13 @@ struct Parties : Ouvrage {
         const Ouverture &jouee = calendrier.ouvertures[size_t(r.ouverture)];
         std::string ouverture;
         if (!o.fichierOuvertures.empty())
-            ouverture = "Ouverture de " + affichable(o.fichierOuvertures) + " : " +
-                        ouvertureEnTexte(jouee);
+            ouverture =
+                "Ouverture de " + affichable(o.fichierOuvertures) + " : " + ouvertureEnTexte(jouee);
         else {
             for (const Coup &c : jouee.coups)
                 ouverture += " " + std::to_string(c.origine) + "-" + std::to_string(c.destination);
-            ouverture = "Ouverture tirée par l'arbitre :" + (jouee.coups.empty() ? " aucune" : ouverture);
+            ouverture =
+                "Ouverture tirée par l'arbitre :" + (jouee.coups.empty() ? " aucune" : ouverture);
         }
         dprintf(journal,
                 "Partie %d du tournoi : jaune = %s, rouge = %s\n%s\n"
@@ -314,8 +315,8 @@ int testerSprt(const OptionsTournoi &o, const Suite &suite,
         fflush(stdout);
         if (b.decision != 0 || ouvertures >= o.parties) break;
         ouvertures = std::min(o.parties, ouvertures + parRonde);
-        const Calendrier calendrier = etablirCalendrier(
-            o.joueurs, programmes, "", ouverturesDe(o, suite, ouvertures), 1, 1);
+        const Calendrier calendrier =
+            etablirCalendrier(o.joueurs, programmes, "", ouverturesDe(o, suite, ouvertures), 1, 1);
         const std::vector<Rencontre> aJouer = restantes(calendrier, parties);
         Parties ouvrage(o, calendrier, aJouer);
         Enregistrement recolte(o, ecriture, aJouer, parties);

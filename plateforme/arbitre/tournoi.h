@@ -27,8 +27,8 @@ struct OptionsTournoi {
     std::string journaux;          // folder for the players' output; empty: nowhere
     int tranche = 1, tranches = 1; // play only share `tranche` of `tranches`
     bool csv = false;
-    bool sprt = false;     // a test of the first player against the second, pair after pair
-    Hypotheses hypotheses; // its hypotheses; `parties` is then the most pairs it may play
+    bool sprt = false;             // a test of the first player against the second, pair after pair
+    Hypotheses hypotheses;         // its hypotheses; `parties` is then the most pairs it may play
     std::string fichierOuvertures; // openings from this suite file instead of drawn
     bool melanger = false;         // the suite's order shuffled by the seed
 };

@@ -7,6 +7,7 @@
 #include "plateau.h"
 #include "sprt.h"
 
+#include <nlohmann/json.hpp>
 #include <set>
 
 namespace {
@@ -43,8 +44,7 @@ TEST(Ouvertures, BonnesLignesLuesEtRelues) {
         {"départ", {}, plateau::POSITION_DEPART, "départ"},
         {"position " + DEPART + " jaune", {}, plateau::POSITION_DEPART, "départ"},
         {"position " + APRES_0_1 + " rouge", {}, apres01, "position " + APRES_0_1 + " rouge"},
-        {"position   " + APRES_0_1 + "   rouge  ", {}, apres01,
-         "position " + APRES_0_1 + " rouge"},
+        {"position   " + APRES_0_1 + "   rouge  ", {}, apres01, "position " + APRES_0_1 + " rouge"},
     };
     for (const Cas &c : cas) {
         Ouverture o;
@@ -168,8 +168,8 @@ std::vector<std::string> ouverturesJouees(const std::vector<Partie> &parties) {
 TEST_F(Suites, TournoiJoueLaSuiteDansLOrdreChaqueOuvertureDeuxFois) {
     const std::vector<std::string> lignes = {"0-1 2-3", "position " + APRES_0_1 + " rouge",
                                              "départ"};
-    const std::string chemin = suite("# trois ouvertures\n" + lignes[0] + "\n\n" + lignes[1] +
-                                     "\n" + lignes[2] + "\n");
+    const std::string chemin =
+        suite("# trois ouvertures\n" + lignes[0] + "\n\n" + lignes[1] + "\n" + lignes[2] + "\n");
     const std::string a = faute("premier"), b = "ia_glouton";
     const Execution e = arbitre({"tournoi", "--ouvertures", chemin, "--jobs", "1", "--sans-coup",
                                  "hasard", "--sortie", record(), a, b});
@@ -198,6 +198,21 @@ TEST_F(Suites, TournoiJoueLaSuiteDansLOrdreChaqueOuvertureDeuxFois) {
     const Execution c = arbitre({"classement", record()});
     EXPECT_EQ(c.statut, 0) << c.err;
     EXPECT_EQ(c.err, "");
+    // A record whose start the rules could not reach is refused with its line, by every reader.
+    std::vector<std::string> lignesDuFichier;
+    ASSERT_FALSE(lireLignes(record(), lignesDuFichier));
+    nlohmann::json j = nlohmann::json::parse(lignesDuFichier.at(3)); // game 3, from the position
+    j["depart"]["colonnes"][1] = {3, 1};
+    const std::string abime = dossier + "/abime.jsonl";
+    std::ofstream(abime) << lignesDuFichier[0] << "\n" << j.dump() << "\n";
+    for (const std::vector<std::string> &commande :
+         {std::vector<std::string>{"classement", abime}, {"rejouer", abime, "1"}}) {
+        const Execution x = arbitre(commande);
+        EXPECT_EQ(x.statut, 1);
+        EXPECT_EQ(x.err, "arbitre : " + abime +
+                             ", ligne 2 : partie incohérente : départ impossible : 49 pièces au "
+                             "lieu de 48\n");
+    }
 
     // --parties takes the first openings of the suite.
     const std::string deux = dossier + "/deux.jsonl";
@@ -222,10 +237,9 @@ TEST_F(Suites, MelangeeSelonLaGraineEtReproductible) {
     // Each game's opening, once per opening (both colours play it, one after the other).
     auto ordre = [&](const std::string &graine, const std::string &parties) {
         const std::string sortie = dossier + "/m" + graine + "-" + parties + ".jsonl";
-        const Execution e =
-            arbitre({"tournoi", "--ouvertures", chemin, "--melanger", "--graine", graine,
-                     "--parties", parties, "--jobs", "1", "--sans-coup", "hasard", "--sortie",
-                     sortie, faute("premier"), "ia_glouton"});
+        const Execution e = arbitre({"tournoi", "--ouvertures", chemin, "--melanger", "--graine",
+                                     graine, "--parties", parties, "--jobs", "1", "--sans-coup",
+                                     "hasard", "--sortie", sortie, faute("premier"), "ia_glouton"});
         EXPECT_EQ(e.statut, 0) << e.err;
         std::vector<Partie> ps;
         EXPECT_FALSE(lireParties(sortie, ps));
@@ -253,9 +267,9 @@ TEST_F(Suites, MelangeeSelonLaGraineEtReproductible) {
 TEST_F(Suites, RepriseAvecUneAutreSuiteRefusee) {
     const std::string chemin = suite("0-1\n2-3\n");
     auto commande = [&](std::vector<std::string> plus) {
-        std::vector<std::string> a = {"tournoi", "--ouvertures", chemin,     "--jobs",  "1",
-                                      "--sans-coup", "hasard",   "--sortie", record(),
-                                      faute("premier"), "ia_glouton"};
+        std::vector<std::string> a = {"tournoi", "--ouvertures",   chemin,      "--jobs",
+                                      "1",       "--sans-coup",    "hasard",    "--sortie",
+                                      record(),  faute("premier"), "ia_glouton"};
         a.insert(a.end(), plus.begin(), plus.end());
         return a;
     };
@@ -283,8 +297,8 @@ TEST_F(Suites, RepriseAvecUneAutreSuiteRefusee) {
     };
     e = arbitre(commande({"--melanger"}));
     EXPECT_EQ(e.statut, 1);
-    EXPECT_EQ(e.err, refus("ouvertures : " + ici + ", mélangée) ici, " + ici +
-                           ") dans le fichier"));
+    EXPECT_EQ(e.err,
+              refus("ouvertures : " + ici + ", mélangée) ici, " + ici + ") dans le fichier"));
     e = arbitre({"tournoi", "--jobs", "1", "--sans-coup", "hasard", "--sortie", record(),
                  "--parties", "2", faute("premier"), "ia_glouton"});
     EXPECT_EQ(e.statut, 1);
@@ -303,9 +317,9 @@ TEST_F(Suites, RepriseAvecUneAutreSuiteRefusee) {
 
 TEST_F(Suites, SprtDepuisUneSuiteRepriseAuDebut) {
     const std::string chemin = suite("0-1\nposition " + APRES_0_1 + " rouge\n");
-    const Execution e = arbitre({"sprt", faute("premier"), "ia_glouton", "--ouvertures", chemin,
-                                 "--parties", "3", "--jobs", "1", "--sans-coup", "hasard",
-                                 "--sortie", record()});
+    const Execution e =
+        arbitre({"sprt", faute("premier"), "ia_glouton", "--ouvertures", chemin, "--parties", "3",
+                 "--jobs", "1", "--sans-coup", "hasard", "--sortie", record()});
     ASSERT_EQ(e.statut, 0) << e.err;
     // Three pairs from a suite of two: the first opening is played again, and counts again.
     EXPECT_NE(e.out.find("; paires 3 : "), std::string::npos) << e.out;
