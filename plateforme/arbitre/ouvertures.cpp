@@ -221,7 +221,6 @@ Erreur lireSuite(const std::string &fichier, Suite &suite) {
     long numero = 0;
     std::string ligne;
     bool tropLongue = false;
-    char morceau[1024];
     auto traiter = [&] {
         ++numero;
         if (tropLongue)
@@ -236,16 +235,21 @@ Erreur lireSuite(const std::string &fichier, Suite &suite) {
         else
             suite.ouvertures.push_back(std::move(o));
     };
-    while (!erreur && fgets(morceau, sizeof morceau, f)) {
-        const size_t n = strlen(morceau);
-        const bool finDeLigne = n > 0 && morceau[n - 1] == '\n';
-        if (!tropLongue) ligne.append(morceau, n - finDeLigne);
-        if (ligne.size() > LIGNE_SUITE_MAX) tropLongue = true, ligne.clear();
-        if (!finDeLigne && !feof(f)) continue;
+    // Byte by byte (the stream is buffered): a NUL stays in its line, where it is refused, and a
+    // line too long is never held whole.
+    for (int c; !erreur && (c = getc(f)) != EOF;) {
+        if (c != '\n') {
+            if (ligne.size() < LIGNE_SUITE_MAX)
+                ligne += char(c);
+            else
+                tropLongue = true;
+            continue;
+        }
         traiter();
         ligne.clear();
         tropLongue = false;
     }
+    if (!erreur && (!ligne.empty() || tropLongue)) traiter(); // a last line without its newline
     if (!erreur && ferror(f)) erreur = echec(affichable(fichier) + " : " + strerror(errno));
     fclose(f);
     if (erreur) return erreur;

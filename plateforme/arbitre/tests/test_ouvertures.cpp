@@ -7,6 +7,7 @@
 #include "plateau.h"
 #include "sprt.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -145,6 +146,10 @@ TEST_F(Suites, MauvaisesLignesRefuseesAvecLeurNumero) {
                             "commencent par # sont ignorées)"},
         {"0-1\n" + std::string(5000, ' ') + "2-3\n", "ligne 2 : ligne de plus de 4096 octets"},
         {"0-1\n0-1\xff\n", "ligne 2 : coup 1 : « 0-1\\xff »" + pasUnCoup},
+        {"0-1\n" + std::string("2-3\0 4-5", 8) + "\n",
+         "ligne 2 : coup 1 : « 2-3\\x00 »" + pasUnCoup},
+        {"0-1\n2-3 " + std::string(4092, ' ') + "9-9", "ligne 2 : ligne de plus de 4096 octets"},
+        {"0-1\n0-48", "ligne 2 : coup 1 : case 48 hors du plateau (les cases vont de 0 à 47)"},
     };
     for (const CasFichier &c : fichiers) {
         const std::string chemin = suite(c.texte);
@@ -171,8 +176,9 @@ TEST_F(Suites, TournoiJoueLaSuiteDansLOrdreChaqueOuvertureDeuxFois) {
     const std::string chemin =
         suite("# trois ouvertures\n" + lignes[0] + "\n\n" + lignes[1] + "\n" + lignes[2] + "\n");
     const std::string a = faute("premier"), b = "ia_glouton";
-    const Execution e = arbitre({"tournoi", "--ouvertures", chemin, "--jobs", "1", "--sans-coup",
-                                 "hasard", "--sortie", record(), a, b});
+    const Execution e =
+        arbitre({"tournoi", "--ouvertures", chemin, "--jobs", "1", "--sans-coup", "hasard",
+                 "--sortie", record(), "--journaux", dossier + "/j", a, b});
     ASSERT_EQ(e.statut, 0) << e.err;
     EXPECT_EQ(e.out.rfind("Tournoi : 2 joueurs, 6 parties ; 1 à la fois.\n", 0), 0u) << e.out;
     const std::vector<Partie> ps = parties();
@@ -182,6 +188,15 @@ TEST_F(Suites, TournoiJoueLaSuiteDansLOrdreChaqueOuvertureDeuxFois) {
         EXPECT_EQ(ps[k].jaune, k % 2 == 0 ? a : b) << k;
         EXPECT_EQ(ps[k].rouge, k % 2 == 0 ? b : a) << k;
     }
+    // Each log names its opening as the suite writes it.
+    std::string fichier = a;
+    std::replace(fichier.begin(), fichier.end(), '/', '_');
+    const std::string journal = lire(dossier + "/j/3-" + fichier + "-ia_glouton.log");
+    EXPECT_EQ(journal.rfind("Partie 3 du tournoi : jaune = " + a + ", rouge = " + b +
+                                "\nOuverture de " + chemin + " : " + lignes[1] + "\n",
+                            0),
+              0u)
+        << journal.substr(0, 300);
     // From the position, red moved first.
     ASSERT_FALSE(ps[2].coups.empty());
     EXPECT_EQ(ps[2].coups[0].couleur, ROUGE);
@@ -224,6 +239,28 @@ TEST_F(Suites, TournoiJoueLaSuiteDansLOrdreChaqueOuvertureDeuxFois) {
     ASSERT_FALSE(lireParties(deux, ps2));
     EXPECT_EQ(ouverturesJouees(ps2),
               (std::vector<std::string>{lignes[0], lignes[0], lignes[1], lignes[1]}));
+}
+
+TEST_F(Suites, VerificationDesMachinesLitLaSuite) {
+    const std::string chemin = suite("0-1\n2-3\n");
+    Suite s;
+    ASSERT_FALSE(lireSuite(chemin, s));
+    Execution e =
+        arbitre({"tournoi", "--verifier", "--ouvertures", chemin, "ia_glouton", "ia_discret"});
+    EXPECT_EQ(e.statut, 0) << e.err;
+    EXPECT_EQ(e.out.rfind("Ouvertures : " + chemin + ", 2 ouvertures (empreinte " +
+                              enHexadecimal(s.empreinte) + ")\nia_glouton : prêt (",
+                          0),
+              0u)
+        << e.out;
+    char machine[256] = {};
+    gethostname(machine, sizeof machine - 1);
+    e = arbitre({"tournoi", "--verifier", "--ouvertures", dossier + "/absente", "ia_glouton",
+                 "ia_discret"});
+    EXPECT_EQ(e.statut, 1);
+    EXPECT_EQ(e.out, "");
+    EXPECT_EQ(e.err, "arbitre : sur " + std::string(machine) + " : " + dossier +
+                         "/absente : No such file or directory\n");
 }
 
 TEST_F(Suites, MelangeeSelonLaGraineEtReproductible) {
