@@ -1,7 +1,6 @@
 #include "registre.h"
 
 #include "enregistrement.h"
-#include "ouvertures.h"
 #include "plateau.h"
 #include "texte.h"
 
@@ -81,9 +80,6 @@ std::string difference(const Reglages &ici, const Reglages &fichier, bool avecTr
 }
 
 Erreur verifierPartie(const Partie &p) {
-    // A game may start from a suite's position: one that the rules could have reached.
-    if (const Erreur e = verifierPosition(p.depart))
-        return echec("départ impossible : " + e.raison);
     Position position = p.depart;
     for (const Coup &c : p.ouverture) {
         if (!estLegal(position, c))

@@ -289,14 +289,15 @@ Erreur ouvrirRegistre(const OptionsTournoi &o, const Suite &suite, Ecriture &ecr
     return {};
 }
 
-// A test of the first player against the second: pairs of games on one opening, a few at a time,
-// until the ratio crosses a bound (or the most pairs allowed are played). The file holds its
-// settings and games like a tournament's, so that it resumes the same way.
 // The first `parties` openings of the series: drawn, or from the suite.
 std::vector<Ouverture> ouverturesDe(const OptionsTournoi &o, const Suite &suite, int parties) {
     if (o.fichierOuvertures.empty()) return ouverturesTirees(parties, o.plis, o.graine);
     return ouverturesDeSuite(suite.ouvertures, parties, o.melanger, o.graine);
 }
+
+// A test of the first player against the second: pairs of games on one opening, a few at a time,
+// until the ratio crosses a bound (or the most pairs allowed are played). The file holds its
+// settings and games like a tournament's, so that it resumes the same way.
 
 int testerSprt(const OptionsTournoi &o, const Suite &suite,
                const std::map<std::string, std::string> &programmes, Ecriture &ecriture,

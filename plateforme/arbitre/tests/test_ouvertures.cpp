@@ -8,7 +8,6 @@
 #include "sprt.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 #include <set>
 
 namespace {
@@ -213,21 +212,6 @@ TEST_F(Suites, TournoiJoueLaSuiteDansLOrdreChaqueOuvertureDeuxFois) {
     const Execution c = arbitre({"classement", record()});
     EXPECT_EQ(c.statut, 0) << c.err;
     EXPECT_EQ(c.err, "");
-    // A record whose start the rules could not reach is refused with its line, by every reader.
-    std::vector<std::string> lignesDuFichier;
-    ASSERT_FALSE(lireLignes(record(), lignesDuFichier));
-    nlohmann::json j = nlohmann::json::parse(lignesDuFichier.at(3)); // game 3, from the position
-    j["depart"]["colonnes"][1] = {3, 1};
-    const std::string abime = dossier + "/abime.jsonl";
-    std::ofstream(abime) << lignesDuFichier[0] << "\n" << j.dump() << "\n";
-    for (const std::vector<std::string> &commande :
-         {std::vector<std::string>{"classement", abime}, {"rejouer", abime, "1"}}) {
-        const Execution x = arbitre(commande);
-        EXPECT_EQ(x.statut, 1);
-        EXPECT_EQ(x.err, "arbitre : " + abime +
-                             ", ligne 2 : partie incohérente : départ impossible : 49 pièces au "
-                             "lieu de 48\n");
-    }
 
     // --parties takes the first openings of the suite.
     const std::string deux = dossier + "/deux.jsonl";
