@@ -63,6 +63,7 @@ std::string difference(const Reglages &ici, const Reglages &fichier, bool avecTr
              " ici, " + mot(fichier.hasardSansCoup) + " dans le fichier";
     comparer("memoire", ici.memoireMio, fichier.memoireMio);
     comparer("sprt", ici.sprt, fichier.sprt);
+    comparer("cadence", ici.cadence, fichier.cadence);
     if (ici.empreinte != fichier.empreinte || ici.melanger != fichier.melanger) {
         const auto suite = [](const Reglages &r) {
             if (r.empreinte.empty()) return std::string("tirées au hasard");

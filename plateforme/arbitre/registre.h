@@ -23,7 +23,8 @@ struct Reglages {
     double temps = 0;
     bool hasardSansCoup = false;
     long memoireMio = 0;
-    std::string sprt; // a test's hypotheses, in words; empty for a tournament
+    std::string sprt;    // a test's hypotheses, in words; empty for a tournament
+    std::string cadence; // the game clock, "BASE+INC"; empty: none
     int tranche = 1, tranches = 1;
     // Openings from a suite file (empty: drawn): its name as given, the digest of its openings
     // in hexadecimal (what is compared: the same suite under another path is the same), and
