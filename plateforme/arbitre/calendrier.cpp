@@ -9,28 +9,37 @@ namespace arbitre {
 
 namespace {
 
-// What identifies a game in the record file: its players by colour and its opening.
-std::string cle(const std::string &jaune, const std::string &rouge, const std::vector<Coup> &ouv) {
-    std::string k = jaune + '\n' + rouge + '\n';
-    for (const Coup &c : ouv)
-        k += std::to_string(c.origine) + '-' + std::to_string(c.destination) + ' ';
-    return k;
+// What identifies a game in the record file: its players by colour and its opening (its start
+// and its moves: openings given as positions have no moves).
+std::string cle(const std::string &jaune, const std::string &rouge, const Position &depart,
+                const std::vector<Coup> &ouv) {
+    return jaune + '\n' + rouge + '\n' + cleOuverture(depart, ouv);
 }
 
 } // namespace
 
-std::vector<Coup> tirerOuverture(uint64_t graine, int numero, int plis) {
-    std::mt19937_64 hasard(graine * 1000003u + uint64_t(numero));
-    std::vector<Coup> coups;
-    Position p = plateau::POSITION_DEPART;
-    for (int i = 0; i < plis; ++i) {
-        const ListeCoups l = getCoupsLegaux(p);
-        if (l.nombre == 0) break;
-        const Coup c = l.coups[hasard() % uint64_t(l.nombre)];
-        coups.push_back(c);
-        p = jouerCoup(p, c.origine, c.destination);
+std::vector<Ouverture> ouverturesTirees(int parties, int plis, uint64_t graine) {
+    std::vector<Ouverture> r;
+    for (int k = 0; k < parties; ++k)
+        r.push_back({plateau::POSITION_DEPART, tirerOuverture(graine, k, plis)});
+    return r;
+}
+
+std::vector<Ouverture> ouverturesDeSuite(const std::vector<Ouverture> &suite, int parties,
+                                         bool melanger, uint64_t graine) {
+    std::vector<size_t> ordre(suite.size());
+    for (size_t i = 0; i < ordre.size(); ++i) ordre[i] = i;
+    if (melanger) {
+        // Fisher-Yates written out rather than std::shuffle, whose draws the standard leaves to
+        // each library: the same seed gives the same order everywhere. Its own stream, apart
+        // from the openings' and the games' draws.
+        std::mt19937_64 hasard(graine ^ 0x6f75766572747572u);
+        for (size_t i = ordre.size(); i > 1; --i) std::swap(ordre[i - 1], ordre[hasard() % i]);
     }
-    return coups;
+    std::vector<Ouverture> r;
+    for (int k = 0; k < parties && !suite.empty(); ++k)
+        r.push_back(suite[ordre[size_t(k) % suite.size()]]);
+    return r;
 }
 
 uint64_t graineDePartie(uint64_t graine, int numero) {
@@ -44,10 +53,11 @@ uint64_t graineDePartie(uint64_t graine, int numero) {
 
 Calendrier etablirCalendrier(const std::vector<std::string> &joueurs,
                              const std::map<std::string, std::string> &programmes,
-                             const std::string &gauntlet, int parties, int plis, uint64_t graine,
+                             const std::string &gauntlet, std::vector<Ouverture> ouvertures,
                              int tranche, int tranches) {
     Calendrier c;
-    for (int k = 0; k < parties; ++k) c.ouvertures.push_back(tirerOuverture(graine, k, plis));
+    c.ouvertures = std::move(ouvertures);
+    const int parties = int(c.ouvertures.size());
     int numero = 0;
     for (size_t i = 0; i < joueurs.size(); ++i)
         for (size_t j = i + 1; j < joueurs.size(); ++j) {
@@ -68,11 +78,11 @@ Calendrier etablirCalendrier(const std::vector<std::string> &joueurs,
 
 std::vector<Rencontre> restantes(const Calendrier &calendrier, const std::vector<Partie> &jouees) {
     std::multiset<std::string> faites;
-    for (const Partie &p : jouees) faites.insert(cle(p.jaune, p.rouge, p.ouverture));
+    for (const Partie &p : jouees) faites.insert(cle(p.jaune, p.rouge, p.depart, p.ouverture));
     std::vector<Rencontre> r;
     for (const Rencontre &m : calendrier.rencontres) {
-        auto it = faites.find(
-            cle(m.noms[JAUNE], m.noms[ROUGE], calendrier.ouvertures[size_t(m.ouverture)]));
+        const Ouverture &o = calendrier.ouvertures[size_t(m.ouverture)];
+        auto it = faites.find(cle(m.noms[JAUNE], m.noms[ROUGE], o.depart, o.coups));
         if (it != faites.end())
             faites.erase(it);
         else

@@ -3,6 +3,7 @@
 // in the record file are left out, so that running the same command again resumes it.
 #pragma once
 
+#include "ouvertures.h"
 #include "partie.h"
 
 #include <cstdint>
@@ -21,21 +22,25 @@ struct Rencontre {
 };
 
 struct Calendrier {
-    std::vector<std::vector<Coup>> ouvertures;
+    std::vector<Ouverture> ouvertures;
     std::vector<Rencontre> rencontres; // this share's games
 };
 
-// An opening: plis random legal moves from the start, drawn from the seed and the opening number
-// alone, so that every pair plays the same openings and a rerun draws them again.
-std::vector<Coup> tirerOuverture(uint64_t graine, int numero, int plis);
+// The openings of a series: `parties` openings of `plis` random moves drawn from the seed.
+std::vector<Ouverture> ouverturesTirees(int parties, int plis, uint64_t graine);
+
+// The openings of a series from a suite: its first `parties`, in file order or, with melanger,
+// in an order drawn from the seed; past the end of the suite, it is taken again from the start.
+std::vector<Ouverture> ouverturesDeSuite(const std::vector<Ouverture> &suite, int parties,
+                                         bool melanger, uint64_t graine);
 
 // The seed of game number `numero`'s random moves: drawn apart from the openings' draws.
 uint64_t graineDePartie(uint64_t graine, int numero);
 
-// joueurs: names in order; programmes: their paths by name.
+// joueurs: names in order; programmes: their paths by name; every pair plays every opening.
 Calendrier etablirCalendrier(const std::vector<std::string> &joueurs,
                              const std::map<std::string, std::string> &programmes,
-                             const std::string &gauntlet, int parties, int plis, uint64_t graine,
+                             const std::string &gauntlet, std::vector<Ouverture> ouvertures,
                              int tranche, int tranches);
 
 // The games of the calendar that are not among those played (each played game counts once).

@@ -304,15 +304,23 @@ void direCeQuiManque(const std::vector<std::string> &fichiers,
     const int n = t.tranches;
     size_t attendues = 0, faites = 0;
     for (int i = 1; i <= n; ++i) {
+        // The openings of a suite are not in the settings (only its digest): its games are then
+        // told apart by their players alone, each pair owing one game per opening and colour.
+        const bool suite = !t.empreinte.empty();
         const Calendrier c =
-            etablirCalendrier(t.joueurs, programmes, t.gauntlet, t.parties, t.plis, t.graine, i, n);
+            etablirCalendrier(t.joueurs, programmes, t.gauntlet,
+                              suite ? std::vector<Ouverture>(size_t(t.parties))
+                                    : ouverturesTirees(t.parties, t.plis, t.graine),
+                              i, n);
         std::vector<std::string> siens;
         std::vector<Partie> jouees;
         for (size_t k = 0; k < registres.size(); ++k)
             if (registres[k].aReglages && registres[k].reglages.tranche == i) {
                 siens.push_back(fichiers[k]);
-                jouees.insert(jouees.end(), registres[k].parties.begin(),
-                              registres[k].parties.end());
+                for (Partie p : registres[k].parties) {
+                    if (suite) p.depart = Position{}, p.ouverture.clear();
+                    jouees.push_back(std::move(p));
+                }
             }
         const size_t total = c.rencontres.size(), ici = total - restantes(c, jouees).size();
         attendues += total;

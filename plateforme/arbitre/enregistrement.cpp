@@ -245,6 +245,11 @@ std::string reglagesVersJson(const Reglages &r) {
         for (const Joueur &x : r.configurations) c.push_back(configurationVersJson(x));
         j["tournoi"]["configurations"] = c;
     }
+    // Written only for a suite, so that the settings of drawn openings read as before.
+    if (!r.empreinte.empty())
+        j["tournoi"]["ouvertures"] = {{"fichier", texteVersJson(r.ouvertures)},
+                                      {"empreinte", r.empreinte},
+                                      {"melanger", r.melanger}};
     return j.dump();
 }
 
@@ -272,6 +277,16 @@ Erreur lireLigne(const std::string &ligne, Partie &p, Reglages &reglages, bool &
             if (t.contains("configurations"))
                 for (const json &c : t.at("configurations"))
                     reglages.configurations.push_back(configurationDepuisJson(c));
+            if (t.contains("ouvertures")) {
+                const json &o = t.at("ouvertures");
+                reglages.ouvertures = texteDepuisJson(o.at("fichier"));
+                reglages.empreinte = o.at("empreinte").get<std::string>();
+                if (reglages.empreinte.size() != 16 ||
+                    reglages.empreinte.find_first_not_of("0123456789abcdef") != std::string::npos)
+                    throw std::runtime_error("empreinte d'ouvertures invalide : " +
+                                             extrait(reglages.empreinte));
+                reglages.melanger = o.at("melanger").get<bool>();
+            }
             return {};
         }
         p = Partie{};

@@ -5,10 +5,12 @@
 //                                          a person plays a program, at the terminal or in a
 //                                          browser
 //   arbitre rejouer FICHIER [N]            replays game N of a record file (the last by default)
+//   arbitre ouvertures N K                 writes a suite of N distinct random openings
 #include "classement.h"
 #include "enregistrement.h"
 #include "joueur.h"
 #include "navigateur.h"
+#include "ouvertures.h"
 #include "page.h"
 #include "partie.h"
 #include "personne.h"
@@ -110,8 +112,18 @@ void declarerLimites(CLI::App &app, Limites &limites, bool &sansBac) {
 // and the players' limits.
 void declarerOptionsDeSerie(CLI::App &app, OptionsTournoi &o, std::string &sansCoup,
                             bool &sansBac) {
-    app.add_option("--plis", o.plis, "coups tirés au hasard de chaque ouverture")
-        ->check(CLI::Range(0, 40));
+    CLI::Option *plis =
+        app.add_option("--plis", o.plis, "coups tirés au hasard de chaque ouverture")
+            ->check(CLI::Range(0, 40));
+    CLI::Option *suite =
+        app.add_option("--ouvertures", o.fichierOuvertures,
+                       "ouvertures lues dans ce fichier, une par ligne, au lieu d'être tirées "
+                       "(--parties : les N premières, toutes par défaut pour un tournoi ; au-delà "
+                       "de la fin, la suite est reprise depuis le début)")
+            ->excludes(plis);
+    app.add_flag("--melanger", o.melanger,
+                 "joue les ouvertures de --ouvertures dans un ordre tiré de --graine")
+        ->needs(suite);
     app.add_option("--graine", o.graine, "graine des ouvertures")->check(GRAINE);
     app.add_option("--jobs", o.jobs, "parties à la fois (défaut : nombre de cœurs)")
         ->check(CLI::Range(1, 256));
@@ -531,6 +543,21 @@ int main(int argc, char **argv) {
         ->check(CLI::Range(1, 10000000));
     declarerOptionsDeSerie(*test, os, sansCoupSprt, sansBacSprt);
 
+    CLI::App *suiteAleatoire = app.add_subcommand(
+        "ouvertures", "écrit une suite de N ouvertures distinctes de K coups tirés au hasard");
+    int nombreOuvertures = 0, plisOuvertures = 0;
+    uint64_t graineOuvertures = 1;
+    std::string sortieOuvertures;
+    suiteAleatoire->add_option("N", nombreOuvertures, "nombre d'ouvertures")
+        ->required()
+        ->check(CLI::Range(1, 1000000));
+    suiteAleatoire->add_option("K", plisOuvertures, "coups de chaque ouverture")
+        ->required()
+        ->check(CLI::Range(0, 40));
+    suiteAleatoire->add_option("--graine", graineOuvertures, "graine des tirages")->check(GRAINE);
+    suiteAleatoire->add_option("--sortie", sortieOuvertures,
+                               "fichier à écrire (défaut : la sortie standard)");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
@@ -540,6 +567,12 @@ int main(int argc, char **argv) {
     // A clock is the only limit of a series that has one, unless a limit per move is asked too.
     for (OptionsTournoi *o : {&ot, &os})
         if (o->cadence.active() && !o->tempsDonne) o->temps = 0;
+    if (suiteAleatoire->parsed()) {
+        const Erreur e =
+            ecrireSuite(nombreOuvertures, plisOuvertures, graineOuvertures, sortieOuvertures);
+        if (e) fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
+        return e ? 1 : 0;
+    }
     if (test->parsed()) {
         if (joueurA.empty() != joueurB.empty() || (joueurA.empty() && os.fichierJoueurs.empty())) {
             fprintf(stderr, "arbitre : il faut deux joueurs, A et B, par exemple : arbitre sprt "
@@ -561,6 +594,9 @@ int main(int argc, char **argv) {
     }
     if (championnat->parsed()) {
         if (!tranche.empty()) sscanf(tranche.c_str(), "%d/%d", &ot.tranche, &ot.tranches);
+        // From a suite, a pair plays all of its openings unless --parties says otherwise.
+        if (!ot.fichierOuvertures.empty() && championnat->get_option("--parties")->count() == 0)
+            ot.parties = 0;
         ot.hasardSansCoup = sansCoupTournoi == "hasard";
         ot.bacASable = !sansBacTournoi;
         // --elo0 or --elo1 turn a gauntlet of two players into a test of its player against the

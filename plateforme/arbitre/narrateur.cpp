@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace arbitre {
@@ -13,6 +14,8 @@ namespace arbitre {
 void NarrateurTerminal::debut(const Partie &p, const Position &position) {
     printf("Partie : jaune = %s, rouge = %s\n", affichable(p.jaune).c_str(),
            affichable(p.rouge).c_str());
+    if (memcmp(&p.depart, &plateau::POSITION_DEPART, sizeof p.depart) != 0)
+        printf("Départ d'une position donnée, %s au trait\n", nomCouleur(p.depart.tour));
     if (!p.ouverture.empty())
         printf("Ouverture tirée par l'arbitre : %zu coups\n", p.ouverture.size());
     plateau::dessinerPosition(stdout, position, couleurs);

@@ -88,6 +88,15 @@ std::string difference(const Reglages &ici, const Reglages &fichier, bool avecTr
     comparer("memoire", ici.memoireMio, fichier.memoireMio);
     comparer("sprt", ici.sprt, fichier.sprt);
     comparer("cadence", ici.cadence, fichier.cadence);
+    if (ici.empreinte != fichier.empreinte || ici.melanger != fichier.melanger) {
+        const auto suite = [](const Reglages &r) {
+            if (r.empreinte.empty()) return std::string("tirées au hasard");
+            return "« " + affichable(r.ouvertures) + " » (" + r.empreinte +
+                   (r.melanger ? ", mélangée)" : ")");
+        };
+        d += (d.empty() ? "" : ", ") + std::string("ouvertures : ") + suite(ici) + " ici, " +
+             suite(fichier) + " dans le fichier";
+    }
     if (avecTranche && (ici.tranche != fichier.tranche || ici.tranches != fichier.tranches))
         d += std::string(d.empty() ? "" : ", ") + "tranche : " + std::to_string(ici.tranche) + "/" +
              std::to_string(ici.tranches) + " ici, " + std::to_string(fichier.tranche) + "/" +

@@ -28,6 +28,11 @@ struct Reglages {
     std::string sprt;    // a test's hypotheses, in words; empty for a tournament
     std::string cadence; // the game clock, "BASE+INC"; empty: none
     int tranche = 1, tranches = 1;
+    // Openings from a suite file (empty: drawn): its name as given, the digest of its openings
+    // in hexadecimal (what is compared: the same suite under another path is the same), and
+    // whether its order was shuffled.
+    std::string ouvertures, empreinte;
+    bool melanger = false;
 };
 
 // What differs between the settings here and those of a file, in words ("graine : 1 ici, 2 dans

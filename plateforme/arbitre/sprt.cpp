@@ -1,5 +1,7 @@
 #include "sprt.h"
 
+#include "ouvertures.h"
+
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -18,29 +20,25 @@ double eloDe(double s) {
     return -400 * std::log10(1 / s - 1);
 }
 
-std::string cleOuverture(const Partie &p) {
-    std::string k;
-    for (const Coup &c : p.ouverture)
-        k += std::to_string(c.origine) + "-" + std::to_string(c.destination) + " ";
-    return k;
-}
-
 } // namespace
 
 Pentanomial compterPaires(const std::vector<Partie> &parties, const std::string &premier) {
-    // The first player's points (in halves) in each colour of each opening.
-    std::map<std::string, int> enJaune, enRouge;
+    // The first player's points (in halves) in each colour of each opening, in the order played:
+    // an opening played more than once (a suite taken again from its start, or the same moves
+    // drawn twice) makes as many pairs, its k-th yellow game with its k-th red game.
+    std::map<std::string, std::vector<int>> enJaune, enRouge;
     for (const Partie &p : parties) {
         const bool jaune = p.jaune == premier;
         if (!jaune && p.rouge != premier) continue;
         const uint8_t couleur = jaune ? JAUNE : ROUGE;
         const int demis = p.resultat == VIDE ? 1 : p.resultat == couleur ? 2 : 0;
-        (jaune ? enJaune : enRouge)[cleOuverture(p)] = demis;
+        (jaune ? enJaune : enRouge)[cleOuverture(p.depart, p.ouverture)].push_back(demis);
     }
     Pentanomial r;
     for (const auto &[ouverture, a] : enJaune) {
         const auto b = enRouge.find(ouverture);
-        if (b != enRouge.end()) ++r.n[a + b->second];
+        if (b == enRouge.end()) continue;
+        for (size_t k = 0; k < a.size() && k < b->second.size(); ++k) ++r.n[a[k] + b->second[k]];
     }
     return r;
 }

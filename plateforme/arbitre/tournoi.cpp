@@ -67,6 +67,7 @@ struct Parties : Ouvrage {
             ouvrirJournal(journal, r);
         }
         const Joueur *joueurs[3] = {nullptr, &joueurDe(r.noms[JAUNE]), &joueurDe(r.noms[ROUGE])};
+        const Ouverture &ouverture = calendrier.ouvertures[size_t(r.ouverture)];
         Options options;
         for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
             // A player's own clock takes the place of the common one.
@@ -88,16 +89,14 @@ struct Parties : Ouvrage {
             l.destination = journal;
             if (journal >= 0) l.prefixe = std::string(nomCouleur(c)) + " | ";
             if (const Erreur e = lancer(l, s)) {
-                p = partieNonJouee(r.noms, plateau::POSITION_DEPART,
-                                   calendrier.ouvertures[size_t(r.ouverture)], options, c,
+                p = partieNonJouee(r.noms, ouverture.depart, ouverture.coups, options, c,
                                    "lancement", e.raison, silence);
                 lances = false;
                 break;
             }
         }
         if (lances)
-            p = jouerPartie(sieges, r.noms, plateau::POSITION_DEPART,
-                            calendrier.ouvertures[size_t(r.ouverture)], options, silence,
+            p = jouerPartie(sieges, r.noms, ouverture.depart, ouverture.coups, options, silence,
                             interruption);
         for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
             if (!sieges[c]) continue;
@@ -116,15 +115,21 @@ struct Parties : Ouvrage {
 
     // A log opens with the game it is of, and says how its lines are told apart.
     void ouvrirJournal(int journal, const Rencontre &r) const {
+        const Ouverture &jouee = calendrier.ouvertures[size_t(r.ouverture)];
         std::string ouverture;
-        for (const Coup &c : calendrier.ouvertures[size_t(r.ouverture)])
-            ouverture += " " + std::to_string(c.origine) + "-" + std::to_string(c.destination);
+        if (!o.fichierOuvertures.empty())
+            ouverture =
+                "Ouverture de " + affichable(o.fichierOuvertures) + " : " + ouvertureEnTexte(jouee);
+        else {
+            for (const Coup &c : jouee.coups)
+                ouverture += " " + std::to_string(c.origine) + "-" + std::to_string(c.destination);
+            ouverture =
+                "Ouverture tirée par l'arbitre :" + (jouee.coups.empty() ? " aucune" : ouverture);
+        }
         dprintf(journal,
-                "Partie %d du tournoi : jaune = %s, rouge = %s\n"
-                "Ouverture tirée par l'arbitre :%s\n"
+                "Partie %d du tournoi : jaune = %s, rouge = %s\n%s\n"
                 "Chaque ligne d'un joueur commence par sa couleur (« jaune | », « rouge | »).\n\n",
-                r.numero + 1, r.noms[JAUNE].c_str(), r.noms[ROUGE].c_str(),
-                ouverture.empty() ? " aucune" : ouverture.c_str());
+                r.numero + 1, r.noms[JAUNE].c_str(), r.noms[ROUGE].c_str(), ouverture.c_str());
     }
 
     // And ends with how the game ended.
@@ -263,14 +268,20 @@ std::string hypothesesEnMots(const Hypotheses &h) {
 
 // The record file, locked for this referee alone: a new one starts with the tournament's
 // settings; an existing one must hold the same, and its games are those already played.
-Erreur ouvrirRegistre(const OptionsTournoi &o, Ecriture &ecriture, std::vector<Partie> &parties) {
+Erreur ouvrirRegistre(const OptionsTournoi &o, const Suite &suite, Ecriture &ecriture,
+                      std::vector<Partie> &parties) {
     Reglages ici;
     ici.joueurs = o.joueurs;
     for (const Joueur &j : o.equipe)
         if (!joueurSimple(j)) ici.configurations.push_back(j);
     ici.gauntlet = o.gauntlet;
     ici.parties = o.parties;
-    ici.plis = o.plis;
+    ici.plis = o.fichierOuvertures.empty() ? o.plis : 0;
+    if (!o.fichierOuvertures.empty()) {
+        ici.ouvertures = o.fichierOuvertures;
+        ici.empreinte = enHexadecimal(suite.empreinte);
+        ici.melanger = o.melanger;
+    }
     ici.graine = o.graine;
     ici.temps = o.temps;
     if (o.cadence.active()) ici.cadence = ecrireCadence(o.cadence);
@@ -295,11 +306,19 @@ Erreur ouvrirRegistre(const OptionsTournoi &o, Ecriture &ecriture, std::vector<P
     return {};
 }
 
+// The first `parties` openings of the series: drawn, or from the suite.
+std::vector<Ouverture> ouverturesDe(const OptionsTournoi &o, const Suite &suite, int parties) {
+    if (o.fichierOuvertures.empty()) return ouverturesTirees(parties, o.plis, o.graine);
+    return ouverturesDeSuite(suite.ouvertures, parties, o.melanger, o.graine);
+}
+
 // A test of the first player against the second: pairs of games on one opening, a few at a time,
 // until the ratio crosses a bound (or the most pairs allowed are played). The file holds its
 // settings and games like a tournament's, so that it resumes the same way.
-int testerSprt(const OptionsTournoi &o, const std::map<std::string, std::string> &programmes,
-               Ecriture &ecriture, std::vector<Partie> &parties) {
+
+int testerSprt(const OptionsTournoi &o, const Suite &suite,
+               const std::map<std::string, std::string> &programmes, Ecriture &ecriture,
+               std::vector<Partie> &parties) {
     const std::string &premier = o.joueurs[0];
     printf("SPRT : %s contre %s (%s)\n", affichable(premier).c_str(),
            affichable(o.joueurs[1]).c_str(), hypothesesEnMots(o.hypotheses).c_str());
@@ -315,7 +334,7 @@ int testerSprt(const OptionsTournoi &o, const std::map<std::string, std::string>
         if (b.decision != 0 || ouvertures >= o.parties) break;
         ouvertures = std::min(o.parties, ouvertures + parRonde);
         const Calendrier calendrier =
-            etablirCalendrier(o.joueurs, programmes, "", ouvertures, o.plis, o.graine, 1, 1);
+            etablirCalendrier(o.joueurs, programmes, "", ouverturesDe(o, suite, ouvertures), 1, 1);
         const std::vector<Rencontre> aJouer = restantes(calendrier, parties);
         Parties ouvrage(o, calendrier, aJouer);
         Enregistrement recolte(o, ecriture, aJouer, parties);
@@ -416,17 +435,27 @@ int tournoi(OptionsTournoi o) {
     if (o.jobs <= 0) o.jobs = int(std::max(1u, std::thread::hardware_concurrency()));
     if (o.bacASable) o.bacASable = bacASableDisponible();
 
+    // A suite is read, and every opening of it checked, before anything is written or played.
+    Suite suite;
+    if (!o.fichierOuvertures.empty()) {
+        if (const Erreur e = lireSuite(o.fichierOuvertures, suite)) {
+            fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
+            return 2;
+        }
+        if (o.parties == 0) o.parties = int(suite.ouvertures.size());
+    }
     Ecriture ecriture;
     std::vector<Partie> parties;
-    if (const Erreur e = ouvrirRegistre(o, ecriture, parties)) {
+    if (const Erreur e = ouvrirRegistre(o, suite, ecriture, parties)) {
         fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
         fermerEcriture(ecriture);
         return 1;
     }
     devenirFaucheur();
-    if (o.sprt) return testerSprt(o, programmes, ecriture, parties);
-    const Calendrier calendrier = etablirCalendrier(o.joueurs, programmes, o.gauntlet, o.parties,
-                                                    o.plis, o.graine, o.tranche, o.tranches);
+    if (o.sprt) return testerSprt(o, suite, programmes, ecriture, parties);
+    const Calendrier calendrier =
+        etablirCalendrier(o.joueurs, programmes, o.gauntlet, ouverturesDe(o, suite, o.parties),
+                          o.tranche, o.tranches);
     const std::vector<Rencontre> aJouer = restantes(calendrier, parties);
     const size_t total = calendrier.rencontres.size();
     const size_t dejaFaites = total - aJouer.size();

@@ -19,7 +19,7 @@ struct OptionsTournoi {
     std::string fichierJoueurs;       // a JSON file of players (--joueurs)
     std::vector<Joueur> equipe;       // the players, in the order of joueurs (nommerJoueurs)
     std::string gauntlet;             // when set: this player against every other
-    int parties = 2;                  // openings per pair
+    int parties = 2;                  // openings per pair; 0 with a suite: all of its openings
     int plis = 4;                     // random moves of each opening
     uint64_t graine = 1;              // the openings' draws
     int jobs = 0;                     // games at once; 0: the number of cores
@@ -33,8 +33,10 @@ struct OptionsTournoi {
     std::string journaux;          // folder for the players' output; empty: nowhere
     int tranche = 1, tranches = 1; // play only share `tranche` of `tranches`
     bool csv = false;
-    bool sprt = false;     // a test of the first player against the second, pair after pair
-    Hypotheses hypotheses; // its hypotheses; `parties` is then the most pairs it may play
+    bool sprt = false;             // a test of the first player against the second, pair after pair
+    Hypotheses hypotheses;         // its hypotheses; `parties` is then the most pairs it may play
+    std::string fichierOuvertures; // openings from this suite file instead of drawn
+    bool melanger = false;         // the suite's order shuffled by the seed
 };
 
 // Runs the tournament; returns the exit status (0, 1 on an error, 128+signal when interrupted).

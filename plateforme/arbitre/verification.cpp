@@ -1,6 +1,7 @@
 #include "verification.h"
 
 #include "joueur.h"
+#include "ouvertures.h"
 #include "partie.h"
 #include "processus.h"
 #include "siege.h"
@@ -43,6 +44,19 @@ int verifierJoueurs(OptionsTournoi o) {
         fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
         return 2;
     }
+    const std::string ici = affichable(machine());
+    // A share reads its suite on the machine that plays it: a suite missing there, or not the
+    // same, is said now too.
+    if (!o.fichierOuvertures.empty()) {
+        Suite suite;
+        if (const Erreur e = lireSuite(o.fichierOuvertures, suite)) {
+            fprintf(stderr, "arbitre : sur %s : %s\n", ici.c_str(), e.raison.c_str());
+            return 1;
+        }
+        printf("Ouvertures : %s, %zu ouvertures (empreinte %s)\n",
+               affichable(o.fichierOuvertures).c_str(), suite.ouvertures.size(),
+               enHexadecimal(suite.empreinte).c_str());
+    }
     if (o.bacASable) o.bacASable = bacASableDisponible();
     devenirFaucheur();
     const int interruption = descripteurInterruption();
@@ -60,7 +74,6 @@ int verifierJoueurs(OptionsTournoi o) {
         fflush(stdout);
         if (!faute.empty()) absents += (absents.empty() ? "" : ", ") + affichable(nom);
     }
-    const std::string ici = affichable(machine());
     if (!absents.empty()) {
         fprintf(stderr, "arbitre : joueurs pas prêts sur %s : %s\n", ici.c_str(), absents.c_str());
         return 1;
