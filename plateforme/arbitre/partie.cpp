@@ -1,5 +1,6 @@
 #include "partie.h"
 
+#include "horodatage.h"
 #include "plateau.h"
 #include "protocole.h"
 
@@ -31,6 +32,8 @@ Partie nouvelle(const std::string noms[3], const Position &depart,
     partie.essais = options.essais;
     partie.depart = depart;
     partie.ouverture = ouverture;
+    partie.date = horodatage();
+    partie.evenement = options.evenement;
     return partie;
 }
 

@@ -17,6 +17,7 @@ struct Options {
     int essais = 3;              // answers asked for before a refusal is final
     uint64_t graine = 0;         // the game's random moves
     int delaiAccueilMs = 30000;  // time for a player to start and greet
+    std::string evenement;       // the event the game belongs to; empty: none
 };
 
 struct CoupJoue {
@@ -54,6 +55,8 @@ struct Partie {
     double temps[3] = {};      // seconds each colour took to answer, indexed by colour
     bool sortieCoupee[3] = {}; // a player's output went past its allowance and was cut
     bool interrompue = false;
+    std::string date;      // when the game started (horodatage.h); empty in older records
+    std::string evenement; // the event it belongs to; empty: none
 
     const std::string &nom(uint8_t couleur) const { return couleur == ROUGE ? rouge : jaune; }
 };

@@ -25,6 +25,7 @@ struct Reglages {
     long memoireMio = 0;
     std::string sprt; // a test's hypotheses, in words; empty for a tournament
     int tranche = 1, tranches = 1;
+    std::string evenement; // its games carry this name: a resume under another is refused
 };
 
 // What differs between the settings here and those of a file, in words ("graine : 1 ici, 2 dans

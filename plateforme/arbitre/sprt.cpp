@@ -1,8 +1,11 @@
 #include "sprt.h"
 
+#include "elo.h"
+
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 namespace arbitre {
 
@@ -10,12 +13,6 @@ namespace {
 
 double scoreDe(double elo) {
     return 1 / (1 + std::pow(10.0, -elo / 400));
-}
-
-double eloDe(double s) {
-    if (s <= 0) return -INFINITY;
-    if (s >= 1) return INFINITY;
-    return -400 * std::log10(1 / s - 1);
 }
 
 std::string cleOuverture(const Partie &p) {
@@ -27,20 +24,22 @@ std::string cleOuverture(const Partie &p) {
 
 } // namespace
 
-Pentanomial compterPaires(const std::vector<Partie> &parties, const std::string &premier) {
-    // The first player's points (in halves) in each colour of each opening.
-    std::map<std::string, int> enJaune, enRouge;
+Pentanomial compterPaires(const std::vector<Partie> &parties, const std::string &premier,
+                          const std::string &second) {
+    // The first player's points (in halves) in each colour of each opening, game after game.
+    std::map<std::string, std::vector<int>> enJaune, enRouge;
     for (const Partie &p : parties) {
-        const bool jaune = p.jaune == premier;
-        if (!jaune && p.rouge != premier) continue;
+        const bool jaune = p.jaune == premier && p.rouge == second;
+        if (!jaune && !(p.rouge == premier && p.jaune == second)) continue;
         const uint8_t couleur = jaune ? JAUNE : ROUGE;
         const int demis = p.resultat == VIDE ? 1 : p.resultat == couleur ? 2 : 0;
-        (jaune ? enJaune : enRouge)[cleOuverture(p)] = demis;
+        (jaune ? enJaune : enRouge)[cleOuverture(p)].push_back(demis);
     }
     Pentanomial r;
     for (const auto &[ouverture, a] : enJaune) {
         const auto b = enRouge.find(ouverture);
-        if (b != enRouge.end()) ++r.n[a + b->second];
+        if (b == enRouge.end()) continue;
+        for (size_t k = 0; k < a.size() && k < b->second.size(); ++k) ++r.n[a[k] + b->second[k]];
     }
     return r;
 }
@@ -68,11 +67,11 @@ Bilan5 evaluerSprt(const Pentanomial &p, const Hypotheses &h) {
     const double s0 = scoreDe(h.elo0), s1 = scoreDe(h.elo1);
     b.llr = n * (s1 - s0) * (2 * mu - s0 - s1) / (2 * variance);
     const double ecart = std::sqrt(variance / n);
-    b.elo = eloDe(mu);
-    b.eloBas = eloDe(mu - 1.96 * ecart);
-    b.eloHaut = eloDe(mu + 1.96 * ecart);
+    b.elo = eloDepuisScore(mu);
+    b.eloBas = eloDepuisScore(mu - 1.96 * ecart);
+    b.eloHaut = eloDepuisScore(mu + 1.96 * ecart);
     // The likelihood that the first player is the stronger: P(mean > ½) under the same normal law.
-    b.los = 0.5 * (1 + std::erf((mu - 0.5) / (ecart * std::sqrt(2.0))));
+    b.los = probabilitePositive(mu - 0.5, ecart);
     b.decision = b.llr <= b.bas ? -1 : b.llr >= b.haut ? 1 : 0;
     return b;
 }

@@ -94,6 +94,11 @@ int usage(const char *programme) {
 
 VASKOR_API int main(int argc, char **argv) {
     const char *programme = argc > 0 ? argv[0] : "joueur";
+    // The program's name and the project's version, as the referee gives its own.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        printf("%s (vaskor) %s\n", nomDuProgramme(programme), VASKOR_VERSION);
+        return 0;
+    }
     if (argc == 3 && std::strcmp(argv[1], "--arbitre-fd") == 0) {
         const int fd = descripteurArbitre(argv[2]);
         if (fd < 0) return echec("descripteur de l'arbitre invalide", argv[2]);
