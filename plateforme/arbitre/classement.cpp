@@ -183,8 +183,9 @@ std::vector<Ligne> lignesClassement(const Tableau &t, bool csv) {
     std::vector<Ligne> lignes;
     for (size_t k = 0; k < t.bilans.size(); ++k) {
         const Bilan &b = t.bilans[k];
-        Ligne l = {std::to_string(t.rangs[k]), montrer(b.nom, csv),     enPoints(b.demiPoints),
-                   std::to_string(b.parties),  std::to_string(b.gains), std::to_string(b.nulles),
+        Ligne l = {std::to_string(t.rangs[k]), montrer(b.nom, csv),
+                   enPoints(b.demiPoints),     std::to_string(b.parties),
+                   std::to_string(b.gains),    std::to_string(b.nulles),
                    std::to_string(b.pertes),   enPourcent(double(b.nulles) / b.parties)};
         for (int f : b.forfaits) l.push_back(std::to_string(f));
         const Elo elo = estimerElo(b.gains, b.nulles, b.pertes);
@@ -213,8 +214,8 @@ std::vector<Ligne> lignesMatrice(const Tableau &t, bool csv) {
 
 // The pairs of each two players, by the first player's points in the pair's two games.
 std::vector<Ligne> lignesPaires(const Tableau &t) {
-    std::vector<Ligne> lignes(1, Ligne{"Joueur", "Adversaire", "Paires", "0", "0.5", "1", "1.5",
-                                       "2"});
+    std::vector<Ligne> lignes(1,
+                              Ligne{"Joueur", "Adversaire", "Paires", "0", "0.5", "1", "1.5", "2"});
     for (const Paires &p : t.paires) {
         Ligne l = {affichable(t.bilans[p.premier].nom), affichable(t.bilans[p.second].nom),
                    std::to_string(p.n.paires())};
@@ -266,8 +267,7 @@ std::string tableauxTexte(const Tableau &t, size_t nbParties) {
     size_t marge = 0;
     for (size_t k = 0; k < PREMIER_FORFAIT; ++k) marge += l[k] + 2;
     s += std::string(marge, ' ') + "Forfaits\n";
-    for (const Ligne &ligne : classement)
-        s += aligner(ligne, l, COLONNE_JOUEUR, COLONNE_JOUEUR);
+    for (const Ligne &ligne : classement) s += aligner(ligne, l, COLONNE_JOUEUR, COLONNE_JOUEUR);
 
     s += "\nPoints de chaque joueur (ligne) contre chaque adversaire (colonne)\n\n";
     const std::vector<Ligne> matrice = lignesMatrice(t, false);
@@ -445,15 +445,16 @@ Erreur verifierSortiesCsv(const SortiesCsv &csv, const std::vector<std::string> 
         struct stat s;
         if (stat(fichier->c_str(), &s) == 0 && S_ISDIR(s.st_mode))
             return echec(*fichier + " (" + option + ") : " + strerror(EISDIR));
-        const std::string reel = cheminReel(*fichier);
-        const bool existe = access(fichier->c_str(), F_OK) == 0;
-        if (access(existe ? fichier->c_str() : reel.substr(0, reel.rfind('/') + 1).c_str(),
-                   W_OK) != 0)
-            return echec(*fichier + " (" + option + ") : " + strerror(errno));
         for (const std::string &r : registres)
             if (memeFichier(*fichier, r))
                 return echec(*fichier + " (" + option +
                              ") est un fichier de parties : le CSV l'effacerait");
+        // The file is written over when it exists, else created in its folder.
+        const std::string reel = cheminReel(*fichier);
+        const std::string ecrit =
+            access(fichier->c_str(), F_OK) == 0 ? *fichier : reel.substr(0, reel.rfind('/') + 1);
+        if (access(ecrit.c_str(), W_OK) != 0)
+            return echec(*fichier + " (" + option + ") : " + strerror(errno));
     }
     if (!csv.classement.empty() && csv.classement != "-" && !csv.matrice.empty() &&
         csv.matrice != "-" && memeFichier(csv.classement, csv.matrice))

@@ -26,8 +26,8 @@ bool horodatageValide(const std::string &texte) {
     const int annee = nombre(0, 4), mois = nombre(5, 2), jour = nombre(8, 2);
     const bool bissextile = (annee % 4 == 0 && annee % 100 != 0) || annee % 400 == 0;
     const int jours[] = {31, bissextile ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return mois >= 1 && mois <= 12 && jour >= 1 && jour <= jours[mois - 1] &&
-           nombre(11, 2) <= 23 && nombre(14, 2) <= 59 && nombre(17, 2) <= 59;
+    return mois >= 1 && mois <= 12 && jour >= 1 && jour <= jours[mois - 1] && nombre(11, 2) <= 23 &&
+           nombre(14, 2) <= 59 && nombre(17, 2) <= 59;
 }
 
 } // namespace arbitre

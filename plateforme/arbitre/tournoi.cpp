@@ -182,8 +182,7 @@ struct Enregistrement : Recolte {
         parties.push_back(p);
         montrer(p);
         // The end's standings follow the last game: no report just before them.
-        if (!silencieux && o.rapport > 0 && faites % o.rapport == 0 &&
-            faites < int(aJouer.size()))
+        if (!silencieux && o.rapport > 0 && faites % o.rapport == 0 && faites < int(aJouer.size()))
             rapporter();
         return true;
     }

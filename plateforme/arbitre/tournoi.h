@@ -30,8 +30,8 @@ struct OptionsTournoi {
     SortiesCsv csv;                // the standings and the matrix in CSV, at the end
     int rapport = 0;               // the standings every this many finished games; 0: at the end
     std::string evenement;         // the event's name, in every record; empty: none
-    bool sprt = false;     // a test of the first player against the second, pair after pair
-    Hypotheses hypotheses; // its hypotheses; `parties` is then the most pairs it may play
+    bool sprt = false;             // a test of the first player against the second, pair after pair
+    Hypotheses hypotheses;         // its hypotheses; `parties` is then the most pairs it may play
 };
 
 // Runs the tournament; returns the exit status (0, 1 on an error, 128+signal when interrupted).

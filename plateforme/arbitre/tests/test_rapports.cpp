@@ -38,8 +38,8 @@ class Rapports : public Arbitre {
     // Two players, two openings each played in both colours: four games. Without opening moves
     // (--plis 0) every game starts from the start position: the two openings are one.
     std::vector<std::string> tournoi(std::vector<std::string> plus = {}) const {
-        std::vector<std::string> args = {"tournoi", "--parties", "2", "--plis", "0", "--jobs",
-                                         "1",       "--sortie",  record()};
+        std::vector<std::string> args = {"tournoi", "--parties", "2",        "--plis", "0",
+                                         "--jobs",  "1",         "--sortie", record()};
         args.insert(args.end(), plus.begin(), plus.end());
         args.insert(args.end(), {a, b});
         return args;
@@ -67,9 +67,9 @@ TEST(Versions, ArbitreEtJoueur) {
     char modele[] = "/tmp/test_version.XXXXXX";
     const std::string dossier = mkdtemp(modele);
     for (const auto &c : cas) {
-        const int statut = std::system((c.programme + " --version >" + dossier + "/out 2>" +
-                                        dossier + "/err </dev/null")
-                                           .c_str());
+        const int statut = std::system(
+            (c.programme + " --version >" + dossier + "/out 2>" + dossier + "/err </dev/null")
+                .c_str());
         EXPECT_EQ(WEXITSTATUS(statut), 0) << c.programme;
         EXPECT_EQ(lire(dossier + "/out"), c.attendu);
         EXPECT_EQ(lire(dossier + "/err"), "");
@@ -117,16 +117,16 @@ TEST_F(Rapports, CsvDuTournoi) {
     ASSERT_GE(e.out.size(), texte.size());
     EXPECT_EQ(e.out.substr(e.out.size() - texte.size()), texte);
 
-    const std::string reprise =
-        "Tournoi : 2 joueurs, 4 parties, dont 4 déjà jouées dans " + record() + " ; 1 à la fois.\n\n";
+    const std::string reprise = "Tournoi : 2 joueurs, 4 parties, dont 4 déjà jouées dans " +
+                                record() + " ; 1 à la fois.\n\n";
     const struct {
         std::vector<std::string> options;
         std::string out;
     } cas[] = {
         {{"--csv"}, ecrit(ecrireClassementCsv, ps)},
         {{"--csv-matrice"}, ecrit(ecrireMatriceCsv, ps)},
-        {{"--csv", "--csv-matrice"}, ecrit(ecrireClassementCsv, ps) + "\n" +
-                                         ecrit(ecrireMatriceCsv, ps)},
+        {{"--csv", "--csv-matrice"},
+         ecrit(ecrireClassementCsv, ps) + "\n" + ecrit(ecrireMatriceCsv, ps)},
         {{"--csv=-", "--csv-matrice=" + matrice}, ecrit(ecrireClassementCsv, ps)},
     };
     for (const auto &c : cas) {
@@ -148,8 +148,9 @@ TEST_F(Rapports, SortiesCsvRefusees) {
         std::vector<std::string> options;
         std::string err;
     } cas[] = {
-        {{"--csv=" + record()}, record() + " (--csv) est un fichier de parties : le CSV "
-                                           "l'effacerait"},
+        {{"--csv=" + record()},
+         record() + " (--csv) est un fichier de parties : le CSV "
+                    "l'effacerait"},
         {{"--csv-matrice=" + dossier + "/../" + dossier.substr(5) + "/parties.jsonl"},
          dossier + "/../" + dossier.substr(5) +
              "/parties.jsonl (--csv-matrice) est un fichier de parties : le CSV l'effacerait"},
@@ -190,8 +191,8 @@ TEST_F(Rapports, EvenementEtDateDeLaPartieRejoues) {
     Execution e = arbitre({"rejouer", record()});
     ASSERT_EQ(e.statut, 0) << e.err;
     EXPECT_EQ(e.out.substr(0, e.out.find(partie) + partie.size()),
-              "Rejeu de la partie 1 de " + record() + "\nÉvénement : Coupe \\x1b[31m\nDate : " +
-                  p.date + "\n" + partie);
+              "Rejeu de la partie 1 de " + record() +
+                  "\nÉvénement : Coupe \\x1b[31m\nDate : " + p.date + "\n" + partie);
 
     json ancien = json::parse(lire(record()));
     ancien.erase("date");
@@ -233,14 +234,22 @@ TEST(Enregistrements, Horodatage) {
         const char *texte;
         bool valide;
     } cas[] = {
-        {"2026-12-16T22:40:05Z", true},  {"2024-02-29T00:00:00Z", true},
-        {"2000-02-29T23:59:59Z", true},  {"1900-02-29T12:00:00Z", false},
-        {"2023-02-29T12:00:00Z", false}, {"2026-04-31T12:00:00Z", false},
-        {"2026-13-01T12:00:00Z", false}, {"2026-00-10T12:00:00Z", false},
-        {"2026-12-00T12:00:00Z", false}, {"2026-12-16T24:00:00Z", false},
-        {"2026-12-16T22:60:00Z", false}, {"2026-12-16T22:40:60Z", false},
-        {"2026-12-16 22:40:05Z", false}, {"2026-12-16T22:40:05", false},
-        {"2026-12-16T22:40:05+01:00", false}, {"2026-1a-16T22:40:05Z", false},
+        {"2026-12-16T22:40:05Z", true},
+        {"2024-02-29T00:00:00Z", true},
+        {"2000-02-29T23:59:59Z", true},
+        {"1900-02-29T12:00:00Z", false},
+        {"2023-02-29T12:00:00Z", false},
+        {"2026-04-31T12:00:00Z", false},
+        {"2026-13-01T12:00:00Z", false},
+        {"2026-00-10T12:00:00Z", false},
+        {"2026-12-00T12:00:00Z", false},
+        {"2026-12-16T24:00:00Z", false},
+        {"2026-12-16T22:60:00Z", false},
+        {"2026-12-16T22:40:60Z", false},
+        {"2026-12-16 22:40:05Z", false},
+        {"2026-12-16T22:40:05", false},
+        {"2026-12-16T22:40:05+01:00", false},
+        {"2026-1a-16T22:40:05Z", false},
         {"", false},
     };
     for (const auto &c : cas) EXPECT_EQ(horodatageValide(c.texte), c.valide) << c.texte;

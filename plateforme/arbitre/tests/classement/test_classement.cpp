@@ -355,10 +355,10 @@ TEST(Classement, UnePartieNulle) {
     EXPECT_EQ(tableau(parties, ecrireClassementCsv) + "\n" + tableau(parties, ecrireMatriceCsv),
               ENTETE_CSV + "1,abc,0.5,1,0,1,0,100.0,0,0,0,0,0.00,0,,50.0\n"
                            "1,zed,0.5,1,0,1,0,100.0,0,0,0,0,0.00,0,,50.0\n"
-              "\n"
-              "Joueur,abc,zed\n"
-              "abc,-,0.5/1\n"
-              "zed,0.5/1,-\n");
+                           "\n"
+                           "Joueur,abc,zed\n"
+                           "abc,-,0.5/1\n"
+                           "zed,0.5/1,-\n");
 }
 
 // A game a player played against itself counts once per colour and stays off the matrix; a
@@ -381,16 +381,17 @@ TEST(Classement, ContreSoiMemeEtNomsACiter) {
     // dit "non"... Phi(-1) = 15.9, x Phi(1) = 84.1, y 15.9. The one pair: seul - dit "non"...,
     // ½ + 1 = 1.5 for seul (its game against itself makes none); the text escapes the break.
     EXPECT_EQ(tableau(parties, ecrireClassementCsv) + "\n" + tableau(parties, ecrireMatriceCsv),
-              ENTETE_CSV + "1,seul,2.5,4,2,1,1,25.0,0,0,0,0,0.50,89,inf,71.8\n"
-                           "2,x,1.0,1,1,0,0,0.0,0,0,0,0,3.00,inf,,84.1\n"
-                           "3,\"dit \"\"non\"\"\npuis\",0.5,2,0,1,1,50.0,0,0,0,0,-1.00,-191,inf,15.9\n"
-                           "4,y,0.0,1,0,0,1,0.0,0,0,0,1,-3.00,-inf,,15.9\n"
-              "\n"
-              "Joueur,seul,x,\"dit \"\"non\"\"\npuis\",y\n"
-              "seul,-,-,1.5/2,-\n"
-              "x,-,-,-,1.0/1\n"
-              "\"dit \"\"non\"\"\npuis\",0.5/2,-,-,-\n"
-              "y,-,0.0/1,-,-\n");
+              ENTETE_CSV +
+                  "1,seul,2.5,4,2,1,1,25.0,0,0,0,0,0.50,89,inf,71.8\n"
+                  "2,x,1.0,1,1,0,0,0.0,0,0,0,0,3.00,inf,,84.1\n"
+                  "3,\"dit \"\"non\"\"\npuis\",0.5,2,0,1,1,50.0,0,0,0,0,-1.00,-191,inf,15.9\n"
+                  "4,y,0.0,1,0,0,1,0.0,0,0,0,1,-3.00,-inf,,15.9\n"
+                  "\n"
+                  "Joueur,seul,x,\"dit \"\"non\"\"\npuis\",y\n"
+                  "seul,-,-,1.5/2,-\n"
+                  "x,-,-,-,1.0/1\n"
+                  "\"dit \"\"non\"\"\npuis\",0.5/2,-,-,-\n"
+                  "y,-,0.0/1,-,-\n");
     const std::string texte = tableau(parties);
     const std::string paires = "Joueur  Adversaire         Paires  0  0.5  1  1.5  2\n"
                                "seul    dit \"non\"\\x0apuis       1  0    0  0    1  0\n";
