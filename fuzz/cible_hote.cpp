@@ -42,7 +42,7 @@ Attendu lireAttendu(const uint8_t *octets, size_t taille) {
     Attendu a;
     flux::Trame t = flux::trameEn(octets, taille, 0);
     if (t.lecture != Lecture::OK || t.type != BIENVENUE || t.taille != TAILLE_BIENVENUE) return a;
-    if (t.donnees[0] != 1 || t.donnees[1] != 0) return a; // version 1
+    if (t.donnees[0] != VERSION || t.donnees[1] != 0) return a;
     // After a game's end (FIN), the referee may start another game or close: closing is then the
     // normal end.
     bool fini = false;
@@ -58,6 +58,9 @@ Attendu lireAttendu(const uint8_t *octets, size_t taille) {
             std::memcpy(&p, t.donnees, sizeof p);
             std::memcpy(&l, t.donnees + sizeof p, sizeof l);
             if (!flux::positionSaine(p) || !flux::listeSaine(l)) return a;
+            int32_t pendule[3]; // time left, increment, limit: -1 or more, 0 or more, -1 or more
+            std::memcpy(pendule, t.donnees + sizeof p + sizeof l + 1, sizeof pendule);
+            if (pendule[0] < -1 || pendule[1] < 0 || pendule[2] < -1) return a;
             const ListeCoups legaux = getCoupsLegaux(p);
             if (std::memcmp(&legaux, &l, sizeof l) != 0) return a; // not the position's legal list
             a.tours.push_back(size_t(t.donnees - octets));

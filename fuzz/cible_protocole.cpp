@@ -18,12 +18,12 @@ using flux::Paire;
 
 constexpr int DELAI_MS = 5000; // the stream is closed: a read never waits for it
 
-// The greeting read from its layout: magic, version 1, then name and token, each a length of at
-// most 64 and its bytes, filling the frame exactly.
+// The greeting read from its layout: magic, the protocol version, then name and token, each a
+// length of at most 64 and its bytes, filling the frame exactly.
 bool salutSain(const Trame &t, Salut &s) {
     if (t.type != BONJOUR || t.taille < TAILLE_BONJOUR_MIN || t.taille > TAILLE_BONJOUR_MAX)
         return false;
-    if (std::memcmp(t.donnees, "VSKR", 4) != 0 || t.donnees[4] != 1 || t.donnees[5] != 0)
+    if (std::memcmp(t.donnees, "VSKR", 4) != 0 || t.donnees[4] != VERSION || t.donnees[5] != 0)
         return false;
     size_t k = 6;
     for (char *texte : {s.nom, s.jeton}) {

@@ -80,18 +80,26 @@ def trame(genre, donnees, longueur=None):
 BONJOUR, BIENVENUE, TOUR, COUP, REFUS, FIN = range(1, 7)
 
 
-def bonjour(nom=b"ia_glouton", jeton=b"", magie=b"VSKR", version=1):
+VERSION = 2
+
+
+def bonjour(nom=b"ia_glouton", jeton=b"", magie=b"VSKR", version=VERSION):
     return trame(BONJOUR, magie + struct.pack("<H", version) + bytes([len(nom)]) + nom +
                  bytes([len(jeton)]) + jeton)
 
 
-def bienvenue(couleur=JAUNE, version=1):
+def bienvenue(couleur=JAUNE, version=VERSION):
     return trame(BIENVENUE, struct.pack("<HB", version, couleur))
 
 
-def tour(p, voisins=STANDARD, essai=1, liste_octets=None):
+def pendule(reste=-1, increment=0, par_coup=-1):
+    """The mover's clock: time left, increment and this answer's limit, in milliseconds."""
+    return struct.pack("<iii", reste, increment, par_coup)
+
+
+def tour(p, voisins=STANDARD, essai=1, liste_octets=None, horloge=None):
     l = liste(legaux(p, voisins)) if liste_octets is None else liste_octets
-    return trame(TOUR, position(p) + l + bytes([essai]))
+    return trame(TOUR, position(p) + l + bytes([essai]) + (horloge or pendule()))
 
 
 def coup(indice, choisi=1):
@@ -145,13 +153,13 @@ def protocole():
     ecrire("protocole", "partie", bonjour() + bienvenue() + tour(p) + coup(3) + refus() +
            coup(0, 0) + fin())
     ecrire("protocole", "textes_longs", bonjour(b"n" * 64, b"j" * 64) + bonjour(b"", b""))
-    ecrire("protocole", "salut_faux", bonjour(magie=b"VSKX") + bonjour(version=2) +
-           trame(BONJOUR, b"VSKR\x01\x00\x41" + b"a" * 65 + b"\x00") +
-           trame(BONJOUR, b"VSKR\x01\x00\x02ab\x00\x00") + trame(BONJOUR, b"VSKR\x01\x00\x05ab"))
+    ecrire("protocole", "salut_faux", bonjour(magie=b"VSKX") + bonjour(version=1) +
+           trame(BONJOUR, b"VSKR\x02\x00\x41" + b"a" * 65 + b"\x00") +
+           trame(BONJOUR, b"VSKR\x02\x00\x02ab\x00\x00") + trame(BONJOUR, b"VSKR\x02\x00\x05ab"))
     ecrire("protocole", "tronquee", tour(p)[:300])
     ecrire("protocole", "longueur_nulle", coup(1) + trame(COUP, b"", 0))
     ecrire("protocole", "longueur_max", trame(COUP, b"\x01\x00\x00\x00\x00", 0xFFFFFFFF))
-    ecrire("protocole", "longueur_plus_un", trame(TOUR, position(p) + l + b"\x01\x00", 872))
+    ecrire("protocole", "longueur_plus_un", trame(TOUR, position(p) + l + b"\x01" + pendule() + b"\x00", 884))
     ecrire("protocole", "entete_coupee", b"\x06\x00\x00")
     mauvaise = [1, list(depart()[1])]
     mauvaise[1][5] = (6, JAUNE)
@@ -175,7 +183,9 @@ def hote():
            tour(r) + fin())
     ecrire("hote", "rouge", bienvenue(ROUGE) + tour(partie(5, 1)) + fin(2, 1))
     ecrire("hote", "sans_bienvenue", tour(p) + fin())
-    ecrire("hote", "version", bienvenue(version=2) + tour(p) + fin())
+    ecrire("hote", "version", bienvenue(version=1) + tour(p) + fin())
+    ecrire("hote", "pendule", bienvenue() + tour(p, horloge=pendule(60000, 500, 30000)) +
+           tour(q, horloge=pendule(-2, 0, -1)) + fin())
     ecrire("hote", "bienvenue_longue", trame(BIENVENUE, b"\x01\x00\x01\x00") + fin())
     ecrire("hote", "tour_tronque", bienvenue() + tour(p)[:500])
     mauvaise = [1, list(depart()[1])]

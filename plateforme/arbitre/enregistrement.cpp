@@ -5,6 +5,7 @@
 #include "texte.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -121,6 +122,7 @@ std::string versJson(const Partie &p) {
                      {"indice", c.indice},
                      {"coup", {c.coup.origine, c.coup.destination}}};
         if (c.hasard) coup["hasard"] = true;
+        coup["duree"] = std::round(c.duree * 1000) / 1000; // to the millisecond
         coups.push_back(coup);
     }
     json refus = json::array();
@@ -157,6 +159,12 @@ std::string versJson(const Partie &p) {
     };
     // Written only where they say something, so that older records read the same.
     if (p.essais != 3) j["essais"] = p.essais;
+    if (p.cadence[JAUNE].active() || p.cadence[ROUGE].active()) {
+        json cadence = json::object();
+        for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
+            if (p.cadence[c].active()) cadence[nomCouleur(c)] = ecrireCadence(p.cadence[c]);
+        j["cadence"] = cadence;
+    }
     json coupees = json::array();
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
         if (p.sortieCoupee[c]) coupees.push_back(nomCouleur(c));
@@ -191,6 +199,7 @@ std::string reglagesVersJson(const Reglages &r) {
     json j = {{"version", 1}, {"tournoi", t}};
     if (!r.sprt.empty()) j["tournoi"]["sprt"] = r.sprt;
     if (!r.evenement.empty()) j["tournoi"]["evenement"] = texteVersJson(r.evenement);
+    if (!r.cadence.empty()) j["tournoi"]["cadence"] = r.cadence;
     return j.dump();
 }
 
@@ -215,6 +224,7 @@ Erreur lireLigne(const std::string &ligne, Partie &p, Reglages &reglages, bool &
             reglages.tranches = int(entier(t.at("tranche").at(1), 1, INT32_MAX));
             if (t.contains("sprt")) reglages.sprt = t.at("sprt").get<std::string>();
             if (t.contains("evenement")) reglages.evenement = texteDepuisJson(t.at("evenement"));
+            if (t.contains("cadence")) reglages.cadence = t.at("cadence").get<std::string>();
             return {};
         }
         p = Partie{};
@@ -225,8 +235,10 @@ Erreur lireLigne(const std::string &ligne, Partie &p, Reglages &reglages, bool &
         for (const json &c : j.at("ouverture")) p.ouverture.push_back(coupDepuisJson(c));
         for (const json &c : j.at("coups")) {
             const uint8_t couleur = couleurDe(c.at("joueur"));
+            const double duree = c.value("duree", 0.0);
+            if (!std::isfinite(duree) || duree < 0) throw std::runtime_error("durée invalide");
             p.coups.push_back({couleur, int32_t(entier(c.at("indice"), 0, MAX_COUPS - 1)),
-                               coupDepuisJson(c.at("coup")), c.value("hasard", false)});
+                               coupDepuisJson(c.at("coup")), c.value("hasard", false), duree});
         }
         for (const json &r : j.at("refus"))
             p.refus.push_back({int(entier(r.at("coup"), 1, INT32_MAX)), couleurDe(r.at("joueur")),
@@ -244,6 +256,10 @@ Erreur lireLigne(const std::string &ligne, Partie &p, Reglages &reglages, bool &
         p.temps[JAUNE] = j.at("temps").at("jaune").get<double>();
         p.temps[ROUGE] = j.at("temps").at("rouge").get<double>();
         if (j.contains("essais")) p.essais = int(entier(j.at("essais"), 1, 255));
+        if (j.contains("cadence"))
+            for (const auto &[couleur, texte] : j.at("cadence").items())
+                if (!lireCadence(texte.get<std::string>(), p.cadence[couleurDe(json(couleur))]))
+                    throw std::runtime_error("cadence invalide");
         if (j.contains("sortie_coupee"))
             for (const json &c : j.at("sortie_coupee")) p.sortieCoupee[couleurDe(c)] = true;
         if (j.contains("date")) {

@@ -41,6 +41,7 @@ struct LigneDeCommande {
     std::string jaune, rouge, fichierPartie, sansCoup = "forfait", couleurs = "auto";
     double temps = 60, accueil = 30;
     bool tempsDonne = false;
+    Cadence cadence[3]; // by colour
     Limites limites;
     bool sansBac = false;
     uint64_t graine = 0;
@@ -49,6 +50,11 @@ struct LigneDeCommande {
     int numeroRejeu = 0;
     double pause = 0;
 };
+
+int elo1SousElo0() {
+    fprintf(stderr, "arbitre : --elo1 doit dépasser --elo0\n");
+    return 2;
+}
 
 bool enCouleurs(const std::string &choix) {
     if (choix == "oui") return true;
@@ -99,6 +105,14 @@ void declarerCsv(CLI::App &app, SortiesCsv &csv) {
                  "classement avec --csv) ; --csv-matrice=FICHIER : dans ce fichier");
 }
 
+// A game clock, "BASE+INC" in seconds.
+const CLI::Validator CADENCE(
+    [](const std::string &texte) -> std::string {
+        Cadence c;
+        return lireCadence(texte, c) ? "" : "BASE+INC attendu, en secondes (par exemple 60+0.5)";
+    },
+    "BASE+INC");
+
 // What the players may use, in a game as in a tournament.
 void declarerLimites(CLI::App &app, Limites &limites, bool &sansBac) {
     app.add_option("--memoire", limites.memoireMio, "mémoire permise à chaque joueur, en Mio")
@@ -121,8 +135,16 @@ void declarerOptionsDeSerie(CLI::App &app, OptionsTournoi &o, std::string &sansC
     app.add_option("--graine", o.graine, "graine des ouvertures")->check(GRAINE);
     app.add_option("--jobs", o.jobs, "parties à la fois (défaut : nombre de cœurs)")
         ->check(CLI::Range(1, 256));
-    app.add_option("--temps", o.temps, "secondes permises par coup (0 : sans limite)")
-        ->check(FINI & CLI::Range(0.0, 1e6));
+    app.add_option("--temps", o.temps,
+                   "secondes permises par coup (0 : sans limite ; défaut : 30, sans limite avec "
+                   "--cadence)")
+        ->check(FINI & CLI::Range(0.0, 1e6))
+        ->each([&](const std::string &) { o.tempsDonne = true; });
+    app.add_option_function<std::string>(
+           "--cadence", [&](const std::string &t) { lireCadence(t, o.cadence); },
+           "pendule de chaque joueur : BASE secondes pour la partie, INC de plus après chaque coup")
+        ->type_name("BASE+INC")
+        ->check(CADENCE);
     declarerLimites(app, o.limites, sansBac);
     app.add_option("--sans-coup", sansCoup, "forfait ou hasard")
         ->check(CLI::IsMember({"forfait", "hasard"}));
@@ -130,6 +152,18 @@ void declarerOptionsDeSerie(CLI::App &app, OptionsTournoi &o, std::string &sansC
     declarerEvenement(app, o.evenement,
                       "nom de l'événement, noté dans chaque partie et dans les réglages du "
                       "fichier (une reprise sous un autre nom est refusée)");
+}
+
+// A sequential test's hypotheses: how much stronger the first player (a) is than the second (b).
+void declarerHypotheses(CLI::App &app, Hypotheses &h, const std::string &a, const std::string &b) {
+    app.add_option("--elo0", h.elo0, "H0 : " + a + " a elo0 Elo de plus que " + b)
+        ->check(FINI & CLI::Range(-2000.0, 2000.0));
+    app.add_option("--elo1", h.elo1, "H1 : " + a + " a elo1 Elo de plus que " + b)
+        ->check(FINI & CLI::Range(-2000.0, 2000.0));
+    app.add_option("--alpha", h.alpha, "risque de conclure H1 à tort")
+        ->check(FINI & CLI::Range(1e-6, 0.5));
+    app.add_option("--beta", h.beta, "risque de conclure H0 à tort")
+        ->check(FINI & CLI::Range(1e-6, 0.5));
 }
 
 void declarerOptionsDePartie(CLI::App &app, LigneDeCommande &l) {
@@ -142,6 +176,27 @@ void declarerOptionsDePartie(CLI::App &app, LigneDeCommande &l) {
                    "programme et aucune limite pour humain, où une personne joue")
         ->check(FINI & CLI::Range(0.0, 1e6))
         ->each([&](const std::string &) { l.tempsDonne = true; });
+    app.add_option_function<std::string>(
+           "--cadence",
+           [&](const std::string &t) {
+               const size_t virgule = t.find(',');
+               lireCadence(t.substr(0, virgule), l.cadence[JAUNE]);
+               lireCadence(virgule == std::string::npos ? t : t.substr(virgule + 1),
+                           l.cadence[ROUGE]);
+           },
+           "pendule de chaque joueur : BASE secondes pour la partie, INC de plus après chaque "
+           "coup ; JAUNE,ROUGE pour deux pendules différentes ; sans --temps, la pendule est la "
+           "seule limite")
+        ->type_name("BASE+INC[,BASE+INC]")
+        ->check([](const std::string &t) {
+            const size_t virgule = t.find(',');
+            Cadence c;
+            const bool bon =
+                lireCadence(t.substr(0, virgule), c) &&
+                (virgule == std::string::npos || lireCadence(t.substr(virgule + 1), c));
+            return bon ? std::string()
+                       : "BASE+INC[,BASE+INC] attendu, en secondes (par exemple 60+0.5)";
+        });
     declarerLimites(app, l.limites, l.sansBac);
     app.add_option("--ecouter", l.ecouter,
                    "attend que les joueurs se connectent à ADRESSE:PORT (127.0.0.1 par défaut) au "
@@ -205,8 +260,12 @@ int jouerUnePartie(const LigneDeCommande &l) {
                 return 2;
             }
     Options options;
-    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
-        options.temps[c] = l.tempsDonne || !personne(noms[c]) ? l.temps : 0;
+    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
+        // A clock is the limit of a player that has one, unless a limit per move is asked too.
+        const bool limite = l.tempsDonne || (!personne(noms[c]) && !l.cadence[c].active());
+        options.temps[c] = limite ? l.temps : 0;
+        options.cadence[c] = l.cadence[c];
+    }
     options.delaiAccueilMs = int(l.accueil * 1000);
     options.hasardSansCoup = l.sansCoup == "hasard";
     options.graine = l.graineDonnee ? l.graine : std::random_device{}();
@@ -302,7 +361,9 @@ int jouerContreUnePersonne(const LigneDeCommande &l) {
     }
     Options options;
     options.temps[couleurPersonne] = 0; // a person takes the time it takes
-    options.temps[couleurProgramme] = l.tempsDonne || !personne(l.jaune) ? l.temps : 0;
+    options.temps[couleurProgramme] =
+        l.tempsDonne || (!personne(l.jaune) && !l.cadence[couleurProgramme].active()) ? l.temps : 0;
+    options.cadence[couleurProgramme] = l.cadence[couleurProgramme]; // a person has no clock
     options.delaiAccueilMs = int(l.accueil * 1000);
     options.hasardSansCoup = l.sansCoup == "hasard";
     options.graine = l.graineDonnee ? l.graine : std::random_device{}();
@@ -432,6 +493,7 @@ int main(int argc, char **argv) {
     declarerCsv(*championnat, ot.csv);
     championnat->add_option("--rapport", ot.rapport, "affiche le classement toutes les N parties")
         ->check(CLI::Range(1, 100000000));
+    declarerHypotheses(*championnat, ot.hypotheses, "le joueur du --gauntlet", "l'autre");
     bool verifier = false;
     championnat->add_flag("--verifier", verifier,
                           "ne joue rien : lance chaque joueur une fois, attend son salut, "
@@ -450,14 +512,7 @@ int main(int argc, char **argv) {
     os.joueurs.resize(2);
     test->add_option("A", os.joueurs[0], "le joueur mis à l'épreuve")->required();
     test->add_option("B", os.joueurs[1], "son adversaire de référence")->required();
-    test->add_option("--elo0", os.hypotheses.elo0, "H0 : A a elo0 Elo de plus que B")
-        ->check(FINI & CLI::Range(-2000.0, 2000.0));
-    test->add_option("--elo1", os.hypotheses.elo1, "H1 : A a elo1 Elo de plus que B")
-        ->check(FINI & CLI::Range(-2000.0, 2000.0));
-    test->add_option("--alpha", os.hypotheses.alpha, "risque de conclure H1 à tort")
-        ->check(FINI & CLI::Range(1e-6, 0.5));
-    test->add_option("--beta", os.hypotheses.beta, "risque de conclure H0 à tort")
-        ->check(FINI & CLI::Range(1e-6, 0.5));
+    declarerHypotheses(*test, os.hypotheses, "A", "B");
     test->add_option("--parties", os.parties, "paires au plus (sans conclusion, le test s'arrête)")
         ->check(CLI::Range(1, 10000000));
     declarerOptionsDeSerie(*test, os, sansCoupSprt, sansBacSprt);
@@ -468,16 +523,16 @@ int main(int argc, char **argv) {
         return app.exit(e);
     }
     if (tableau->parsed()) return classement(fichiersClassement, csv);
+    // A clock is the only limit of a series that has one, unless a limit per move is asked too.
+    for (OptionsTournoi *o : {&ot, &os})
+        if (o->cadence.active() && !o->tempsDonne) o->temps = 0;
     if (test->parsed()) {
         if (os.joueurs[0] == os.joueurs[1]) {
             fprintf(stderr, "arbitre : A et B sont le même joueur ; pour l'opposer à lui-même, "
                             "donnez-le une seconde fois sous un autre chemin (un lien)\n");
             return 2;
         }
-        if (os.hypotheses.elo1 <= os.hypotheses.elo0) {
-            fprintf(stderr, "arbitre : --elo1 doit dépasser --elo0\n");
-            return 2;
-        }
+        if (os.hypotheses.elo1 <= os.hypotheses.elo0) return elo1SousElo0();
         os.hasardSansCoup = sansCoupSprt == "hasard";
         os.bacASable = !sansBacSprt;
         return tournoi(os);
@@ -486,6 +541,18 @@ int main(int argc, char **argv) {
         if (!tranche.empty()) sscanf(tranche.c_str(), "%d/%d", &ot.tranche, &ot.tranches);
         ot.hasardSansCoup = sansCoupTournoi == "hasard";
         ot.bacASable = !sansBacTournoi;
+        // --elo0 or --elo1 turn a gauntlet of two players into a test of its player against the
+        // other; --parties then counts pairs at most, as in sprt.
+        ot.sprt = championnat->get_option("--elo0")->count() +
+                      championnat->get_option("--elo1")->count() >
+                  0;
+        if (ot.sprt && ot.gauntlet.empty()) {
+            fprintf(stderr, "arbitre : --elo0 et --elo1 vont avec un --gauntlet de deux joueurs, "
+                            "par exemple : arbitre tournoi --gauntlet A B --elo0 0 --elo1 10\n");
+            return 2;
+        }
+        if (ot.sprt && ot.hypotheses.elo1 <= ot.hypotheses.elo0) return elo1SousElo0();
+        if (ot.sprt && championnat->get_option("--parties")->count() == 0) ot.parties = os.parties;
         return verifier ? verifierJoueurs(ot) : tournoi(ot);
     }
     if (rejeu->parsed() && !l.pageHtml.empty())

@@ -4,15 +4,43 @@
 #include "plateau.h"
 #include "protocole.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 namespace arbitre {
 
 const char *nomCouleur(uint8_t couleur) {
     return couleur == ROUGE ? "rouge" : "jaune";
+}
+
+bool lireCadence(const std::string &texte, Cadence &cadence) {
+    const char *debut = texte.c_str();
+    char *fin = nullptr;
+    Cadence c;
+    c.base = strtod(debut, &fin);
+    if (fin == debut) return false;
+    if (*fin == '+') {
+        const char *inc = fin + 1;
+        c.increment = strtod(inc, &fin);
+        if (fin == inc) return false;
+    }
+    // A clock of a million seconds is already more than anyone waits; it also keeps every
+    // duration in milliseconds within 32 bits.
+    if (*fin || !std::isfinite(c.base) || !std::isfinite(c.increment) || c.base <= 0 ||
+        c.base > 1e6 || c.increment < 0 || c.increment > 1e6)
+        return false;
+    cadence = c;
+    return true;
+}
+
+std::string ecrireCadence(const Cadence &c) {
+    char texte[64];
+    snprintf(texte, sizeof texte, "%g+%g", c.base, c.increment);
+    return texte;
 }
 
 namespace {
@@ -34,6 +62,7 @@ Partie nouvelle(const std::string noms[3], const Position &depart,
     partie.ouverture = ouverture;
     partie.date = horodatage();
     partie.evenement = options.evenement;
+    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) partie.cadence[c] = options.cadence[c];
     return partie;
 }
 
@@ -58,11 +87,34 @@ struct Arbitrage {
     Siege **sieges;
     Narrateur &narrateur;
     int interruption;
+    double reste[3] = {}; // seconds left on each clock
 
-    // The move's deadline, for sending as for receiving.
+    // The move's deadline, for sending as for receiving: the limit per move or the time left on
+    // the clock, whichever is shorter.
     int delaiMs(uint8_t couleur) const {
         const double t = options.temps[couleur];
-        return t > 0 ? int(std::ceil(t * 1000)) : -1;
+        int ms = t > 0 ? int(std::ceil(t * 1000)) : -1;
+        if (options.cadence[couleur].active())
+            ms = ms < 0 ? resteMs(couleur) : std::min(ms, resteMs(couleur));
+        return ms;
+    }
+
+    int resteMs(uint8_t couleur) const {
+        return int(std::max(0.0, std::ceil(reste[couleur] * 1000)));
+    }
+
+    protocole::TempsDuTour pendule(uint8_t couleur) const {
+        const Cadence &c = options.cadence[couleur];
+        if (!c.active()) return {-1, 0, delaiMs(couleur)};
+        return {resteMs(couleur), int32_t(std::lround(c.increment * 1000)), delaiMs(couleur)};
+    }
+
+    // A clock that has run out loses, even when the answer came within the rounding of its
+    // deadline.
+    bool penduleEpuisee(uint8_t couleur) {
+        if (!options.cadence[couleur].active() || reste[couleur] >= 0) return false;
+        declarerForfait(couleur, "temps", "pendule épuisée");
+        return true;
     }
 
     void declarerForfait(uint8_t couleur, const std::string &genre, const std::string &detail) {
@@ -110,20 +162,30 @@ struct Arbitrage {
 
     // Asks the player to move for one attempt; on a refusal, raison says why.
     Reponse demander(uint8_t couleur, const Position &position, const ListeCoups &liste, int essai,
-                     int32_t &indice, std::string &raison, uint8_t &motif) {
+                     int32_t &indice, std::string &raison, uint8_t &motif, double &duree) {
         Siege &s = *sieges[couleur];
         fflush(stdout);
         uint8_t d[protocole::TAILLE_TOUR];
-        const uint32_t n = protocole::coderTour({position, liste, uint8_t(essai)}, d);
+        const uint32_t n =
+            protocole::coderTour({position, liste, uint8_t(essai), pendule(couleur)}, d);
         const auto debut = std::chrono::steady_clock::now();
-        Echange e = envoyer(s, protocole::TOUR, d, n, delaiMs(couleur), interruption);
+        const int delai = delaiMs(couleur);
+        Echange e = envoyer(s, protocole::TOUR, d, n, delai, interruption);
         Trame trame;
-        if (e == Echange::OK) e = recevoir(s, trame, delaiMs(couleur), interruption);
-        const double duree =
+        if (e == Echange::OK) e = recevoir(s, trame, delai, interruption);
+        const double ici =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
-        partie.temps[couleur] += duree;
-        s.tempsUtilise += duree;
-        if (!echoue(couleur, e, "pas de réponse dans le temps permis")) return Reponse::FIN;
+        duree += ici;
+        partie.temps[couleur] += ici;
+        s.tempsUtilise += ici;
+        reste[couleur] -= ici;
+        const bool parPendule =
+            options.cadence[couleur].active() &&
+            (options.temps[couleur] <= 0 || reste[couleur] + ici < options.temps[couleur]);
+        if (!echoue(couleur, e,
+                    parPendule ? "pendule épuisée" : "pas de réponse dans le temps permis") ||
+            penduleEpuisee(couleur))
+            return Reponse::FIN;
         const char *faute = nullptr;
         if (!protocole::attendre(trame, protocole::COUP, protocole::TAILLE_COUP, &faute)) {
             declarerForfait(couleur, "protocole",
@@ -168,6 +230,7 @@ struct Arbitrage {
         for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
             if (!sieges[c]->accueilli && !accueillir(c)) return;
         std::mt19937_64 hasard(options.graine);
+        for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) reste[c] = options.cadence[c].base;
         for (;;) {
             const ListeCoups liste = getCoupsLegaux(position);
             if (liste.nombre == 0) return;
@@ -175,10 +238,11 @@ struct Arbitrage {
             const int numero = int(partie.coups.size()) + 1;
             int32_t indice = -1;
             bool joue = false;
+            double duree = 0;
             for (int essai = 1; essai <= options.essais && !joue; ++essai) {
                 std::string raison;
                 uint8_t motif = 0;
-                switch (demander(couleur, position, liste, essai, indice, raison, motif)) {
+                switch (demander(couleur, position, liste, essai, indice, raison, motif, duree)) {
                 case Reponse::FIN:
                     return;
                 case Reponse::COUP:
@@ -195,7 +259,8 @@ struct Arbitrage {
                 return;
             }
             if (!joue) indice = int32_t(hasard() % uint64_t(liste.nombre));
-            const CoupJoue c{couleur, indice, liste.coups[indice], !joue};
+            const CoupJoue c{couleur, indice, liste.coups[indice], !joue, duree};
+            reste[couleur] += options.cadence[couleur].increment;
             position = jouerCoup(position, c.coup.origine, c.coup.destination);
             partie.coups.push_back(c);
             narrateur.coup(partie, numero, c, position);

@@ -11,8 +11,19 @@
 
 namespace arbitre {
 
+// A game clock: base seconds at the start, increment seconds gained after each move. A clock
+// runs while its player thinks; one that runs out loses the game on time.
+struct Cadence {
+    double base = 0, increment = 0;
+    bool active() const { return base > 0; }
+};
+// "BASE+INC" (or "BASE", no increment) in seconds; false when the text is not one.
+bool lireCadence(const std::string &texte, Cadence &cadence);
+std::string ecrireCadence(const Cadence &cadence);
+
 struct Options {
     double temps[3] = {};        // seconds per move, by colour; 0: no limit
+    Cadence cadence[3];          // game clocks, by colour; inactive: none
     bool hasardSansCoup = false; // after the last refused answer, a random legal move
     int essais = 3;              // answers asked for before a refusal is final
     uint64_t graine = 0;         // the game's random moves
@@ -24,7 +35,8 @@ struct CoupJoue {
     uint8_t couleur;
     int32_t indice; // in the list the player was given
     Coup coup;
-    bool hasard; // played by the referee for a player whose answers were all refused
+    bool hasard;      // played by the referee for a player whose answers were all refused
+    double duree = 0; // seconds the player took over this move, every attempt counted
 };
 
 struct RefusNote {
@@ -53,6 +65,7 @@ struct Partie {
     Score score{};
     int resultat = 0;          // VIDE for a draw, else the winner's colour
     double temps[3] = {};      // seconds each colour took to answer, indexed by colour
+    Cadence cadence[3];        // each colour's game clock, when it had one
     bool sortieCoupee[3] = {}; // a player's output went past its allowance and was cut
     bool interrompue = false;
     std::string date;      // when the game started (horodatage.h); empty in older records

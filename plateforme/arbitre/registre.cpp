@@ -64,6 +64,7 @@ std::string difference(const Reglages &ici, const Reglages &fichier, bool avecTr
     comparer("memoire", ici.memoireMio, fichier.memoireMio);
     comparer("sprt", ici.sprt, fichier.sprt);
     comparer("evenement", ici.evenement, fichier.evenement);
+    comparer("cadence", ici.cadence, fichier.cadence);
     if (avecTranche && (ici.tranche != fichier.tranche || ici.tranches != fichier.tranches))
         d += std::string(d.empty() ? "" : ", ") + "tranche : " + std::to_string(ici.tranche) + "/" +
              std::to_string(ici.tranches) + " ici, " + std::to_string(fichier.tranche) + "/" +

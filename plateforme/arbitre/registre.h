@@ -23,7 +23,8 @@ struct Reglages {
     double temps = 0;
     bool hasardSansCoup = false;
     long memoireMio = 0;
-    std::string sprt; // a test's hypotheses, in words; empty for a tournament
+    std::string sprt;    // a test's hypotheses, in words; empty for a tournament
+    std::string cadence; // the game clock, "BASE+INC"; empty: none
     int tranche = 1, tranches = 1;
     std::string evenement; // its games carry this name: a resume under another is refused
 };

@@ -61,7 +61,9 @@ struct Parties : Ouvrage {
             ouvrirJournal(journal, r);
         }
         Options options;
-        options.temps[JAUNE] = options.temps[ROUGE] = o.temps;
+        options.temps[JAUNE] = options.temps[ROUGE] =
+            o.cadence.active() && !o.tempsDonne ? 0 : o.temps;
+        options.cadence[JAUNE] = options.cadence[ROUGE] = o.cadence;
         options.hasardSansCoup = o.hasardSansCoup;
         options.graine = graineDePartie(o.graine, r.numero);
         options.evenement = o.evenement;
@@ -275,6 +277,7 @@ Erreur ouvrirRegistre(const OptionsTournoi &o, Ecriture &ecriture, std::vector<P
     ici.plis = o.plis;
     ici.graine = o.graine;
     ici.temps = o.temps;
+    if (o.cadence.active()) ici.cadence = ecrireCadence(o.cadence);
     ici.hasardSansCoup = o.hasardSansCoup;
     ici.memoireMio = o.limites.memoireMio;
     ici.tranche = o.tranche;
@@ -357,6 +360,13 @@ Erreur nommerJoueurs(OptionsTournoi &o) {
     std::set<std::string> vus;
     std::erase_if(o.joueurs, [&](const std::string &j) { return !vus.insert(j).second; });
     if (o.joueurs.size() < 2) return echec("il faut au moins deux joueurs pour un tournoi");
+    if (o.sprt && !o.gauntlet.empty()) {
+        // The test's first player is the gauntlet's.
+        if (o.joueurs.size() != 2)
+            return echec("--elo0 et --elo1 vont avec un --gauntlet de deux joueurs, par exemple : "
+                         "arbitre tournoi --gauntlet A B --elo0 0 --elo1 10");
+        if (o.joueurs[0] != o.gauntlet) std::swap(o.joueurs[0], o.joueurs[1]);
+    }
     return {};
 }
 

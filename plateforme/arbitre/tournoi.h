@@ -4,6 +4,7 @@
 #pragma once
 
 #include "classement.h"
+#include "partie.h"
 #include "siege.h"
 #include "sprt.h"
 
@@ -21,6 +22,8 @@ struct OptionsTournoi {
     uint64_t graine = 1;              // the openings' draws
     int jobs = 0;                     // games at once; 0: the number of cores
     double temps = 30;                // seconds per move
+    bool tempsDonne = false;          // asked for: else a clock is the only limit
+    Cadence cadence;                  // every player's game clock; inactive: none
     Limites limites;                  // what each player may use
     bool bacASable = true;            // each player in its own sandbox
     bool hasardSansCoup = false;

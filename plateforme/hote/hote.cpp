@@ -85,12 +85,24 @@ int usage(const char *programme) {
     fprintf(stderr,
             "%s est un joueur : c'est l'arbitre qui le lance.\n"
             "Pour une partie : %s %s ia_glouton\n"
-            "Pour une partie en réseau : %s --connecter HOTE:PORT [--jeton JETON]\n",
+            "Pour une partie en réseau : %s --connecter HOTE:PORT [--jeton JETON] [ARGUMENTS]\n",
             programme, aCote ? voisin.c_str() : "arbitre", aCote ? nom : programme, programme);
     return 2;
 }
 
+// The program's arguments that belong to the player (argumentJoueur): set once by main, before
+// the first turn, and only read afterwards.
+struct Arguments {
+    char **debut = nullptr;
+    int nombre = 0;
+};
+Arguments argumentsDuJoueur;
+
 } // namespace
+
+const char *argumentJoueur(int32_t i) {
+    return i >= 0 && i < argumentsDuJoueur.nombre ? argumentsDuJoueur.debut[i] : nullptr;
+}
 
 VASKOR_API int main(int argc, char **argv) {
     const char *programme = argc > 0 ? argv[0] : "joueur";
@@ -99,29 +111,43 @@ VASKOR_API int main(int argc, char **argv) {
         printf("%s (vaskor) %s\n", nomDuProgramme(programme), VASKOR_VERSION);
         return 0;
     }
-    if (argc == 3 && std::strcmp(argv[1], "--arbitre-fd") == 0) {
-        const int fd = descripteurArbitre(argv[2]);
-        if (fd < 0) return echec("descripteur de l'arbitre invalide", argv[2]);
-        return hote::servir(fd, nomDuProgramme(programme), "");
+    // The host's options first, each with its value; the rest is the player's.
+    const char *fd = nullptr, *adresse = nullptr;
+    char *jetonDonne = nullptr;
+    int k = 1;
+    for (; k + 1 < argc; k += 2) {
+        if (std::strcmp(argv[k], "--arbitre-fd") == 0)
+            fd = argv[k + 1];
+        else if (std::strcmp(argv[k], "--connecter") == 0)
+            adresse = argv[k + 1];
+        else if (std::strcmp(argv[k], "--jeton") == 0)
+            jetonDonne = argv[k + 1];
+        else
+            break;
     }
-    if ((argc == 3 || argc == 5) && std::strcmp(argv[1], "--connecter") == 0) {
+    if (k < argc && std::strcmp(argv[k], "--") == 0) ++k;
+    argumentsDuJoueur = Arguments{argv + k, argc - k};
+    if (fd && !adresse && !jetonDonne) {
+        const int n = descripteurArbitre(fd);
+        if (n < 0) return echec("descripteur de l'arbitre invalide", fd);
+        return hote::servir(n, nomDuProgramme(programme), "");
+    }
+    if (adresse && !fd) {
         std::string jeton;
-        if (argc == 5) {
-            if (std::strcmp(argv[3], "--jeton") != 0) return usage(programme);
-            jeton = argv[4];
+        if (jetonDonne) {
+            jeton = jetonDonne;
             // The token is the seat: once read, it is wiped from the arguments, which every
             // user of the machine can list (ps), from then on.
-            std::memset(argv[4], 'x', jeton.size());
+            std::memset(jetonDonne, 'x', jeton.size());
         }
-        const int fd = connecter(argv[2]);
-        if (fd < 0) return echec("connexion impossible à l'arbitre", argv[2]);
+        const int n = connecter(adresse);
+        if (n < 0) return echec("connexion impossible à l'arbitre", adresse);
         // A person at the keyboard sees no referee's terminal: the host shows the game. Only
         // then, so that a program run by a script prints exactly what it prints.
-        if (!isatty(STDIN_FILENO))
-            return hote::servir(fd, nomDuProgramme(programme), jeton.c_str());
+        if (!isatty(STDIN_FILENO)) return hote::servir(n, nomDuProgramme(programme), jeton.c_str());
         hote::Vue vue;
         vue.couleurs = couleursSur(STDOUT_FILENO);
-        return hote::servir(fd, nomDuProgramme(programme), jeton.c_str(), &vue);
+        return hote::servir(n, nomDuProgramme(programme), jeton.c_str(), &vue);
     }
     return usage(programme);
 }

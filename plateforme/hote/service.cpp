@@ -13,13 +13,15 @@
 
 namespace {
 
-// The choice of the turn under way. ecrireIndexCoup has no other place to write to: this is the
-// host's only state, reset before every call of choisirCoup.
+// The choice of the turn under way and the mover's clock. ecrireIndexCoup and lirePendule have no
+// other place to go to: this is the host's state, set before every call of choisirCoup.
 struct Choix {
     uint8_t choisi;
     int32_t indice;
 };
 Choix choix;
+constexpr Pendule SANS_PENDULE{-1, 0, -1};
+Pendule pendule = SANS_PENDULE;
 
 constexpr int DELAI_ACCUEIL_MS = 30000;
 
@@ -40,7 +42,9 @@ void direRefus(const protocole::Refuse &r, const ListeCoups &liste) {
 bool jouerTour(int fd, const protocole::Tour &tour, hote::Vue *vue) {
     if (vue) hote::montrerTour(*vue, tour);
     choix = Choix{0, -1};
+    pendule = Pendule{tour.pendule.resteMs, tour.pendule.incrementMs, tour.pendule.parCoupMs};
     choisirCoup(tour.position, tour.liste);
+    pendule = SANS_PENDULE;
     fflush(stdout);
     fflush(stderr);
     const protocole::Reponse reponse{choix.choisi, choix.indice};
@@ -87,6 +91,7 @@ int servir(int fd, const char *nom, const char *jeton, const Vue *montrer) {
             const Tour tour = lireTour(trame);
             if (!positionValide(tour.position)) return echec("position invalide reçue", nullptr);
             if (!listeValide(tour.liste)) return echec("liste de coups invalide reçue", nullptr);
+            if (!penduleValide(tour.pendule)) return echec("pendule invalide reçue", nullptr);
             // Players rely on the list being the position's legal moves in the library's order
             // (ia_arbre answers with an index into the list it builds itself).
             const ListeCoups legaux = getCoupsLegaux(tour.position);
@@ -121,4 +126,8 @@ int servir(int fd, const char *nom, const char *jeton, const Vue *montrer) {
 
 void ecrireIndexCoup(int32_t index) {
     choix = Choix{1, index};
+}
+
+Pendule lirePendule(void) {
+    return pendule;
 }

@@ -164,6 +164,10 @@ bool listeValide(const ListeCoups &l) {
     return true;
 }
 
+bool penduleValide(const TempsDuTour &p) {
+    return p.resteMs >= -1 && p.incrementMs >= 0 && p.parCoupMs >= -1;
+}
+
 bool envoyerBonjour(int fd, const char *nom, const char *jeton) {
     uint8_t d[TAILLE_BONJOUR_MAX], *p = d;
     copier(p, MAGIE);
@@ -222,6 +226,9 @@ uint32_t coderTour(const Tour &t, uint8_t *d) {
     copier(p, t.position);
     copier(p, t.liste);
     copier(p, t.essai);
+    copier(p, t.pendule.resteMs);
+    copier(p, t.pendule.incrementMs);
+    copier(p, t.pendule.parCoupMs);
     return TAILLE_TOUR;
 }
 
@@ -275,6 +282,9 @@ Tour lireTour(const Trame &t) {
     extraire(p, r.position);
     extraire(p, r.liste);
     extraire(p, r.essai);
+    extraire(p, r.pendule.resteMs);
+    extraire(p, r.pendule.incrementMs);
+    extraire(p, r.pendule.parCoupMs);
     return r;
 }
 

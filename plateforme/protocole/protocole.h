@@ -5,7 +5,10 @@
 //   host -> referee   BONJOUR    "VSKR", version (u16), name and token (each a u8 length, then
 //                                up to 64 bytes; the token is empty in a local game)
 //   referee -> host   BIENVENUE  version (u16), the player's colour (u8)
-//   referee -> host   TOUR       Position (97 bytes), ListeCoups (772 bytes), attempt (u8, from 1)
+//   referee -> host   TOUR       Position (97 bytes), ListeCoups (772 bytes), attempt (u8, from 1),
+//                                the mover's clock: time left, increment, limit for this move
+//                                (each an i32 in milliseconds; -1 for time left and limit when
+//                                the game has none)
 //   host -> referee   COUP       recorded (u8, 0 or 1), index (i32)
 //   referee -> host   REFUS      reason (u8), index (i32), attempt (u8), attempts allowed (u8)
 //   referee -> host   FIN        result (u8: 0 draw, 1 yellow, 2 red), reason (u8), Score (4 bytes)
@@ -23,7 +26,7 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "records travel in litt
 
 namespace protocole {
 
-inline constexpr uint16_t VERSION = 1;
+inline constexpr uint16_t VERSION = 2; // 2: TOUR carries the clock
 inline constexpr char MAGIE[4] = {'V', 'S', 'K', 'R'};
 
 enum Type : uint8_t { BONJOUR = 1, BIENVENUE = 2, TOUR = 3, COUP = 4, REFUS = 5, FIN = 6 };
@@ -33,7 +36,7 @@ inline constexpr uint32_t TAILLE_TEXTE_MAX = 64;
 inline constexpr uint32_t TAILLE_BONJOUR_MIN = 8;
 inline constexpr uint32_t TAILLE_BONJOUR_MAX = TAILLE_BONJOUR_MIN + 2 * TAILLE_TEXTE_MAX;
 inline constexpr uint32_t TAILLE_BIENVENUE = 3;
-inline constexpr uint32_t TAILLE_TOUR = sizeof(Position) + sizeof(ListeCoups) + 1;
+inline constexpr uint32_t TAILLE_TOUR = sizeof(Position) + sizeof(ListeCoups) + 1 + 3 * 4;
 inline constexpr uint32_t TAILLE_COUP = 5;
 inline constexpr uint32_t TAILLE_REFUS = 7;
 inline constexpr uint32_t TAILLE_FIN = 6;
@@ -84,11 +87,20 @@ struct Salut {
 bool lireBonjour(const Trame &trame, Salut &salut, const char **erreur);
 
 // Payloads.
+// The mover's clock as the referee counts it when it sends the turn, in milliseconds.
+struct TempsDuTour {
+    int32_t resteMs = -1;    // time left on its game clock; -1: the game has no clock
+    int32_t incrementMs = 0; // added to it after each move
+    int32_t parCoupMs = -1;  // the most this answer may take (clock or limit); -1: no limit
+};
 struct Tour {
     Position position;
     ListeCoups liste;
     uint8_t essai;
+    TempsDuTour pendule;
 };
+// A clock: time left and limit -1 or more, increment 0 or more.
+bool penduleValide(const TempsDuTour &pendule);
 struct Reponse {
     uint8_t choisi;
     int32_t indice;

@@ -16,33 +16,40 @@ extern "C" void choisirCoup(Position, ListeCoups liste) {
     (void)liste;
 #if FAUTE == 1 // premier: the first move of the list
     ecrireIndexCoup(0);
-#elif FAUTE == 2 // plantage: crashes on its third turn
+#elif FAUTE == 2  // plantage: crashes on its third turn
     if (tours == 3) raise(SIGSEGV);
     ecrireIndexCoup(0);
-#elif FAUTE == 3 // muet: never answers
+#elif FAUTE == 3  // muet: never answers
     for (;;) pause();
-#elif FAUTE == 4 // hors_liste: an index one past the end
+#elif FAUTE == 4  // hors_liste: an index one past the end
     ecrireIndexCoup(liste.nombre);
-#elif FAUTE == 5 // sans_coup: records nothing
-#elif FAUTE == 6 // sortie: leaves during its second turn
+#elif FAUTE == 5  // sans_coup: records nothing
+#elif FAUTE == 6  // sortie: leaves during its second turn
     if (tours == 2) exit(0);
     ecrireIndexCoup(0);
-#elif FAUTE == 7 // bavard: floods its standard output every turn
+#elif FAUTE == 7  // bavard: floods its standard output every turn
     static char ligne[1 << 16];
     for (char &c : ligne) c = 'x';
     for (int i = 0; i < 64; ++i) fwrite(ligne, 1, sizeof ligne, stdout);
     ecrireIndexCoup(liste.nombre - 1);
-#elif FAUTE == 8 // orphelin: leaves a process behind on its first turn
+#elif FAUTE == 8  // orphelin: leaves a process behind on its first turn
     if (tours == 1 && fork() == 0) {
         setsid();
         for (;;) pause();
     }
     ecrireIndexCoup(0);
-#elif FAUTE == 9 // refus_puis_coup: one refused answer every turn, then the last move
+#elif FAUTE == 9  // refus_puis_coup: one refused answer every turn, then the last move
     static int essais = 0;
     if (++essais % 2)
         ecrireIndexCoup(-5);
     else
         ecrireIndexCoup(liste.nombre - 1);
+#elif FAUTE == 10 // pendule: says its clock each turn, then overruns it on its third turn
+    const Pendule p = lirePendule();
+    printf("pendule : reste %d, incrément %d, par coup %d\n", p.resteMs, p.incrementMs,
+           p.parCoupMs);
+    fflush(stdout);
+    if (tours == 3) usleep(useconds_t(p.resteMs + 300) * 1000);
+    ecrireIndexCoup(0);
 #endif
 }

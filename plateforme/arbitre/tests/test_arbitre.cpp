@@ -204,6 +204,56 @@ TEST_F(Arbitre, SansCoupHasardJoueAuHasardEtLeNote) {
     EXPECT_EQ(getCoupsLegaux(rejouerEnregistrement(p)).nombre, 0);
 }
 
+// A game clock: the player reads its time left, gains the increment after each move and loses
+// on time when it overruns the clock, or the limit per move when that is shorter.
+TEST_F(Arbitre, PenduleLueAugmenteeEtEpuisee) {
+    struct Cas {
+        std::vector<std::string> options;
+        int parCoupAuDebut;
+        const char *detail;
+    };
+    for (const Cas &c : {Cas{{"--cadence", "0.5+0.1"}, 500, "pendule épuisée"},
+                         Cas{{"--cadence", "0.5+0.1", "--temps", "0.2"},
+                             200,
+                             "pas de réponse dans le temps permis"}}) {
+        std::remove(record().c_str());
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"--couleurs", "non", "--partie", record(), faute("pendule"),
+                                 faute("premier")});
+        const Execution e = arbitre(args);
+        ASSERT_EQ(e.statut, 0) << e.err;
+        std::vector<int> reste, parCoup;
+        std::istringstream lignes(e.out);
+        for (std::string l; std::getline(lignes, l);) {
+            int r, i, p;
+            if (sscanf(l.c_str(), "pendule : reste %d, incrément %d, par coup %d", &r, &i, &p) != 3)
+                continue;
+            EXPECT_EQ(i, 100);
+            reste.push_back(r);
+            parCoup.push_back(p);
+        }
+        ASSERT_EQ(reste.size(), 3u) << e.out;
+        EXPECT_EQ(reste[0], 500);
+        EXPECT_EQ(parCoup[0], c.parCoupAuDebut);
+        // After one quick move, the increment has more than made up for the time it took.
+        EXPECT_GT(reste[1], 500);
+        EXPECT_LE(reste[1], 600);
+        EXPECT_EQ(parCoup[1], c.options.size() == 2 ? reste[1] : std::min(reste[1], 200));
+        const Partie p = parties().at(0);
+        EXPECT_EQ(p.forfait.couleur, JAUNE);
+        EXPECT_EQ(p.forfait.genre, "temps");
+        EXPECT_EQ(p.forfait.detail, c.detail);
+        EXPECT_EQ(ecrireCadence(p.cadence[JAUNE]), "0.5+0.1");
+        EXPECT_EQ(ecrireCadence(p.cadence[ROUGE]), "0.5+0.1");
+        ASSERT_EQ(p.coups.size(), 4u);
+        for (const CoupJoue &coup : p.coups) EXPECT_LT(coup.duree, 0.5);
+    }
+    const Execution e = arbitre({"--cadence", "60+", faute("premier"), faute("premier")});
+    EXPECT_EQ(e.statut, 105);
+    EXPECT_EQ(e.err, "--cadence: BASE+INC[,BASE+INC] attendu, en secondes (par exemple 60+0.5)\n"
+                     "Run with --help for more information.\n");
+}
+
 TEST_F(Arbitre, SortieAbondanteEtProcessusOrphelin) {
     // A player that floods its output and one that leaves a process behind: the game ends
     // normally and nothing outlives the referee (checked in TearDown).
@@ -317,7 +367,7 @@ TEST_F(Arbitre, UnJoueurLanceAMainDitCommentJouer) {
                                        : "arbitre " + ailleurs + " ia_glouton";
         EXPECT_EQ(err, programme + " est un joueur : c'est l'arbitre qui le lance.\n" +
                            "Pour une partie : " + partie + "\n" + "Pour une partie en réseau : " +
-                           programme + " --connecter HOTE:PORT [--jeton JETON]\n");
+                           programme + " --connecter HOTE:PORT [--jeton JETON] [ARGUMENTS]\n");
     }
 }
 

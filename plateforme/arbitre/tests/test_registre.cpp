@@ -34,6 +34,8 @@ TEST_F(Registres, UnAutreTournoiSurLeMemeFichierEstRefuse) {
         {{"--gauntlet", "ia_glouton"}, "gauntlet : « ia_glouton » ici, aucun dans le fichier"},
         {{"--tranche", "1/2"}, "tranche : 1/2 ici, 1/1 dans le fichier"},
         {{"--evenement", "Coupe"}, "evenement : « Coupe » ici, aucun dans le fichier"},
+        {{"--cadence", "2+0.1"},
+         "temps : 0 ici, 30 dans le fichier, cadence : « 2+0.1 » ici, aucun dans le fichier"},
     };
     for (const Cas &c : cas) {
         const Execution e = arbitre(tournoi(c.plus));

@@ -83,6 +83,12 @@ class SprtEntier : public Arbitre {};
 TEST_F(SprtEntier, ContreSoiMemeH0EtContreUnFaibleH1) {
     // A player against itself (under another name) is not stronger: H0. ia_arbre against a
     // player that always plays the first move of its list is: H1. Both within the pairs allowed.
+    // A gauntlet of more than two is no test.
+    const Execution trois = arbitre({"tournoi", "--gauntlet", "ia_arbre", "ia_glouton",
+                                     "ia_discret", "--elo0", "0", "--elo1", "10"});
+    EXPECT_EQ(trois.statut, 2);
+    EXPECT_EQ(trois.err, "arbitre : --elo0 et --elo1 vont avec un --gauntlet de deux joueurs, par "
+                         "exemple : arbitre tournoi --gauntlet A B --elo0 0 --elo1 10\n");
     const std::string copie = dossier + "/ia_glouton_bis";
     ASSERT_EQ(symlink((std::string(BIN) + "/ia_glouton").c_str(), copie.c_str()), 0);
     Execution e = arbitre({"sprt", "ia_glouton", copie, "--elo0", "0", "--elo1", "20", "--jobs",
@@ -100,9 +106,10 @@ TEST_F(SprtEntier, ContreSoiMemeH0EtContreUnFaibleH1) {
     EXPECT_NE(reprise.out.find("H0 acceptée"), std::string::npos);
     EXPECT_EQ(lire(record()), avant);
 
+    // The same test inside a gauntlet of two, its player named after the other.
     const std::string fort = dossier + "/fort.jsonl";
-    e = arbitre({"sprt", "ia_arbre", faute("premier"), "--elo0", "0", "--elo1", "50", "--jobs", "2",
-                 "--parties", "200", "--sortie", fort});
+    e = arbitre({"tournoi", faute("premier"), "--gauntlet", "ia_arbre", "--elo0", "0", "--elo1",
+                 "50", "--jobs", "2", "--parties", "200", "--sortie", fort});
     ASSERT_EQ(e.statut, 0) << e.err;
     EXPECT_NE(e.out.find("\nH1 acceptée : ia_arbre est plus fort (au moins 50 Elo).\n"),
               std::string::npos)
