@@ -552,6 +552,11 @@ int main(int argc, char **argv) {
             return 2;
         }
         if (ot.sprt && ot.hypotheses.elo1 <= ot.hypotheses.elo0) return elo1SousElo0();
+        if (ot.sprt && (!ot.csv.classement.empty() || !ot.csv.matrice.empty() || ot.rapport)) {
+            fprintf(stderr, "arbitre : --csv, --csv-matrice et --rapport donnent un classement : "
+                            "un test (--elo0, --elo1) n'en fait pas\n");
+            return 2;
+        }
         if (ot.sprt && championnat->get_option("--parties")->count() == 0) ot.parties = os.parties;
         return verifier ? verifierJoueurs(ot) : tournoi(ot);
     }

@@ -175,6 +175,18 @@ TEST_F(Rapports, SortiesCsvRefusees) {
         }
 }
 
+// A test inside a gauntlet gives no standings to report or write.
+TEST_F(Rapports, PasDeClassementPourUnTest) {
+    for (const std::string &option : {"--csv", "--csv-matrice=m.csv", "--rapport=2"}) {
+        const Execution e =
+            arbitre({"tournoi", "--gauntlet", a, b, "--elo0", "0", "--elo1", "5", option});
+        EXPECT_EQ(e.statut, 2) << option;
+        EXPECT_EQ(e.out, "");
+        EXPECT_EQ(e.err, "arbitre : --csv, --csv-matrice et --rapport donnent un classement : un "
+                         "test (--elo0, --elo1) n'en fait pas\n");
+    }
+}
+
 // A game's record keeps the event it was played for and when it started; the replay shows both
 // above the game, and a record written before they existed replays without them.
 TEST_F(Rapports, EvenementEtDateDeLaPartieRejoues) {
