@@ -177,7 +177,7 @@ TEST_F(Rapports, SortiesCsvRefusees) {
 
 // A test inside a gauntlet gives no standings to report or write.
 TEST_F(Rapports, PasDeClassementPourUnTest) {
-    for (const std::string &option : {"--csv", "--csv-matrice=m.csv", "--rapport=2"}) {
+    for (const char *option : {"--csv", "--csv-matrice=m.csv", "--rapport=2"}) {
         const Execution e =
             arbitre({"tournoi", "--gauntlet", a, b, "--elo0", "0", "--elo1", "5", option});
         EXPECT_EQ(e.statut, 2) << option;
