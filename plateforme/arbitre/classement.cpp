@@ -6,6 +6,7 @@
 
 #include "elo.h"
 #include "enregistrement.h"
+#include "sprt.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +15,8 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace arbitre {
 
@@ -44,10 +47,17 @@ struct Confrontation {
     int demiPoints = 0, parties = 0;
 };
 
+// Two players' pairs of games (both colours of one opening), for the one ranked higher.
+struct Paires {
+    size_t premier, second; // in standings order, premier before second
+    Pentanomial n;
+};
+
 struct Tableau {
     std::vector<Bilan> bilans; // in standings order
     std::vector<int> rangs;
     std::vector<std::vector<Confrontation>> confrontations; // [row][column], standings order
+    std::vector<Paires> paires;                             // by premier, then second
 };
 
 // Results of the games, players ranked by points. Players level on points share the rank and are
@@ -101,6 +111,12 @@ Tableau dresser(const std::vector<Partie> &parties) {
         for (size_t b = 0; b < ordre.size(); ++b)
             if (auto it = paires.find({ordre[a], ordre[b]}); it != paires.end())
                 t.confrontations[a][b] = it->second;
+    for (size_t a = 0; a < ordre.size(); ++a)
+        for (size_t b = a + 1; b < ordre.size(); ++b) {
+            if (t.confrontations[a][b].parties < 2) continue;
+            const Pentanomial n = compterPaires(parties, t.bilans[a].nom, t.bilans[b].nom);
+            if (n.paires() > 0) t.paires.push_back({a, b, n});
+        }
     return t;
 }
 
@@ -136,19 +152,26 @@ std::string enMarge(const Elo &elo, bool csv) {
     return std::to_string(std::lround(elo.marge));
 }
 
+// A fraction as a percentage with one decimal.
+std::string enPourcent(double fraction) {
+    char texte[16];
+    snprintf(texte, sizeof texte, "%.1f", 100 * fraction);
+    return texte;
+}
+
 // ---- Both tables as rows of cells: the standings, then the pairwise matrix.
 
 using Ligne = std::vector<std::string>;
 
 Ligne enteteClassement(bool csv) {
     const std::string forfaits = csv ? "Forfaits : " : "";
-    Ligne l = {"Rang", "Joueur", "Points", "Parties", "Gains", "Nulles", "Pertes"};
+    Ligne l = {"Rang", "Joueur", "Points", "Parties", "Gains", "Nulles", "Pertes", "Nulles %"};
     for (int k = 0; k < NB_GENRES; ++k)
         l.push_back(forfaits + (k < NB_GENRES - 1 ? GENRES[k] : "autres"));
-    for (const char *titre : {"Écart moyen", "Elo", "±"}) l.push_back(titre);
+    for (const char *titre : {"Écart moyen", "Elo", "±", "LOS %"}) l.push_back(titre);
     return l;
 }
-constexpr size_t PREMIER_FORFAIT = 7; // the column of the first forfeit kind
+constexpr size_t PREMIER_FORFAIT = 8; // the column of the first forfeit kind
 constexpr size_t COLONNE_JOUEUR = 1;  // the only column aligned to the left
 
 // A name as the tables show it: escaped for a terminal; whole in CSV, whose quoting keeps it.
@@ -160,14 +183,18 @@ std::vector<Ligne> lignesClassement(const Tableau &t, bool csv) {
     std::vector<Ligne> lignes;
     for (size_t k = 0; k < t.bilans.size(); ++k) {
         const Bilan &b = t.bilans[k];
-        Ligne l = {std::to_string(t.rangs[k]), montrer(b.nom, csv),     enPoints(b.demiPoints),
-                   std::to_string(b.parties),  std::to_string(b.gains), std::to_string(b.nulles),
-                   std::to_string(b.pertes)};
+        Ligne l = {std::to_string(t.rangs[k]), montrer(b.nom, csv),
+                   enPoints(b.demiPoints),     std::to_string(b.parties),
+                   std::to_string(b.gains),    std::to_string(b.nulles),
+                   std::to_string(b.pertes),   enPourcent(double(b.nulles) / b.parties)};
         for (int f : b.forfaits) l.push_back(std::to_string(f));
         const Elo elo = estimerElo(b.gains, b.nulles, b.pertes);
         l.push_back(enEcart(b, csv));
         l.push_back(enElo(elo, csv));
         l.push_back(enMarge(elo, csv));
+        // Against the field: every opponent's games together (in a table of two players, the
+        // other's). The formula is losDesResultats's, in elo.h.
+        l.push_back(enPourcent(losDesResultats(b.gains, b.pertes)));
         lignes.push_back(l);
     }
     return lignes;
@@ -180,6 +207,19 @@ std::vector<Ligne> lignesMatrice(const Tableau &t, bool csv) {
         Ligne l = {montrer(t.bilans[a].nom, csv)};
         for (size_t b = 0; b < t.bilans.size(); ++b)
             l.push_back(a == b ? "-" : enFace(t.confrontations[a][b]));
+        lignes.push_back(l);
+    }
+    return lignes;
+}
+
+// The pairs of each two players, by the first player's points in the pair's two games.
+std::vector<Ligne> lignesPaires(const Tableau &t) {
+    std::vector<Ligne> lignes(1,
+                              Ligne{"Joueur", "Adversaire", "Paires", "0", "0.5", "1", "1.5", "2"});
+    for (const Paires &p : t.paires) {
+        Ligne l = {affichable(t.bilans[p.premier].nom), affichable(t.bilans[p.second].nom),
+                   std::to_string(p.n.paires())};
+        for (long n : p.n.n) l.push_back(std::to_string(n));
         lignes.push_back(l);
     }
     return lignes;
@@ -203,12 +243,14 @@ std::vector<size_t> largeurs(const std::vector<Ligne> &lignes) {
     return l;
 }
 
-std::string aligner(const Ligne &ligne, const std::vector<size_t> &largeurs, size_t aGauche) {
+// Columns up to aGauche (included) are aligned to the left, the others to the right.
+std::string aligner(const Ligne &ligne, const std::vector<size_t> &largeurs, size_t aGauche,
+                    size_t depuis = 0) {
     std::string s;
     for (size_t k = 0; k < ligne.size(); ++k) {
         const std::string blancs(largeurs[k] - largeur(ligne[k]), ' ');
         if (k > 0) s += "  ";
-        s += k == aGauche ? ligne[k] + blancs : blancs + ligne[k];
+        s += k >= depuis && k <= aGauche ? ligne[k] + blancs : blancs + ligne[k];
     }
     s.erase(s.find_last_not_of(' ') + 1);
     return s + "\n";
@@ -225,12 +267,19 @@ std::string tableauxTexte(const Tableau &t, size_t nbParties) {
     size_t marge = 0;
     for (size_t k = 0; k < PREMIER_FORFAIT; ++k) marge += l[k] + 2;
     s += std::string(marge, ' ') + "Forfaits\n";
-    for (const Ligne &ligne : classement) s += aligner(ligne, l, COLONNE_JOUEUR);
+    for (const Ligne &ligne : classement) s += aligner(ligne, l, COLONNE_JOUEUR, COLONNE_JOUEUR);
 
     s += "\nPoints de chaque joueur (ligne) contre chaque adversaire (colonne)\n\n";
     const std::vector<Ligne> matrice = lignesMatrice(t, false);
     const std::vector<size_t> lm = largeurs(matrice);
     for (const Ligne &ligne : matrice) s += aligner(ligne, lm, 0);
+
+    if (t.paires.empty()) return s;
+    s += "\nPaires (une ouverture jouée dans les deux couleurs) selon les points du joueur sur "
+         "les deux parties\n\n";
+    const std::vector<Ligne> paires = lignesPaires(t);
+    const std::vector<size_t> lp = largeurs(paires);
+    for (const Ligne &ligne : paires) s += aligner(ligne, lp, 1);
     return s;
 }
 
@@ -249,12 +298,51 @@ std::string ligneCsv(const Ligne &ligne) {
     return s + "\n";
 }
 
-std::string tableauxCsv(const Tableau &t) {
+std::string classementCsv(const Tableau &t) {
     std::string s = ligneCsv(enteteClassement(true));
     for (const Ligne &ligne : lignesClassement(t, true)) s += ligneCsv(ligne);
-    s += "\n";
+    return s;
+}
+
+std::string matriceCsv(const Tableau &t) {
+    std::string s;
     for (const Ligne &ligne : lignesMatrice(t, true)) s += ligneCsv(ligne);
     return s;
+}
+
+void ecrireTexte(FILE *sortie, const std::string &s) {
+    fwrite(s.data(), 1, s.size(), sortie);
+    fflush(sortie);
+}
+
+// ---- Where the CSV goes.
+
+// A path made absolute through its folder, which must exist: two names of one file compare
+// equal even when the file does not exist yet.
+std::string cheminReel(const std::string &chemin) {
+    const size_t barre = chemin.rfind('/');
+    const std::string dossier = barre == std::string::npos ? "." : chemin.substr(0, barre + 1);
+    char *reel = realpath(dossier.c_str(), nullptr);
+    if (!reel) return chemin;
+    std::string r = std::string(reel) + "/" + chemin.substr(barre + 1);
+    free(reel);
+    return r;
+}
+
+bool memeFichier(const std::string &a, const std::string &b) {
+    struct stat x, y;
+    if (stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0)
+        return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+    return cheminReel(a) == cheminReel(b);
+}
+
+Erreur ecrireFichier(const std::string &fichier, const std::string &texte) {
+    FILE *f = fopen(fichier.c_str(), "we");
+    if (!f) return echec(fichier + " : " + strerror(errno));
+    const bool ecrit = fwrite(texte.data(), 1, texte.size(), f) == texte.size();
+    const int erreur = errno;
+    if (fclose(f) != 0 || !ecrit) return echec(fichier + " : " + strerror(ecrit ? errno : erreur));
+    return {};
 }
 
 // ---- What a merge leaves out. From the settings lines the merge knows the tournament's schedule,
@@ -345,14 +433,62 @@ void direCeQuiManque(const std::vector<std::string> &fichiers,
 
 } // namespace
 
-void ecrireClassement(FILE *sortie, const std::vector<Partie> &parties, bool enCsv) {
-    const Tableau t = dresser(parties);
-    const std::string s = enCsv ? tableauxCsv(t) : tableauxTexte(t, parties.size());
-    fwrite(s.data(), 1, s.size(), sortie);
-    fflush(sortie);
+void ecrireClassement(FILE *sortie, const std::vector<Partie> &parties) {
+    ecrireTexte(sortie, tableauxTexte(dresser(parties), parties.size()));
 }
 
-int classement(const std::vector<std::string> &fichiers, bool csv) {
+void ecrireClassementCsv(FILE *sortie, const std::vector<Partie> &parties) {
+    ecrireTexte(sortie, classementCsv(dresser(parties)));
+}
+
+void ecrireMatriceCsv(FILE *sortie, const std::vector<Partie> &parties) {
+    ecrireTexte(sortie, matriceCsv(dresser(parties)));
+}
+
+Erreur verifierSortiesCsv(const SortiesCsv &csv, const std::vector<std::string> &registres) {
+    const std::pair<const char *, const std::string *> sorties[] = {
+        {"--csv", &csv.classement}, {"--csv-matrice", &csv.matrice}};
+    for (const auto &[option, fichier] : sorties) {
+        if (fichier->empty() || *fichier == "-") continue;
+        struct stat s;
+        if (stat(fichier->c_str(), &s) == 0 && S_ISDIR(s.st_mode))
+            return echec(*fichier + " (" + option + ") : " + strerror(EISDIR));
+        for (const std::string &r : registres)
+            if (memeFichier(*fichier, r))
+                return echec(*fichier + " (" + option +
+                             ") est un fichier de parties : le CSV l'effacerait");
+        // The file is written over when it exists, else created in its folder.
+        const std::string reel = cheminReel(*fichier);
+        const std::string ecrit =
+            access(fichier->c_str(), F_OK) == 0 ? *fichier : reel.substr(0, reel.rfind('/') + 1);
+        if (access(ecrit.c_str(), W_OK) != 0)
+            return echec(*fichier + " (" + option + ") : " + strerror(errno));
+    }
+    if (!csv.classement.empty() && csv.classement != "-" && !csv.matrice.empty() &&
+        csv.matrice != "-" && memeFichier(csv.classement, csv.matrice))
+        return echec("--csv et --csv-matrice nomment le même fichier (" + csv.classement + ")");
+    return {};
+}
+
+Erreur ecrireCsv(const SortiesCsv &csv, const std::vector<Partie> &parties) {
+    if (csv.classement.empty() && csv.matrice.empty()) return {};
+    const Tableau t = dresser(parties);
+    std::string surSortie;
+    if (csv.classement == "-") surSortie = classementCsv(t);
+    if (csv.matrice == "-") surSortie += (surSortie.empty() ? "" : "\n") + matriceCsv(t);
+    ecrireTexte(stdout, surSortie);
+    if (!csv.classement.empty() && csv.classement != "-")
+        if (Erreur e = ecrireFichier(csv.classement, classementCsv(t))) return e;
+    if (!csv.matrice.empty() && csv.matrice != "-")
+        if (Erreur e = ecrireFichier(csv.matrice, matriceCsv(t))) return e;
+    return {};
+}
+
+int classement(const std::vector<std::string> &fichiers, const SortiesCsv &csv) {
+    if (const Erreur e = verifierSortiesCsv(csv, fichiers)) {
+        fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
+        return 2;
+    }
     std::vector<Partie> parties;
     const Registre *premier = nullptr;
     std::vector<Registre> registres(fichiers.size());
@@ -376,7 +512,11 @@ int classement(const std::vector<std::string> &fichiers, bool csv) {
                     d.c_str());
     }
     direCeQuiManque(fichiers, registres);
-    ecrireClassement(stdout, parties, csv);
+    if (!csv.surSortieStandard()) ecrireClassement(stdout, parties);
+    if (const Erreur e = ecrireCsv(csv, parties)) {
+        fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
+        return 1;
+    }
     return 0;
 }
 

@@ -1,7 +1,9 @@
-// Standings of a set of recorded games: points, results, forfeits by kind, Elo relative to the
-// field with a 95% margin, and the pairwise score matrix.
+// Standings of a set of recorded games: points, results, draw ratio, forfeits by kind, Elo
+// relative to the field with a 95% margin, likelihood of superiority, the pairwise score matrix
+// and, for each pair of players that played both colours of an opening, the pairs' scores.
 #pragma once
 
+#include "erreur.h"
 #include "partie.h"
 
 #include <cstdio>
@@ -10,11 +12,30 @@
 
 namespace arbitre {
 
-// Writes the standings of these games, as aligned tables or as CSV.
-void ecrireClassement(FILE *sortie, const std::vector<Partie> &parties, bool csv);
+// Where the CSV tables go: a file name, "-" for standard output, empty for nowhere.
+struct SortiesCsv {
+    std::string classement, matrice;
+    bool surSortieStandard() const { return classement == "-" || matrice == "-"; }
+};
 
-// Reads the record files and writes their standings to standard output. Returns the exit status:
-// 0, or 1 with a message on standard error (a line that is not a record names its file and line).
-int classement(const std::vector<std::string> &fichiers, bool csv);
+// Writes the tables of these games as aligned text: the standings, the matrix and the pairs.
+void ecrireClassement(FILE *sortie, const std::vector<Partie> &parties);
+
+// The standings alone, and the matrix alone, in CSV.
+void ecrireClassementCsv(FILE *sortie, const std::vector<Partie> &parties);
+void ecrireMatriceCsv(FILE *sortie, const std::vector<Partie> &parties);
+
+// Whether the CSV outputs can be written: each in a folder that exists, neither a folder, not
+// both the same file, and none of them one of these record files (which the CSV would erase).
+Erreur verifierSortiesCsv(const SortiesCsv &csv, const std::vector<std::string> &registres);
+
+// Writes the CSV tables asked for; both on standard output come as the standings, a blank line
+// and the matrix.
+Erreur ecrireCsv(const SortiesCsv &csv, const std::vector<Partie> &parties);
+
+// Reads the record files and writes their standings: as text on standard output, unless a CSV
+// table goes there; CSV tables where csv says. Returns the exit status: 0, or 1 with a message
+// on standard error (a line that is not a record names its file and line).
+int classement(const std::vector<std::string> &fichiers, const SortiesCsv &csv);
 
 } // namespace arbitre

@@ -1,5 +1,6 @@
-// Elo of a player relative to the opponents it met, from its results alone, with a 95% margin.
-// Header only: the standings are its one user, and the tests check its figures directly.
+// Elo of a player relative to the opponents it met, from its results alone, with a 95% margin,
+// and the likelihood of superiority. Header only: the standings and the SPRT use it, and the
+// tests check its figures directly.
 #pragma once
 
 #include <cmath>
@@ -48,6 +49,22 @@ inline Elo estimerElo(int gains, int nulles, int pertes) {
     else
         elo.marge = (eloDepuisScore(p + demiLargeur) - eloDepuisScore(p - demiLargeur)) / 2;
     return elo;
+}
+
+// The probability that a quantity estimated as `ecart`, with that standard error, is above zero
+// under the normal law: Phi(ecart / erreurType). With no spread, the sign of the estimate decides
+// (and an estimate of zero gives one half).
+inline double probabilitePositive(double ecart, double erreurType) {
+    if (!(erreurType > 0)) return ecart > 0 ? 1 : ecart < 0 ? 0 : 0.5;
+    return 0.5 * std::erfc(-ecart / (erreurType * std::sqrt(2.0)));
+}
+
+// The likelihood of superiority (LOS) from wins and losses: the probability that the player is the
+// stronger, LOS = Phi((W - L) / sqrt(W + L)) = 1/2 (1 + erf((W - L) / sqrt(2 (W + L)))).
+// It is the normal law of the score's mean, p - 1/2 = (W - L) / 2n, with the spread it has when
+// both are equal (sqrt(W + L) / 2n): draws move neither side and drop out. No decisive game: 1/2.
+inline double losDesResultats(int gains, int pertes) {
+    return probabilitePositive(double(gains - pertes), std::sqrt(double(gains + pertes)));
 }
 
 } // namespace arbitre

@@ -1,5 +1,6 @@
 #include "enregistrement.h"
 
+#include "horodatage.h"
 #include "registre.h"
 #include "texte.h"
 
@@ -168,6 +169,8 @@ std::string versJson(const Partie &p) {
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
         if (p.sortieCoupee[c]) coupees.push_back(nomCouleur(c));
     if (!coupees.empty()) j["sortie_coupee"] = coupees;
+    if (!p.date.empty()) j["date"] = p.date;
+    if (!p.evenement.empty()) j["evenement"] = texteVersJson(p.evenement);
     // Invalid UTF-8 in a message is replaced rather than failing the record (names are kept whole
     // above).
     return j.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -239,6 +242,7 @@ std::string reglagesVersJson(const Reglages &r) {
                     {"tranche", {r.tranche, r.tranches}}};
     json j = {{"version", 1}, {"tournoi", t}};
     if (!r.sprt.empty()) j["tournoi"]["sprt"] = r.sprt;
+    if (!r.evenement.empty()) j["tournoi"]["evenement"] = texteVersJson(r.evenement);
     if (!r.cadence.empty()) j["tournoi"]["cadence"] = r.cadence;
     if (!r.configurations.empty()) {
         json c = json::array();
@@ -273,6 +277,7 @@ Erreur lireLigne(const std::string &ligne, Partie &p, Reglages &reglages, bool &
             reglages.tranche = int(entier(t.at("tranche").at(0), 1, INT32_MAX));
             reglages.tranches = int(entier(t.at("tranche").at(1), 1, INT32_MAX));
             if (t.contains("sprt")) reglages.sprt = t.at("sprt").get<std::string>();
+            if (t.contains("evenement")) reglages.evenement = texteDepuisJson(t.at("evenement"));
             if (t.contains("cadence")) reglages.cadence = t.at("cadence").get<std::string>();
             if (t.contains("configurations"))
                 for (const json &c : t.at("configurations"))
@@ -324,6 +329,12 @@ Erreur lireLigne(const std::string &ligne, Partie &p, Reglages &reglages, bool &
                     throw std::runtime_error("cadence invalide");
         if (j.contains("sortie_coupee"))
             for (const json &c : j.at("sortie_coupee")) p.sortieCoupee[couleurDe(c)] = true;
+        if (j.contains("date")) {
+            p.date = j.at("date").get<std::string>();
+            if (!horodatageValide(p.date))
+                throw std::runtime_error("date invalide : " + extrait(p.date));
+        }
+        if (j.contains("evenement")) p.evenement = texteDepuisJson(j.at("evenement"));
         return {};
     } catch (const std::bad_alloc &) {
         return echec("mémoire épuisée");

@@ -50,7 +50,7 @@ struct LigneDeCommande {
     uint64_t graine = 0;
     bool graineDonnee = false;
     std::string fichierJoueurs; // --joueurs
-    std::string fichierRejeu, pageHtml;
+    std::string fichierRejeu, pageHtml, evenement;
     int numeroRejeu = 0;
     double pause = 0;
 };
@@ -86,6 +86,28 @@ const CLI::Validator GRAINE(
         return errno == ERANGE ? "entier de 0 à 18446744073709551615 attendu" : "";
     },
     "GRAINE");
+
+// An event's name, kept in every record of the event.
+const CLI::Validator EVENEMENT(
+    [](const std::string &texte) -> std::string {
+        return texte.size() <= 256 ? "" : "nom d'événement de 256 octets au plus attendu";
+    },
+    "EVENEMENT");
+
+void declarerEvenement(CLI::App &app, std::string &evenement, const char *aide) {
+    app.add_option("--evenement", evenement, aide)->check(EVENEMENT);
+}
+
+// Where the tables go in CSV: a flag alone is standard output; "=FICHIER" a file. (A flag never
+// takes the next argument, which is a record file or a player.)
+void declarerCsv(CLI::App &app, SortiesCsv &csv) {
+    app.add_flag("--csv{-}", csv.classement,
+                 "le classement en CSV ; seul : sur la sortie standard, sans autre texte ; "
+                 "--csv=FICHIER : dans ce fichier");
+    app.add_flag("--csv-matrice{-}", csv.matrice,
+                 "la matrice des points en CSV ; seul : sur la sortie standard (après le "
+                 "classement avec --csv) ; --csv-matrice=FICHIER : dans ce fichier");
+}
 
 // A game clock, "BASE+INC" in seconds.
 const CLI::Validator CADENCE(
@@ -144,6 +166,9 @@ void declarerOptionsDeSerie(CLI::App &app, OptionsTournoi &o, std::string &sansC
     app.add_option("--joueurs", o.fichierJoueurs,
                    "fichier JSON de joueurs (nom, programme, arguments, dossier, environnement, "
                    "cadence, memoire) ; un joueur de la ligne de commande peut y être nommé");
+    declarerEvenement(app, o.evenement,
+                      "nom de l'événement, noté dans chaque partie et dans les réglages du "
+                      "fichier (une reprise sous un autre nom est refusée)");
 }
 
 // A sequential test's hypotheses: how much stronger the first player (a) is than the second (b).
@@ -222,6 +247,7 @@ void declarerOptionsDePartie(CLI::App &app, LigneDeCommande &l) {
                    "avec --personne : la partie se joue dans une page servie à ADRESSE:PORT "
                    "(127.0.0.1 et un port libre par défaut)")
         ->expected(0, 1);
+    declarerEvenement(app, l.evenement, "nom de l'événement, noté dans l'enregistrement");
 }
 
 // Whether a person plays through this program (humain: a person types each move at the
@@ -293,6 +319,7 @@ int jouerUnePartie(const LigneDeCommande &l) {
     options.delaiAccueilMs = int(l.accueil * 1000);
     options.hasardSansCoup = l.sansCoup == "hasard";
     options.graine = l.graineDonnee ? l.graine : std::random_device{}();
+    options.evenement = l.evenement;
     NarrateurTerminal narrateur;
     narrateur.couleurs = enCouleurs(l.couleurs);
     devenirFaucheur();
@@ -394,6 +421,7 @@ int jouerContreUnePersonne(const LigneDeCommande &l) {
     options.delaiAccueilMs = int(l.accueil * 1000);
     options.hasardSansCoup = l.sansCoup == "hasard";
     options.graine = l.graineDonnee ? l.graine : std::random_device{}();
+    options.evenement = l.evenement;
     // At the terminal, the board is drawn above the person's prompt; in a browser, the terminal
     // tells the game as it would any other.
     NarrateurPersonne auClavier;
@@ -461,6 +489,8 @@ int main(int argc, char **argv) {
     CLI::App app{"L'arbitre : fait jouer deux programmes joueurs l'un contre l'autre et rejoue les "
                  "parties enregistrées."};
     app.require_subcommand(0, 1);
+    app.set_version_flag("--version", "arbitre (vaskor) " VASKOR_VERSION,
+                         "affiche la version et termine");
     LigneDeCommande l;
     declarerOptionsDePartie(app, l);
 
@@ -485,12 +515,12 @@ int main(int argc, char **argv) {
     CLI::App *tableau =
         app.add_subcommand("classement", "classement des parties de fichiers d'enregistrement");
     std::vector<std::string> fichiersClassement;
-    bool csv = false;
+    SortiesCsv csv;
     tableau
         ->add_option("FICHIER", fichiersClassement,
                      "fichiers de parties (une ligne JSON par partie)")
         ->required();
-    tableau->add_flag("--csv", csv, "tableaux au format CSV");
+    declarerCsv(*tableau, csv);
 
     CLI::App *championnat = app.add_subcommand(
         "tournoi", "tournoi : chaque paire joue chaque ouverture deux fois, couleurs inversées");
@@ -515,7 +545,9 @@ int main(int argc, char **argv) {
                 return "attendu : I/N avec 1 <= I <= N";
             return "";
         });
-    championnat->add_flag("--csv", ot.csv, "classement au format CSV");
+    declarerCsv(*championnat, ot.csv);
+    championnat->add_option("--rapport", ot.rapport, "affiche le classement toutes les N parties")
+        ->check(CLI::Range(1, 100000000));
     declarerHypotheses(*championnat, ot.hypotheses, "le joueur du --gauntlet", "l'autre");
     bool verifier = false;
     championnat->add_flag("--verifier", verifier,
@@ -610,6 +642,11 @@ int main(int argc, char **argv) {
             return 2;
         }
         if (ot.sprt && ot.hypotheses.elo1 <= ot.hypotheses.elo0) return elo1SousElo0();
+        if (ot.sprt && (!ot.csv.classement.empty() || !ot.csv.matrice.empty() || ot.rapport)) {
+            fprintf(stderr, "arbitre : --csv, --csv-matrice et --rapport donnent un classement : "
+                            "un test (--elo0, --elo1) n'en fait pas\n");
+            return 2;
+        }
         if (ot.sprt && championnat->get_option("--parties")->count() == 0) ot.parties = os.parties;
         return verifier ? verifierJoueurs(ot) : tournoi(ot);
     }

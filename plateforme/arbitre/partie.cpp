@@ -1,5 +1,6 @@
 #include "partie.h"
 
+#include "horodatage.h"
 #include "plateau.h"
 #include "protocole.h"
 
@@ -59,6 +60,8 @@ Partie nouvelle(const std::string noms[3], const Position &depart,
     partie.essais = options.essais;
     partie.depart = depart;
     partie.ouverture = ouverture;
+    partie.date = horodatage();
+    partie.evenement = options.evenement;
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) partie.cadence[c] = options.cadence[c];
     return partie;
 }

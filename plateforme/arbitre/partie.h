@@ -28,6 +28,7 @@ struct Options {
     int essais = 3;              // answers asked for before a refusal is final
     uint64_t graine = 0;         // the game's random moves
     int delaiAccueilMs = 30000;  // time for a player to start and greet
+    std::string evenement;       // the event the game belongs to; empty: none
 };
 
 struct CoupJoue {
@@ -67,6 +68,8 @@ struct Partie {
     Cadence cadence[3];        // each colour's game clock, when it had one
     bool sortieCoupee[3] = {}; // a player's output went past its allowance and was cut
     bool interrompue = false;
+    std::string date;      // when the game started (horodatage.h); empty in older records
+    std::string evenement; // the event it belongs to; empty: none
 
     const std::string &nom(uint8_t couleur) const { return couleur == ROUGE ? rouge : jaune; }
 };

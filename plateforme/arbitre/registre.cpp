@@ -87,6 +87,7 @@ std::string difference(const Reglages &ici, const Reglages &fichier, bool avecTr
              " ici, " + mot(fichier.hasardSansCoup) + " dans le fichier";
     comparer("memoire", ici.memoireMio, fichier.memoireMio);
     comparer("sprt", ici.sprt, fichier.sprt);
+    comparer("evenement", ici.evenement, fichier.evenement);
     comparer("cadence", ici.cadence, fichier.cadence);
     if (ici.empreinte != fichier.empreinte || ici.melanger != fichier.melanger) {
         const auto suite = [](const Reglages &r) {

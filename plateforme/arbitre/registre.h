@@ -33,6 +33,7 @@ struct Reglages {
     // whether its order was shuffled.
     std::string ouvertures, empreinte;
     bool melanger = false;
+    std::string evenement; // its games carry this name: a resume under another is refused
 };
 
 // What differs between the settings here and those of a file, in words ("graine : 1 ici, 2 dans

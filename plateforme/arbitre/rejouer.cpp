@@ -1,6 +1,7 @@
 #include "rejouer.h"
 
 #include "deroulement.h"
+#include "texte.h"
 
 #include <cstdio>
 
@@ -28,6 +29,10 @@ int rejouer(const std::string &fichier, int n, double pause, bool couleurs) {
         return 1;
     }
     printf("Rejeu de la partie %d de %s\n", d.numero, fichier.c_str());
+    // The event and the date, where the record has them (older ones do not).
+    if (!d.partie.evenement.empty())
+        printf("Événement : %s\n", affichable(d.partie.evenement).c_str());
+    if (!d.partie.date.empty()) printf("Date : %s\n", d.partie.date.c_str());
     NarrateurTerminal narrateur;
     narrateur.couleurs = couleurs;
     narrateur.pause = pause;

@@ -1,10 +1,12 @@
 #include "sprt.h"
 
+#include "elo.h"
 #include "ouvertures.h"
 
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 namespace arbitre {
 
@@ -14,22 +16,17 @@ double scoreDe(double elo) {
     return 1 / (1 + std::pow(10.0, -elo / 400));
 }
 
-double eloDe(double s) {
-    if (s <= 0) return -INFINITY;
-    if (s >= 1) return INFINITY;
-    return -400 * std::log10(1 / s - 1);
-}
-
 } // namespace
 
-Pentanomial compterPaires(const std::vector<Partie> &parties, const std::string &premier) {
+Pentanomial compterPaires(const std::vector<Partie> &parties, const std::string &premier,
+                          const std::string &second) {
     // The first player's points (in halves) in each colour of each opening, in the order played:
     // an opening played more than once (a suite taken again from its start, or the same moves
     // drawn twice) makes as many pairs, its k-th yellow game with its k-th red game.
     std::map<std::string, std::vector<int>> enJaune, enRouge;
     for (const Partie &p : parties) {
-        const bool jaune = p.jaune == premier;
-        if (!jaune && p.rouge != premier) continue;
+        const bool jaune = p.jaune == premier && p.rouge == second;
+        if (!jaune && !(p.rouge == premier && p.jaune == second)) continue;
         const uint8_t couleur = jaune ? JAUNE : ROUGE;
         const int demis = p.resultat == VIDE ? 1 : p.resultat == couleur ? 2 : 0;
         (jaune ? enJaune : enRouge)[cleOuverture(p.depart, p.ouverture)].push_back(demis);
@@ -66,11 +63,11 @@ Bilan5 evaluerSprt(const Pentanomial &p, const Hypotheses &h) {
     const double s0 = scoreDe(h.elo0), s1 = scoreDe(h.elo1);
     b.llr = n * (s1 - s0) * (2 * mu - s0 - s1) / (2 * variance);
     const double ecart = std::sqrt(variance / n);
-    b.elo = eloDe(mu);
-    b.eloBas = eloDe(mu - 1.96 * ecart);
-    b.eloHaut = eloDe(mu + 1.96 * ecart);
+    b.elo = eloDepuisScore(mu);
+    b.eloBas = eloDepuisScore(mu - 1.96 * ecart);
+    b.eloHaut = eloDepuisScore(mu + 1.96 * ecart);
     // The likelihood that the first player is the stronger: P(mean > ½) under the same normal law.
-    b.los = 0.5 * (1 + std::erf((mu - 0.5) / (ecart * std::sqrt(2.0))));
+    b.los = probabilitePositive(mu - 0.5, ecart);
     b.decision = b.llr <= b.bas ? -1 : b.llr >= b.haut ? 1 : 0;
     return b;
 }

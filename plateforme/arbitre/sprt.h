@@ -22,9 +22,12 @@ struct Pentanomial {
     long paires() const { return n[0] + n[1] + n[2] + n[3] + n[4]; }
 };
 
-// The pairs of these games for `premier`: two games on one opening with the colours swapped.
-// A game whose pair is not (yet) played counts nowhere.
-Pentanomial compterPaires(const std::vector<Partie> &parties, const std::string &premier);
+// The pairs of these games of `premier` against `second`: two games on one opening with the
+// colours swapped. An opening played several times (few openings to draw from, or none) makes as
+// many pairs as it has games in each colour, in the order of the games. A game whose pair is not
+// (yet) played counts nowhere.
+Pentanomial compterPaires(const std::vector<Partie> &parties, const std::string &premier,
+                          const std::string &second);
 
 struct Bilan5 {
     double llr = 0, bas = 0, haut = 0;       // the ratio and its bounds

@@ -76,6 +76,7 @@ struct Parties : Ouvrage {
         }
         options.hasardSansCoup = o.hasardSansCoup;
         options.graine = graineDePartie(o.graine, r.numero);
+        options.evenement = o.evenement;
         Siege propres[3];
         Siege *sieges[3] = {};
         Narrateur silence;
@@ -196,7 +197,18 @@ struct Enregistrement : Recolte {
         }
         parties.push_back(p);
         montrer(p);
+        // The end's standings follow the last game: no report just before them.
+        if (!silencieux && o.rapport > 0 && faites % o.rapport == 0 && faites < int(aJouer.size()))
+            rapporter();
         return true;
+    }
+
+    // The standings so far, as at the end, with the progress line redrawn below them.
+    void rapporter() {
+        if (terminal) fprintf(stderr, "\r\033[K");
+        printf("\n");
+        ecrireClassement(stdout, parties);
+        if (terminal) progres();
     }
 
     void perdue(size_t i) override {
@@ -205,16 +217,22 @@ struct Enregistrement : Recolte {
                 r.noms[JAUNE].c_str(), r.noms[ROUGE].c_str());
     }
 
-    void montrer(const Partie &p) {
-        ++faites;
+    // On a terminal, one line of progress that each game rewrites.
+    void progres() const {
         const int total = int(aJouer.size());
         const double ecoule = std::chrono::duration<double>(Horloge::now() - debut).count();
         const double rythme = ecoule > 0 ? faites / ecoule : 0;
+        fprintf(stderr, "\r\033[K[%d/%d] %.1f parties/s, reste %s", faites, total, rythme,
+                rythme > 0 ? duree((total - faites) / rythme).c_str() : "?");
+        fflush(stderr);
+    }
+
+    void montrer(const Partie &p) {
+        ++faites;
+        const int total = int(aJouer.size());
         if (silencieux) return;
         if (terminal) {
-            fprintf(stderr, "\r\033[K[%d/%d] %.1f parties/s, reste %s", faites, total, rythme,
-                    rythme > 0 ? duree((total - faites) / rythme).c_str() : "?");
-            fflush(stderr);
+            progres();
             return;
         }
         printf("Partie %d/%d : %s (jaune) - %s (rouge) : %s", faites, total,
@@ -289,6 +307,7 @@ Erreur ouvrirRegistre(const OptionsTournoi &o, const Suite &suite, Ecriture &ecr
     ici.memoireMio = o.limites.memoireMio;
     ici.tranche = o.tranche;
     ici.tranches = o.tranches;
+    ici.evenement = o.evenement;
     if (o.sprt) ici.sprt = hypothesesEnMots(o.hypotheses);
     if (Erreur e = ouvrirEcriture(o.sortie, ecriture)) return e;
     Registre registre;
@@ -324,10 +343,10 @@ int testerSprt(const OptionsTournoi &o, const Suite &suite,
            affichable(o.joueurs[1]).c_str(), hypothesesEnMots(o.hypotheses).c_str());
     // Each round plays a few pairs per worker, so that the test stops soon after it can.
     const int parRonde = std::max(2, 2 * o.jobs);
-    int ouvertures = int(compterPaires(parties, premier).paires());
+    int ouvertures = int(compterPaires(parties, premier, o.joueurs[1]).paires());
     Bilan5 b;
     for (;;) {
-        const Pentanomial p = compterPaires(parties, premier);
+        const Pentanomial p = compterPaires(parties, premier, o.joueurs[1]);
         b = evaluerSprt(p, o.hypotheses);
         if (p.paires() > 0) printf("%s\n", decrireSprt(p, b).c_str());
         fflush(stdout);
@@ -422,7 +441,30 @@ std::vector<std::string> joueursDuDossier() {
     return noms;
 }
 
+// With a CSV table on standard output, that output carries the CSV alone: until the end,
+// standard output is standard error, so that nothing else the tournament prints (players found,
+// progress, reports, standings in text) can reach the CSV. Returns the CSV's descriptor, or -1.
+int reserverSortieCsv(const SortiesCsv &csv) {
+    if (!csv.surSortieStandard()) return -1;
+    fflush(stdout);
+    const int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (fd >= 0) dup2(STDERR_FILENO, STDOUT_FILENO);
+    return fd;
+}
+
+void rendreSortieCsv(int fd) {
+    if (fd < 0) return;
+    fflush(stdout);
+    dup2(fd, STDOUT_FILENO);
+    close(fd);
+}
+
 int tournoi(OptionsTournoi o) {
+    if (const Erreur e = verifierSortiesCsv(o.csv, {o.sortie})) {
+        fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
+        return 2;
+    }
+    const int sortieCsv = reserverSortieCsv(o.csv);
     std::map<std::string, std::string> programmes;
     if (const Erreur e = choisirJoueurs(o, programmes)) {
         fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
@@ -488,7 +530,13 @@ int tournoi(OptionsTournoi o) {
     }
     printf("\n");
     fflush(stdout);
-    ecrireClassement(stdout, parties, o.csv);
+    if (!o.csv.surSortieStandard()) ecrireClassement(stdout, parties);
+    rendreSortieCsv(sortieCsv);
+    if (const Erreur e = ecrireCsv(o.csv, parties)) {
+        fprintf(stderr, "arbitre : %s (les parties sont dans %s : arbitre classement le refera)\n",
+                e.raison.c_str(), o.sortie.c_str());
+        return 1;
+    }
     return echecs ? 1 : 0;
 }
 

@@ -3,6 +3,7 @@
 // it ends, so that a stopped tournament is resumed by running the same command again.
 #pragma once
 
+#include "classement.h"
 #include "joueur.h"
 #include "partie.h"
 #include "siege.h"
@@ -32,7 +33,9 @@ struct OptionsTournoi {
     std::string sortie = "tournoi.jsonl";
     std::string journaux;          // folder for the players' output; empty: nowhere
     int tranche = 1, tranches = 1; // play only share `tranche` of `tranches`
-    bool csv = false;
+    SortiesCsv csv;                // the standings and the matrix in CSV, at the end
+    int rapport = 0;               // the standings every this many finished games; 0: at the end
+    std::string evenement;         // the event's name, in every record; empty: none
     bool sprt = false;             // a test of the first player against the second, pair after pair
     Hypotheses hypotheses;         // its hypotheses; `parties` is then the most pairs it may play
     std::string fichierOuvertures; // openings from this suite file instead of drawn

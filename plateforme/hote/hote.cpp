@@ -106,6 +106,11 @@ const char *argumentJoueur(int32_t i) {
 
 VASKOR_API int main(int argc, char **argv) {
     const char *programme = argc > 0 ? argv[0] : "joueur";
+    // The program's name and the project's version, as the referee gives its own.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        printf("%s (vaskor) %s\n", nomDuProgramme(programme), VASKOR_VERSION);
+        return 0;
+    }
     // The host's options first, each with its value; the rest is the player's.
     const char *fd = nullptr, *adresse = nullptr;
     char *jetonDonne = nullptr;

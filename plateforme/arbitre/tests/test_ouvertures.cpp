@@ -203,7 +203,12 @@ TEST_F(Suites, TournoiJoueLaSuiteDansLOrdreChaqueOuvertureDeuxFois) {
     // A game from a position replays, and the standings read the file.
     const Execution rejeu = arbitre({"rejouer", "--couleurs", "non", record(), "3"});
     ASSERT_EQ(rejeu.statut, 0) << rejeu.err;
-    EXPECT_EQ(rejeu.out.rfind("Rejeu de la partie 3 de " + record() + "\nPartie : jaune = " + a +
+    // The replay's header, without its date line.
+    const size_t date = rejeu.out.find("Date : ");
+    ASSERT_NE(date, std::string::npos);
+    const std::string entete =
+        rejeu.out.substr(0, date) + rejeu.out.substr(rejeu.out.find('\n', date) + 1);
+    EXPECT_EQ(entete.rfind("Rejeu de la partie 3 de " + record() + "\nPartie : jaune = " + a +
                                   ", rouge = " + b +
                                   "\nDépart d'une position donnée, rouge au trait\n",
                               0),
@@ -348,7 +353,7 @@ TEST_F(Suites, SprtDepuisUneSuiteRepriseAuDebut) {
         << e.out;
     const std::vector<Partie> ps = parties();
     ASSERT_EQ(ps.size(), 6u);
-    EXPECT_EQ(compterPaires(ps, faute("premier")).paires(), 3);
+    EXPECT_EQ(compterPaires(ps, faute("premier"), "ia_glouton").paires(), 3);
 }
 
 TEST_F(Suites, OuverturesEcritesSeRelisentSansDoublon) {
@@ -406,12 +411,12 @@ TEST(Ouvertures, UneOuvertureJoueePlusieursFoisFaitAutantDePaires) {
     // The same opening twice: A wins both games of the first pair, loses both of the second.
     const std::vector<Partie> parties = {partie("A", "B", JAUNE), partie("B", "A", ROUGE),
                                          partie("A", "B", ROUGE), partie("B", "A", JAUNE)};
-    const Pentanomial p = compterPaires(parties, "A");
+    const Pentanomial p = compterPaires(parties, "A", "B");
     EXPECT_EQ(std::vector<long>(p.n, p.n + 5), (std::vector<long>{1, 0, 0, 0, 1}));
     // The same moves from another start are another opening: no pair.
     std::vector<Partie> ailleurs = {parties[0], parties[1]};
     ailleurs[1].depart.tour = ROUGE;
-    EXPECT_EQ(compterPaires(ailleurs, "A").paires(), 0);
+    EXPECT_EQ(compterPaires(ailleurs, "A", "B").paires(), 0);
 }
 
 } // namespace

@@ -33,6 +33,7 @@ TEST_F(Registres, UnAutreTournoiSurLeMemeFichierEstRefuse) {
          "fichier"},
         {{"--gauntlet", "ia_glouton"}, "gauntlet : « ia_glouton » ici, aucun dans le fichier"},
         {{"--tranche", "1/2"}, "tranche : 1/2 ici, 1/1 dans le fichier"},
+        {{"--evenement", "Coupe"}, "evenement : « Coupe » ici, aucun dans le fichier"},
         {{"--cadence", "2+0.1"},
          "temps : 0 ici, 30 dans le fichier, cadence : « 2+0.1 » ici, aucun dans le fichier"},
     };
@@ -125,6 +126,8 @@ TEST_F(Registres, LignesProfondesEnormesOuIncoherentesRefusees) {
         bon.dump().replace(bon.dump().find("\"resultat\":\"") + 12, 0, std::string(3 << 20, 'x'));
     json longueValeur = bon;
     longueValeur["resultat"] = std::string(100000, 'y');
+    json dateFausse = bon; // a day that no calendar has
+    dateFausse["date"] = "2027-02-29T10:00:00Z";
     struct Cas {
         std::string ligne, raison;
     } cas[] = {
@@ -134,6 +137,7 @@ TEST_F(Registres, LignesProfondesEnormesOuIncoherentesRefusees) {
         {grandeValeur, "ligne de plus de 1048576 octets"},
         {longueValeur.dump(),
          "enregistrement invalide : couleur inconnue : " + std::string(60, 'y') + "…"},
+        {dateFausse.dump(), "enregistrement invalide : date invalide : 2027-02-29T10:00:00Z"},
     };
     for (const Cas &c : cas) {
         std::ofstream(record()) << c.ligne << "\n";

@@ -42,22 +42,40 @@ TEST(Sprt, RapportSurDesComptesFixes) {
 }
 
 TEST(Sprt, PairesParOuverture) {
-    // Two games on one opening, colours swapped, make a pair; a lone game counts nowhere.
-    auto partie = [](const std::string &j, const std::string &r, int resultat, Coup ouverture) {
+    // Two games on one opening, colours swapped, make a pair; a lone game counts nowhere; games
+    // against another opponent belong to other pairs; an opening drawn twice (or no opening at
+    // all, --plis 0) makes as many pairs as it has games in each colour, in their order.
+    auto partie = [](const std::string &j, const std::string &r, int resultat,
+                     std::vector<Coup> ouverture) {
         Partie p;
         p.jaune = j;
         p.rouge = r;
         p.resultat = resultat;
-        p.ouverture = {ouverture};
+        p.ouverture = ouverture;
         return p;
     };
     const std::vector<Partie> parties = {
-        partie("A", "B", JAUNE, {0, 1}), partie("B", "A", ROUGE, {0, 1}), // 2 points
-        partie("A", "B", VIDE, {2, 3}),  partie("B", "A", JAUNE, {2, 3}), // ½ point
-        partie("A", "B", JAUNE, {4, 5}),                                  // no pair yet
+        partie("A", "B", JAUNE, {{0, 1}}), partie("B", "A", ROUGE, {{0, 1}}), // 2 points
+        partie("A", "B", VIDE, {{2, 3}}),  partie("B", "A", JAUNE, {{2, 3}}), // ½ point
+        partie("A", "B", JAUNE, {{4, 5}}),                                    // no pair yet
+        partie("A", "C", ROUGE, {{4, 5}}), partie("C", "A", JAUNE, {{4, 5}}), // A - C: 0 points
+        partie("A", "B", VIDE, {}),        partie("A", "B", ROUGE, {}),       // no opening:
+        partie("B", "A", VIDE, {}),        partie("B", "A", VIDE, {}),        // 1 and ½ point
+        partie("B", "A", JAUNE, {}),                                          // no pair yet
     };
-    const Pentanomial p = compterPaires(parties, "A");
-    EXPECT_EQ(std::vector<long>(p.n, p.n + 5), (std::vector<long>{0, 1, 0, 0, 1}));
+    struct Cas {
+        const char *premier, *second;
+        std::vector<long> n;
+    } cas[] = {
+        {"A", "B", {0, 2, 1, 0, 1}},
+        {"B", "A", {1, 0, 1, 2, 0}},
+        {"A", "C", {1, 0, 0, 0, 0}},
+        {"C", "B", {0, 0, 0, 0, 0}},
+    };
+    for (const Cas &c : cas) {
+        const Pentanomial p = compterPaires(parties, c.premier, c.second);
+        EXPECT_EQ(std::vector<long>(p.n, p.n + 5), c.n) << c.premier << " - " << c.second;
+    }
 }
 
 class SprtEntier : public Arbitre {};

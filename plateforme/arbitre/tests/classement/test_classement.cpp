@@ -53,23 +53,30 @@ const std::string PARTIES = DONNEES "/parties.jsonl";
 //          E(0.68333) = -400 log10(0.46341) = +133.6, E(0.03095) = -400 log10(31.308) = -598.3,
 //          margin (133.6 + 598.3) / 2 = 365.9
 //  epsilon one game, won: +∞, no margin; delta,2 every game lost: -∞, no margin.
+// Draws in % of the games: gamma 2/6 = 33.3, alpha 1/6 = 16.7, bêta 1/7 = 14.3, the others 0.0.
+// LOS = Phi((W - L) / sqrt(W + L)): gamma Phi(4/2) = 97.7, alpha Phi(3/√5 = 1.342) = 91.0,
+//  bêta Phi(-2/√6 = -0.816) = 20.7, epsilon Phi(1) = 84.1, delta,2 Phi(-√6 = -2.449) = 0.7.
+// Pairs (both colours of one opening: the same start and the same opening moves), for the
+// player ranked higher, in halves: each game of this file starts from a position of its own
+// (made to hold its final score), so only alpha - delta,2, whose two games share their start,
+// make a pair: 2 points each, 2 in all. bêta - epsilon played one game: no pair.
 // Players level on points would share a rank; here none are.
 const std::string TEXTE =
     "Classement (13 parties)\n"
     "\n"
-    "                                                       Forfaits\n"
-    "Rang  Joueur   Points  Parties  Gains  Nulles  Pertes  temps  plantage  refus  autres  "
-    "Écart moyen   Elo    ±\n"
-    "   1  gamma       5.0        6      4       2       0      0         0      0       0  "
-    "      +1.00  +280    ∞\n"
-    "   2  alpha       4.5        6      4       1       1      1         0      0       0  "
-    "      +0.67  +191    ∞\n"
-    "   3  bêta        2.5        7      2       1       4      0         1      0       0  "
-    "      -1.14  -102  366\n"
-    "   4  epsilon     1.0        1      1       0       0      0         0      0       0  "
-    "      +2.00    +∞    -\n"
-    "   5  delta,2     0.0        6      0       0       6      1         1      1       3  "
-    "      -0.67    -∞    -\n"
+    "                                                                 Forfaits\n"
+    "Rang  Joueur   Points  Parties  Gains  Nulles  Pertes  Nulles %  temps  plantage  refus  "
+    "autres  Écart moyen   Elo    ±  LOS %\n"
+    "   1  gamma       5.0        6      4       2       0      33.3      0         0      0  "
+    "     0        +1.00  +280    ∞   97.7\n"
+    "   2  alpha       4.5        6      4       1       1      16.7      1         0      0  "
+    "     0        +0.67  +191    ∞   91.0\n"
+    "   3  bêta        2.5        7      2       1       4      14.3      0         1      0  "
+    "     0        -1.14  -102  366   20.7\n"
+    "   4  epsilon     1.0        1      1       0       0       0.0      0         0      0  "
+    "     0        +2.00    +∞    -   84.1\n"
+    "   5  delta,2     0.0        6      0       0       6       0.0      1         1      1  "
+    "     3        -0.67    -∞    -    0.7\n"
     "\n"
     "Points de chaque joueur (ligne) contre chaque adversaire (colonne)\n"
     "\n"
@@ -78,23 +85,30 @@ const std::string TEXTE =
     "alpha    0.5/2      -  2.0/2        -    2.0/2\n"
     "bêta     0.5/2  0.0/2      -    0.0/1    2.0/2\n"
     "epsilon      -      -  1.0/1        -        -\n"
-    "delta,2  0.0/2  0.0/2  0.0/2        -        -\n";
-
-const std::string CSV =
-    "Rang,Joueur,Points,Parties,Gains,Nulles,Pertes,Forfaits : temps,Forfaits : plantage,"
-    "Forfaits : refus,Forfaits : autres,Écart moyen,Elo,±\n"
-    "1,gamma,5.0,6,4,2,0,0,0,0,0,1.00,280,inf\n"
-    "2,alpha,4.5,6,4,1,1,1,0,0,0,0.67,191,inf\n"
-    "3,bêta,2.5,7,2,1,4,0,1,0,0,-1.14,-102,366\n"
-    "4,epsilon,1.0,1,1,0,0,0,0,0,0,2.00,inf,\n"
-    "5,\"delta,2\",0.0,6,0,0,6,1,1,1,3,-0.67,-inf,\n"
+    "delta,2  0.0/2  0.0/2  0.0/2        -        -\n"
     "\n"
-    "Joueur,gamma,alpha,bêta,epsilon,\"delta,2\"\n"
-    "gamma,-,1.5/2,1.5/2,-,2.0/2\n"
-    "alpha,0.5/2,-,2.0/2,-,2.0/2\n"
-    "bêta,0.5/2,0.0/2,-,0.0/1,2.0/2\n"
-    "epsilon,-,-,1.0/1,-,-\n"
-    "\"delta,2\",0.0/2,0.0/2,0.0/2,-,-\n";
+    "Paires (une ouverture jouée dans les deux couleurs) selon les points du joueur sur les "
+    "deux parties\n"
+    "\n"
+    "Joueur  Adversaire  Paires  0  0.5  1  1.5  2\n"
+    "alpha   delta,2          1  0    0  0    0  1\n";
+
+const std::string ENTETE_CSV =
+    "Rang,Joueur,Points,Parties,Gains,Nulles,Pertes,Nulles %,Forfaits : temps,Forfaits : plantage,"
+    "Forfaits : refus,Forfaits : autres,Écart moyen,Elo,±,LOS %\n";
+
+const std::string CSV = ENTETE_CSV + "1,gamma,5.0,6,4,2,0,33.3,0,0,0,0,1.00,280,inf,97.7\n"
+                                     "2,alpha,4.5,6,4,1,1,16.7,1,0,0,0,0.67,191,inf,91.0\n"
+                                     "3,bêta,2.5,7,2,1,4,14.3,0,1,0,0,-1.14,-102,366,20.7\n"
+                                     "4,epsilon,1.0,1,1,0,0,0.0,0,0,0,0,2.00,inf,,84.1\n"
+                                     "5,\"delta,2\",0.0,6,0,0,6,0.0,1,1,1,3,-0.67,-inf,,0.7\n";
+
+const std::string CSV_MATRICE = "Joueur,gamma,alpha,bêta,epsilon,\"delta,2\"\n"
+                                "gamma,-,1.5/2,1.5/2,-,2.0/2\n"
+                                "alpha,0.5/2,-,2.0/2,-,2.0/2\n"
+                                "bêta,0.5/2,0.0/2,-,0.0/1,2.0/2\n"
+                                "epsilon,-,-,1.0/1,-,-\n"
+                                "\"delta,2\",0.0/2,0.0/2,0.0/2,-,-\n";
 
 std::string lire(const std::string &chemin) {
     std::ifstream f(chemin, std::ios::binary);
@@ -114,10 +128,12 @@ std::vector<std::string> lignesDe(const std::string &texte) {
     return lignes;
 }
 
-// What ecrireClassement writes for these games.
-std::string tableau(const std::vector<Partie> &parties, bool csv) {
+// What one of the writers writes for these games: the text tables (by default), or one table
+// in CSV.
+using Ecrivain = void (*)(FILE *, const std::vector<Partie> &);
+std::string tableau(const std::vector<Partie> &parties, Ecrivain ecrire = ecrireClassement) {
     FILE *f = tmpfile();
-    ecrireClassement(f, parties, csv);
+    ecrire(f, parties);
     std::string s(size_t(ftell(f)), '\0');
     rewind(f);
     EXPECT_EQ(fread(s.data(), 1, s.size(), f), s.size());
@@ -131,7 +147,7 @@ struct Sortie {
     std::string out, err;
 };
 
-Sortie lancer(const std::vector<std::string> &fichiers, bool csv) {
+Sortie lancer(const std::vector<std::string> &fichiers, const SortiesCsv &csv = {}) {
     fflush(stdout), fflush(stderr);
     FILE *out = tmpfile(), *err = tmpfile();
     const int sauveOut = dup(1), sauveErr = dup(2);
@@ -175,15 +191,27 @@ std::vector<Partie> partiesDuFichier() {
 TEST(Classement, TablesDuFichierAuxChiffresFaitsALaMain) {
     const std::vector<Partie> parties = partiesDuFichier();
     ASSERT_EQ(parties.size(), 13u);
-    EXPECT_EQ(tableau(parties, false), TEXTE);
-    EXPECT_EQ(tableau(parties, true), CSV);
+    EXPECT_EQ(tableau(parties), TEXTE);
+    EXPECT_EQ(tableau(parties, ecrireClassementCsv), CSV);
+    EXPECT_EQ(tableau(parties, ecrireMatriceCsv), CSV_MATRICE);
 }
 
+// Standard output carries the text tables, or the CSV alone when a CSV table goes there ("-");
+// both there come as the standings, a blank line and the matrix.
 TEST(Classement, CommandeSurLeFichier) {
-    for (bool csv : {false, true}) {
-        const Sortie s = lancer({PARTIES}, csv);
+    const struct {
+        SortiesCsv csv;
+        std::string out;
+    } cas[] = {
+        {{}, TEXTE},
+        {{"-", ""}, CSV},
+        {{"", "-"}, CSV_MATRICE},
+        {{"-", "-"}, CSV + "\n" + CSV_MATRICE},
+    };
+    for (const auto &c : cas) {
+        const Sortie s = lancer({PARTIES}, c.csv);
         EXPECT_EQ(s.statut, 0);
-        EXPECT_EQ(s.out, csv ? CSV : TEXTE);
+        EXPECT_EQ(s.out, c.out);
         EXPECT_EQ(s.err, "");
     }
 }
@@ -207,7 +235,7 @@ TEST_F(Fichiers, PartsReuniesCommeLeTout) {
         (k < 6 ? premier : second) += lignes[k] + (k == 2 ? "\n\n" : "\n");
     ecrire(dossier + "/1.jsonl", premier);
     ecrire(dossier + "/2.jsonl", second);
-    const Sortie s = lancer({dossier + "/1.jsonl", dossier + "/2.jsonl"}, false);
+    const Sortie s = lancer({dossier + "/1.jsonl", dossier + "/2.jsonl"});
     EXPECT_EQ(s.statut, 0);
     EXPECT_EQ(s.out, TEXTE);
     EXPECT_EQ(s.err, "");
@@ -244,7 +272,7 @@ TEST_F(Fichiers, FautesDeFichier) {
         {{dossier}, "arbitre : " + dossier + " : Is a directory\n"},
     };
     for (const Cas &c : cas)
-        for (bool csv : {false, true}) {
+        for (const SortiesCsv &csv : {SortiesCsv{}, SortiesCsv{"-", "-"}}) {
             const Sortie s = lancer(c.fichiers, csv);
             EXPECT_EQ(s.statut, 1) << c.err;
             EXPECT_EQ(s.out, "") << c.err;
@@ -254,15 +282,13 @@ TEST_F(Fichiers, FautesDeFichier) {
 
 TEST_F(Fichiers, FichierVide) {
     ecrire(dossier + "/vide.jsonl", "");
-    const Sortie texte = lancer({dossier + "/vide.jsonl"}, false);
+    const Sortie texte = lancer({dossier + "/vide.jsonl"});
     EXPECT_EQ(texte.statut, 0);
     EXPECT_EQ(texte.out, "Aucune partie.\n");
     EXPECT_EQ(texte.err, "");
-    const Sortie csv = lancer({dossier + "/vide.jsonl"}, true);
+    const Sortie csv = lancer({dossier + "/vide.jsonl"}, {"-", "-"});
     EXPECT_EQ(csv.statut, 0);
-    EXPECT_EQ(csv.out, "Rang,Joueur,Points,Parties,Gains,Nulles,Pertes,Forfaits : temps,"
-                       "Forfaits : plantage,Forfaits : refus,Forfaits : autres,Écart moyen,Elo,±"
-                       "\n\nJoueur\n");
+    EXPECT_EQ(csv.out, ENTETE_CSV + "\nJoueur\n");
     EXPECT_EQ(csv.err, "");
 }
 
@@ -274,53 +300,60 @@ TEST(Classement, ToutGagne) {
         partie("b", "ia_victorieuse", ROUGE, Score{9, 0, 11, 2}),
         partie("b", "ia_victorieuse", ROUGE, Score{20, 0, 20, 0}, JAUNE, "temps"),
     };
-    // Differences: +2 +2 0 = +4 / 3 = +1.33 for ia_victorieuse, -1.33 for b.
-    EXPECT_EQ(tableau(parties, false),
+    // Differences: +2 +2 0 = +4 / 3 = +1.33 for ia_victorieuse, -1.33 for b. LOS: Phi(3/√3)
+    // = Phi(1.732) = 95.8 and 4.2. Pairs: the yellow win with the first red win (games on one
+    // opening pair in the order they were played), 2 points; the third game waits for its pair.
+    EXPECT_EQ(tableau(parties),
               "Classement (3 parties)\n"
               "\n"
-              "                                                              Forfaits\n"
-              "Rang  Joueur          Points  Parties  Gains  Nulles  Pertes  temps  plantage  "
-              "refus  autres  Écart moyen  Elo  ±\n"
-              "   1  ia_victorieuse     3.0        3      3       0       0      0         0  "
-              "    0       0        +1.33   +∞  -\n"
-              "   2  b                  0.0        3      0       0       3      1         0  "
-              "    0       0        -1.33   -∞  -\n"
+              "                                                                        Forfaits\n"
+              "Rang  Joueur          Points  Parties  Gains  Nulles  Pertes  Nulles %  temps  "
+              "plantage  refus  autres  Écart moyen  Elo  ±  LOS %\n"
+              "   1  ia_victorieuse     3.0        3      3       0       0       0.0      0  "
+              "       0      0       0        +1.33   +∞  -   95.8\n"
+              "   2  b                  0.0        3      0       0       3       0.0      1  "
+              "       0      0       0        -1.33   -∞  -    4.2\n"
               "\n"
               "Points de chaque joueur (ligne) contre chaque adversaire (colonne)\n"
               "\n"
               "Joueur          ia_victorieuse      b\n"
               "ia_victorieuse               -  3.0/3\n"
-              "b                        0.0/3      -\n");
+              "b                        0.0/3      -\n"
+              "\n"
+              "Paires (une ouverture jouée dans les deux couleurs) selon les points du joueur "
+              "sur les deux parties\n"
+              "\n"
+              "Joueur          Adversaire  Paires  0  0.5  1  1.5  2\n"
+              "ia_victorieuse  b                1  0    0  0    0  1\n");
 }
 
-// A single drawn game: both share the first rank (listed by name), Elo 0 and no margin.
+// A single drawn game: both share the first rank (listed by name), Elo 0 and no margin, every
+// game drawn, no decisive game (LOS 50 %) and no pair.
 TEST(Classement, UnePartieNulle) {
     const std::vector<Partie> parties = {partie("zed", "abc", VIDE, Score{14, 1, 14, 0})};
-    EXPECT_EQ(tableau(parties, false),
+    EXPECT_EQ(tableau(parties),
               "Classement (1 partie)\n"
               "\n"
-              "                                                      Forfaits\n"
-              "Rang  Joueur  Points  Parties  Gains  Nulles  Pertes  temps  plantage  refus  "
-              "autres  Écart moyen  Elo  ±\n"
-              "   1  abc        0.5        1      0       1       0      0         0      0  "
-              "     0         0.00    0  -\n"
-              "   1  zed        0.5        1      0       1       0      0         0      0  "
-              "     0         0.00    0  -\n"
+              "                                                                Forfaits\n"
+              "Rang  Joueur  Points  Parties  Gains  Nulles  Pertes  Nulles %  temps  plantage  "
+              "refus  autres  Écart moyen  Elo  ±  LOS %\n"
+              "   1  abc        0.5        1      0       1       0     100.0      0         0  "
+              "    0       0         0.00    0  -   50.0\n"
+              "   1  zed        0.5        1      0       1       0     100.0      0         0  "
+              "    0       0         0.00    0  -   50.0\n"
               "\n"
               "Points de chaque joueur (ligne) contre chaque adversaire (colonne)\n"
               "\n"
               "Joueur    abc    zed\n"
               "abc         -  0.5/1\n"
               "zed     0.5/1      -\n");
-    EXPECT_EQ(tableau(parties, true),
-              "Rang,Joueur,Points,Parties,Gains,Nulles,Pertes,Forfaits : temps,"
-              "Forfaits : plantage,Forfaits : refus,Forfaits : autres,Écart moyen,Elo,±\n"
-              "1,abc,0.5,1,0,1,0,0,0,0,0,0.00,0,\n"
-              "1,zed,0.5,1,0,1,0,0,0,0,0,0.00,0,\n"
-              "\n"
-              "Joueur,abc,zed\n"
-              "abc,-,0.5/1\n"
-              "zed,0.5/1,-\n");
+    EXPECT_EQ(tableau(parties, ecrireClassementCsv) + "\n" + tableau(parties, ecrireMatriceCsv),
+              ENTETE_CSV + "1,abc,0.5,1,0,1,0,100.0,0,0,0,0,0.00,0,,50.0\n"
+                           "1,zed,0.5,1,0,1,0,100.0,0,0,0,0,0.00,0,,50.0\n"
+                           "\n"
+                           "Joueur,abc,zed\n"
+                           "abc,-,0.5/1\n"
+                           "zed,0.5/1,-\n");
 }
 
 // A game a player played against itself counts once per colour and stays off the matrix; a
@@ -339,23 +372,30 @@ TEST(Classement, ContreSoiMemeEtNomsACiter) {
     // dit "non"...: L D = 0.5 over 2, differences -2 0 = -1.00; p = 0.25, σ = 0.25,
     //   1.96 σ/√2 = 0.34648 > p: margin inf; E = -400 log10(3) = -190.8.
     // x: 1.0 over 1, +3.00; y: 0.0 over 1, forfeit of an unknown kind counted with the others.
-    EXPECT_EQ(tableau(parties, true),
-              "Rang,Joueur,Points,Parties,Gains,Nulles,Pertes,Forfaits : temps,"
-              "Forfaits : plantage,Forfaits : refus,Forfaits : autres,Écart moyen,Elo,±\n"
-              "1,seul,2.5,4,2,1,1,0,0,0,0,0.50,89,inf\n"
-              "2,x,1.0,1,1,0,0,0,0,0,0,3.00,inf,\n"
-              "3,\"dit \"\"non\"\"\npuis\",0.5,2,0,1,1,0,0,0,0,-1.00,-191,inf\n"
-              "4,y,0.0,1,0,0,1,0,0,0,1,-3.00,-inf,\n"
-              "\n"
-              "Joueur,seul,x,\"dit \"\"non\"\"\npuis\",y\n"
-              "seul,-,-,1.5/2,-\n"
-              "x,-,-,-,1.0/1\n"
-              "\"dit \"\"non\"\"\npuis\",0.5/2,-,-,-\n"
-              "y,-,0.0/1,-,-\n");
+    // Draws: seul 1/4 = 25.0, dit "non"... 1/2 = 50.0. LOS: seul Phi(1/√3 = 0.577) = 71.8,
+    // dit "non"... Phi(-1) = 15.9, x Phi(1) = 84.1, y 15.9. The one pair: seul - dit "non"...,
+    // ½ + 1 = 1.5 for seul (its game against itself makes none); the text escapes the break.
+    EXPECT_EQ(tableau(parties, ecrireClassementCsv) + "\n" + tableau(parties, ecrireMatriceCsv),
+              ENTETE_CSV +
+                  "1,seul,2.5,4,2,1,1,25.0,0,0,0,0,0.50,89,inf,71.8\n"
+                  "2,x,1.0,1,1,0,0,0.0,0,0,0,0,3.00,inf,,84.1\n"
+                  "3,\"dit \"\"non\"\"\npuis\",0.5,2,0,1,1,50.0,0,0,0,0,-1.00,-191,inf,15.9\n"
+                  "4,y,0.0,1,0,0,1,0.0,0,0,0,1,-3.00,-inf,,15.9\n"
+                  "\n"
+                  "Joueur,seul,x,\"dit \"\"non\"\"\npuis\",y\n"
+                  "seul,-,-,1.5/2,-\n"
+                  "x,-,-,-,1.0/1\n"
+                  "\"dit \"\"non\"\"\npuis\",0.5/2,-,-,-\n"
+                  "y,-,0.0/1,-,-\n");
+    const std::string texte = tableau(parties);
+    const std::string paires = "Joueur  Adversaire         Paires  0  0.5  1  1.5  2\n"
+                               "seul    dit \"non\"\\x0apuis       1  0    0  0    1  0\n";
+    ASSERT_GE(texte.size(), paires.size());
+    EXPECT_EQ(texte.substr(texte.size() - paires.size()), paires);
 }
 
 TEST(Classement, AucunePartie) {
-    EXPECT_EQ(tableau({}, false), "Aucune partie.\n");
+    EXPECT_EQ(tableau({}), "Aucune partie.\n");
 }
 
 // Elo from the results alone, worked out by hand:
