@@ -1,5 +1,6 @@
 #include "enregistrement.h"
 
+#include "evaluation.h"
 #include "registre.h"
 #include "texte.h"
 
@@ -168,6 +169,7 @@ std::string versJson(const Partie &p) {
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
         if (p.sortieCoupee[c]) coupees.push_back(nomCouleur(c));
     if (!coupees.empty()) j["sortie_coupee"] = coupees;
+    if (!p.analyse.empty()) j["analyse"] = analyseVersJson(p.analyse);
     // Invalid UTF-8 in a message is replaced rather than failing the record (names are kept whole
     // above).
     return j.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -257,6 +259,7 @@ Erreur lireLigne(const std::string &ligne, Partie &p, Reglages &reglages, bool &
                     throw std::runtime_error("cadence invalide");
         if (j.contains("sortie_coupee"))
             for (const json &c : j.at("sortie_coupee")) p.sortieCoupee[couleurDe(c)] = true;
+        if (j.contains("analyse")) p.analyse = analyseDepuisJson(j.at("analyse"));
         return {};
     } catch (const std::bad_alloc &) {
         return echec("mémoire épuisée");
