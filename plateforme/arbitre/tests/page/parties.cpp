@@ -156,7 +156,7 @@ Partie partieAnalysee() {
         if (e.aCoup) e.meilleur = l.coups[l.nombre - 1];
         e.prouve = !e.aCoup;
         if (e.prouve) e.resultat = p.resultat;
-        e.valeur = p.analyse.size() == 1 ? -150 : 0;
+        e.valeur = p.analyse.size() != 1 ? 0 : p.depart.tour == JAUNE ? -150 : 150;
         e.profondeur = 7;
         p.analyse.push_back(e);
     }

@@ -45,8 +45,8 @@ Partie lirePartie(const std::string &fichier, int n);
 std::vector<Position> positionsDe(const Partie &partie);
 
 // A game a few moves from its end with an analysis made up for the pages: every value 0 but the
-// position after move 1 at -1.50 (so moves 1 and 2 each lose a stack and a half: "?!"), the last
-// legal move as the best, the end proven.
+// position after move 1, a stack and a half against its mover (so moves 1 and 2 each lose a stack
+// and a half: "?!"), the last legal move as the best, the end proven.
 Partie partieAnalysee();
 
 // The data embedded in a page.

@@ -399,9 +399,10 @@ constexpr const char *LIRE_ANALYSE = R"js((() => {
     origine: f && f.dataset.origine !== undefined ? +f.dataset.origine : null,
     destination: f && f.dataset.destination !== undefined ? +f.dataset.destination : null,
     debut: l ? ecran(+l.getAttribute('x1'), +l.getAttribute('y1')) : null,
-    fin: l ? ecran(+l.getAttribute('x2'), +l.getAttribute('y2')) : null,
+    pointe: l ? ecran(f.querySelector('path').getPointAtLength(0).x, f.querySelector('path').getPointAtLength(0).y) : null,
     cases: [...document.querySelectorAll('#plateau [data-cell] rect')].map(centre),
-    cachee: document.getElementById('courbe').hidden
+    graphe: document.getElementById('courbe') !== null,
+    evaluation: document.getElementById('evaluation') !== null
   };
 })())js";
 
@@ -420,26 +421,27 @@ TEST_F(Navigation, GrapheEtFlecheDeLAnalyse) {
         if (k > 0) onglet->touche("ArrowRight");
         const json a = onglet->evaluer(LIRE_ANALYSE);
         ASSERT_EQ(a["points"].size(), size_t(m + 1));
-        EXPECT_FALSE(a["cachee"]);
+        EXPECT_EQ(a["graphe"], true);
+        EXPECT_EQ(a["evaluation"], true);
         EXPECT_EQ(a["repere"][0], k);
         EXPECT_NEAR(a["repere"][1].get<double>(), a["points"][size_t(k)]["centre"][0].get<double>(), 1);
         const arbitre::Evaluation &e = p.analyse[size_t(k)];
-        std::vector<std::string> panneau = {std::string("Évaluation : ") +
-                                            (k == 1 ? "-1.50" : "+0.00") + " (en piles, pour jaune)"};
+        const std::string valeur = k != 1 ? "+0.00" : p.depart.tour == JAUNE ? "-1.50" : "+1.50";
+        std::vector<std::string> panneau = {"Évaluation : " + valeur + " (en piles, pour jaune)"};
         if (k < m) {
             ASSERT_TRUE(e.aCoup);
             EXPECT_EQ(a["origine"], e.meilleur.origine);
             EXPECT_EQ(a["destination"], e.meilleur.destination);
-            // The arrow starts at the origin's centre and points at the destination's, ending
-            // short of it by less than half a cell.
+            // The arrow starts at the origin's centre; its point is within a quarter of a cell of
+            // the destination's.
             const json &o = a["cases"][e.meilleur.origine], &d = a["cases"][e.meilleur.destination];
             const double pas = std::hypot(a["cases"][1][0].get<double>() - a["cases"][0][0].get<double>(),
                                           a["cases"][1][1].get<double>() - a["cases"][0][1].get<double>());
             EXPECT_NEAR(a["debut"][0].get<double>(), o[0].get<double>(), 1);
             EXPECT_NEAR(a["debut"][1].get<double>(), o[1].get<double>(), 1);
-            EXPECT_LT(std::hypot(a["fin"][0].get<double>() - d[0].get<double>(),
-                                 a["fin"][1].get<double>() - d[1].get<double>()),
-                      pas / 2);
+            EXPECT_LT(std::hypot(a["pointe"][0].get<double>() - d[0].get<double>(),
+                                 a["pointe"][1].get<double>() - d[1].get<double>()),
+                      pas / 4);
             panneau.push_back("Meilleur coup : " + std::to_string(e.meilleur.origine) + " → " +
                               std::to_string(e.meilleur.destination));
         } else {
@@ -454,8 +456,8 @@ TEST_F(Navigation, GrapheEtFlecheDeLAnalyse) {
         if (k == 1 || k == 2)
             panneau.push_back("Coup " + std::to_string(k) + " ?! : perd plus d'une pile");
         EXPECT_EQ(textes("#evaluation p"), panneau);
+        if (k == 1) garderCapture("page_analyse.png");
     }
-    garderCapture("page_analyse.png");
     // A click on the graph goes to the position under it, each one in turn from the last.
     for (int k = m; k >= 0; --k) {
         SCOPED_TRACE("clic sur " + std::to_string(k));
@@ -469,11 +471,10 @@ TEST_F(Navigation, GrapheEtFlecheDeLAnalyse) {
     // Without an analysis, no graph, no arrow, no evaluation.
     ouvrir(pageDe(fichier, PARTIE_REFUS));
     const json a = onglet->evaluer(LIRE_ANALYSE);
-    EXPECT_TRUE(a["cachee"]);
-    EXPECT_TRUE(a["points"].empty());
+    EXPECT_EQ(a["graphe"], false);
+    EXPECT_EQ(a["evaluation"], false);
     EXPECT_TRUE(a["repere"].is_null());
     EXPECT_TRUE(a["debut"].is_null());
-    EXPECT_EQ(onglet->evaluer("document.getElementById('evaluation').hidden"), true);
 }
 
 } // namespace

@@ -271,6 +271,7 @@ TEST_F(Page, DonneesDeLAnalyse) {
                                                   : "nulle";
     const int trace = p.resultat == JAUNE ? 30000 : p.resultat == ROUGE ? -30000 : 0;
     const std::vector<Position> positions = positionsDe(p);
+    const int v1 = p.depart.tour == JAUNE ? -150 : 150;
     for (size_t k = 0; k <= m; ++k) {
         SCOPED_TRACE("position " + std::to_string(k));
         const ListeCoups l = getCoupsLegaux(positions[k]);
@@ -278,9 +279,9 @@ TEST_F(Page, DonneesDeLAnalyse) {
                                                    l.coups[l.nombre - 1].destination})
                                     : json(nullptr);
         const bool douteux = k == 1 || k == 2;
-        EXPECT_EQ(a[k], json({{"valeur", k == 1 ? -150 : 0},
-                              {"trace", k == 1 ? -150 : k == m ? trace : 0},
-                              {"texte", k == 1 ? "-1.50" : "+0.00"},
+        EXPECT_EQ(a[k], json({{"valeur", k == 1 ? v1 : 0},
+                              {"trace", k == 1 ? v1 : k == m ? trace : 0},
+                              {"texte", k != 1 ? "+0.00" : v1 < 0 ? "-1.50" : "+1.50"},
                               {"meilleur", meilleur},
                               {"prouve", k == m ? json(fin) : json(nullptr)},
                               {"profondeur", 7},
