@@ -1,8 +1,8 @@
-// The strong player's bench: a fixed set of positions (the start, then positions after random
-// moves from a fixed seed), each searched to a fixed depth. Prints the nodes and nodes per second
-// of each and in total, after the speed of its board's move generation against the library's on
-// the same positions. The total node count is the search's signature: a change that should not
-// alter the search must leave it as it is. Its last line is "signature : N".
+// The strong player's bench (processor time): a fixed set of positions (the start, then positions
+// after random moves from a fixed seed), each searched to a fixed depth. Prints the nodes and nodes
+// per second of each and in total, after the speed of its board's move generation against the
+// library's on the same positions. The total node count is the search's signature: a change that
+// should not alter the search must leave it as it is. Its last line is "signature : N".
 //
 //   bench_fort [--finales]     --finales: also the time to prove endgames, by moves left
 #include "plateau_fort.h"
@@ -18,7 +18,7 @@ namespace {
 
 double secondes() {
     timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 

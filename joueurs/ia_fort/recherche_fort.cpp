@@ -105,10 +105,11 @@ int32_t pvs(Contexte &c, const Plateau &p, int prof, int32_t alpha, int32_t beta
         c.arret = true;
     if (c.arret) return 0;
 
+    // A leaf needs only to know whether the game is over, not the moves.
+    if (prof <= 0) return aDesCoups(p) ? evaluer(p) : valeurTerminale(p, ply);
     ListeFort l;
     generer(p, l);
     if (l.nombre == 0) return valeurTerminale(p, ply);
-    if (prof <= 0) return evaluer(p);
     // Deeper than the end of the game is the end of the game: the same entry serves both.
     if (prof > 1) {
         const int borne = bornePlis(p);
@@ -214,8 +215,6 @@ Resultat chercher(const Plateau &p, const Limites &limites, Table &table, Rappel
     if (limites.profondeurMax > 0 && limites.profondeurMax < fin) fin = limites.profondeurMax;
 
     for (int prof = 1; prof <= fin; ++prof) {
-        // Near the end, straight to the end once the first iterations have ordered the moves.
-        if (borne <= SEUIL_FINALE && prof > 3 && fin == borne) prof = borne;
         int32_t alpha = -INFINI;
         int32_t meilleure = -INFINI;
         int meilleurRang = -1;
@@ -260,8 +259,10 @@ Resultat chercher(const Plateau &p, const Limites &limites, Table &table, Rappel
         if (rappel) rappel(r, donnees);
         if (r.prouve) break;
         // The next iteration would take several times this one: past that share of the budget
-        // it would not finish.
-        if (limites.budgetNs > 0 && horloge() - limites.debutNs > limites.budgetNs * 2 / 5) break;
+        // it would not finish. Near the end it is tried all the same: it may prove the result.
+        if (limites.budgetNs > 0 && borne > SEUIL_FINALE &&
+            horloge() - limites.debutNs > limites.budgetNs * 2 / 5)
+            break;
     }
     return r;
 }
