@@ -23,6 +23,10 @@ namespace {
 
 constexpr int NOEUDS_ENTRE_LECTURES = 1024; // clock read every that many nodes (a power of two)
 
+// Late move reductions: from this depth on, after this many moves.
+constexpr int PROFONDEUR_REDUCTION = 3;
+constexpr int COUPS_AVANT_REDUCTION = 3;
+
 struct Contexte {
     Table &table;
     CoupFort tueurs[PLIS_MAX + 1][2];
@@ -30,6 +34,7 @@ struct Contexte {
     uint64_t noeuds;
     int64_t finNs; // 0: no time limit
     bool arret;
+    bool pleineLargeur;
 };
 
 bool memeCoup(CoupFort a, CoupFort b) {
@@ -110,10 +115,13 @@ int32_t pvs(Contexte &c, const Plateau &p, int prof, int32_t alpha, int32_t beta
     ListeFort l;
     generer(p, l);
     if (l.nombre == 0) return valeurTerminale(p, ply);
-    // Deeper than the end of the game is the end of the game: the same entry serves both.
+    // Deeper than the end of the game is the end of the game: the same entry serves both. A node
+    // searched to its end is searched in full; below that, late quiet moves may be reduced.
+    bool reduire = false;
     if (prof > 1) {
         const int borne = bornePlis(p);
         if (prof > borne) prof = borne;
+        reduire = !c.pleineLargeur && prof >= PROFONDEUR_REDUCTION && prof < borne;
     }
 
     Entree &e = place(c.table, p.cle);
@@ -143,7 +151,15 @@ int32_t pvs(Contexte &c, const Plateau &p, int prof, int32_t alpha, int32_t beta
         if (k == 0) {
             v = -pvs(c, f, prof - 1, -beta, -alpha, ply + 1);
         } else {
-            v = -pvs(c, f, prof - 1, -alpha - 1, -alpha, ply + 1);
+            // A late move that takes nothing (onto a stack of the mover's own) is first searched
+            // one move shallower; only if it then looks better is it searched in full.
+            const bool calme =
+                (p.jaunes & bit(m.destination)) == (p.tour == JAUNE ? bit(m.destination) : 0);
+            if (reduire && k >= COUPS_AVANT_REDUCTION && calme)
+                v = -pvs(c, f, prof - 2, -alpha - 1, -alpha, ply + 1);
+            else
+                v = alpha + 1;
+            if (v > alpha) v = -pvs(c, f, prof - 1, -alpha - 1, -alpha, ply + 1);
             if (v > alpha && v < beta) v = -pvs(c, f, prof - 1, -beta, -alpha, ply + 1);
         }
         if (c.arret) return 0;
@@ -178,7 +194,7 @@ struct CoupRacine {
 Resultat chercher(const Plateau &p, const Limites &limites, Table &table, Rappel rappel,
                   void *donnees) {
     std::memset(&table, 0, sizeof table);
-    Contexte c{table, {}, {}, 0, 0, false};
+    Contexte c{table, {}, {}, 0, 0, false, limites.pleineLargeur};
     if (limites.budgetNs > 0) c.finNs = limites.debutNs + limites.budgetNs;
 
     Resultat r{};

@@ -1,14 +1,16 @@
 // The strong player's search: iterative deepening of a negamax alpha-beta with principal variation
-// search, a transposition table, and moves ordered by the table's move, killer moves and a
-// history of cut-offs. Values are those of analyse.h: hundredths of a stack, or a won or lost
-// game as ANALYSE_GAGNE minus the moves to its end.
+// search, a transposition table, late move reductions, and moves ordered by the table's move,
+// killer moves and a history of cut-offs. Values are those of analyse.h: hundredths of a stack, or
+// a won or lost game as ANALYSE_GAGNE minus the moves to its end.
 //
 // Why the result can be proven. Every move merges two live stacks (plateau_fort.h), so a position
 // with v live stacks ends within v-1 moves. An iteration whose depth reaches that bound at the
 // root sees the end of every line, and its value is the game's: a table entry is only used at a
 // depth at least the one asked, which is then also at least that node's own bound, so it too was
-// searched to the end. There is no pruning that skips moves or reduces depths unsafely (no null
-// move: a side may be forced to spoil its own position, and passing is not a move here).
+// searched to the end. Late quiet moves are searched shallower first (late move reductions) only
+// at nodes searched short of their own bound, so a node searched to its end has every move
+// searched to its end. There is no null move: a side may be forced to spoil its own position, and
+// passing is not a move here.
 #pragma once
 
 #include "analyse.h"
@@ -32,9 +34,10 @@ inline constexpr int PLIS_MAX = NB_COLONNES; // a game never lasts that long fro
 inline constexpr int SEUIL_FINALE = 14;
 
 struct Limites {
-    int32_t profondeurMax; // moves; 0 or less: up to the end of the game
-    int64_t budgetNs;      // wall time from `debutNs`; 0 or less: none
-    int64_t debutNs;       // when the turn started (horloge())
+    int32_t profondeurMax;      // moves; 0 or less: up to the end of the game
+    int64_t budgetNs;           // wall time from `debutNs`; 0 or less: none
+    int64_t debutNs;            // when the turn started (horloge())
+    bool pleineLargeur = false; // no reductions: the value is exactly the depth-limited minimax
 };
 
 struct Resultat {

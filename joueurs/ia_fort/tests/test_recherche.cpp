@@ -65,7 +65,11 @@ TEST(RechercheFort, MemeValeurQueLeMinimaxExhaustif) {
         const Position p = fort_essais::apresPlis(c.graine, c.plis);
         const ListeCoups l = getCoupsLegaux(p);
         ASSERT_GT(l.nombre, 0);
-        const AnalyseFort a = analyserFort(p, c.profondeur, 0);
+        // Without reductions, the value is the minimax's: the window, the table and the order
+        // of the moves change how much is searched, not the value.
+        static fort::Table table;
+        const fort::Resultat a =
+            fort::chercher(fort::depuisPosition(p), fort::Limites{c.profondeur, 0, 0, true}, table);
         EXPECT_EQ(a.valeur, negamax(p, c.profondeur, 0));
         // The depth asked, unless the end of the game came first.
         if (!a.prouve) {
