@@ -25,9 +25,9 @@ typedef struct AnalyseFort {
 
 /* Searches `position` (on the standard board) by iterative deepening, up to `profondeur` moves
    (0 or less: as deep as the time allows, to the end of the game at most) and for `budgetMs`
-   milliseconds of wall time (0 or less: no time limit; then give a depth). Stops early when the
-   result is proven. Prints nothing. A position without a legal move answers indice -1, prouve 1
-   and its result. */
+   milliseconds of wall time (0 or less: no time limit when a depth is given, one second when
+   neither is). Stops early when the result is proven. Prints nothing. A position without a legal
+   move answers indice -1, prouve 1 and its result. Uses 2 MiB of the caller's stack. */
 VASKOR_API AnalyseFort analyserFort(Position position, int32_t profondeur, int32_t budgetMs);
 
 #ifdef __cplusplus

@@ -168,8 +168,8 @@ TEST_F(Tournoi, DitCombienDeJoueursIlTrouveEtLesquelsManquent) {
         0);
     const std::string copie = bin + "/arbitre";
     std::string manquants;
-    for (const char *j : {"ia_arbre", "ia_empileur", "ia_etoile", "ia_gardien", "ia_isoleur",
-                          "ia_motifs", "ia_ouverture", "ia_paliers", "ia_prudent"})
+    for (const char *j : {"ia_arbre", "ia_empileur", "ia_etoile", "ia_fort", "ia_gardien",
+                          "ia_isoleur", "ia_motifs", "ia_ouverture", "ia_paliers", "ia_prudent"})
         manquants += std::string(manquants.empty() ? "" : ", ") + j;
     const std::string sortie = dossier + "/copie.out", erreurs = dossier + "/copie.err";
     const int statut = std::system((copie + " tournoi --parties 1 --jobs 1 --sortie " + record() +
@@ -181,7 +181,7 @@ TEST_F(Tournoi, DitCombienDeJoueursIlTrouveEtLesquelsManquent) {
                                  0),
               0u)
         << lire(sortie);
-    EXPECT_EQ(lire(erreurs), "arbitre : 9 joueur(s) du projet absent(s) de " + bin + " : " +
+    EXPECT_EQ(lire(erreurs), "arbitre : 10 joueur(s) du projet absent(s) de " + bin + " : " +
                                  manquants +
                                  " (construisez-les : make test, ou cmake --build build)\n");
 }
