@@ -27,10 +27,7 @@ Evaluation analyserAvecFort(const Position &position, const ReglageAnalyse &regl
         e.meilleur = l.coups[a.indice];
     }
     e.prouve = a.prouve != 0;
-    if (e.prouve)
-        e.resultat = a.resultat == 0 ? VIDE
-                     : (a.resultat > 0) == !rouge ? JAUNE
-                                                  : ROUGE;
+    if (e.prouve) e.resultat = a.resultat == 0 ? VIDE : (a.resultat > 0) == !rouge ? JAUNE : ROUGE;
     e.profondeur = a.profondeur;
     return e;
 }

@@ -22,7 +22,6 @@ std::string caler(const std::string &t, size_t n) {
     return t + std::string(colonnes < n ? n - colonnes : 0, ' ');
 }
 
-
 std::string secondes(int32_t ms) {
     char t[32];
     snprintf(t, sizeof t, "%g s", ms / 1000.0);
@@ -56,7 +55,8 @@ std::string ligneAnalyse(const Deroulement &d, size_t k) {
     }
     t += caler(texteValeur(a[k].valeur), 18) + caler(marqueDuCoup(a, d.partie.coups, k), 3);
     if (k > 0 && a[k - 1].aCoup) t += "meilleur " + caler(coupTexte(a[k - 1].meilleur), 6);
-    if (a[k].prouve) t += (k > 0 ? " " : "") + std::string("prouvé : ") + texteResultatProuve(a[k].resultat);
+    if (a[k].prouve)
+        t += (k > 0 ? " " : "") + std::string("prouvé : ") + texteResultatProuve(a[k].resultat);
     while (!t.empty() && t.back() == ' ') t.pop_back();
     return t + "\n";
 }
@@ -64,8 +64,9 @@ std::string ligneAnalyse(const Deroulement &d, size_t k) {
 int analyser(const std::string &fichier, int n, const ReglageAnalyse &reglage,
              Analyseur analyseur) {
     if (analyseur == nullptr) {
-        fprintf(stderr, "arbitre : l'analyse n'est pas construite dans cet arbitre : elle vient "
-                        "de ia_fort, qui doit être parmi les joueurs construits (VASKOR_JOUEURS)\n");
+        fprintf(stderr,
+                "arbitre : l'analyse n'est pas construite dans cet arbitre : elle vient "
+                "de ia_fort, qui doit être parmi les joueurs construits (VASKOR_JOUEURS)\n");
         return 1;
     }
     const Erreur e = modifierPartie(
@@ -76,7 +77,8 @@ int analyser(const std::string &fichier, int n, const ReglageAnalyse &reglage,
             fputs(enteteAnalyse(d, fichier, reglage).c_str(), stdout);
             // A search cannot be cut short: while they run, a signal ends the referee at once,
             // before anything is written; the file is then as it was.
-            struct sigaction defaut {}, avant[3];
+            struct sigaction defaut {
+            }, avant[3];
             defaut.sa_handler = SIG_DFL;
             const int signaux[3] = {SIGINT, SIGTERM, SIGHUP};
             for (int i = 0; i < 3; ++i) sigaction(signaux[i], &defaut, &avant[i]);

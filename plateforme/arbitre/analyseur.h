@@ -11,8 +11,8 @@
 namespace arbitre {
 
 struct ReglageAnalyse {
-    int32_t profondeur = 0;  // moves; 0: as deep as the time allows
-    int32_t budgetMs = 500;  // wall time per position; 0: none (a depth is given)
+    int32_t profondeur = 0; // moves; 0: as deep as the time allows
+    int32_t budgetMs = 500; // wall time per position; 0: none (a depth is given)
 };
 
 // Judges one position: its evaluation from yellow's point of view.

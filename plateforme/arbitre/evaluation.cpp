@@ -31,8 +31,8 @@ namespace {
 int32_t entierDans(const json &j, int32_t min, int32_t max, const char *quoi) {
     if (!j.is_number_integer() || (j.is_number_unsigned() && j.get<uint64_t>() > uint64_t(max)) ||
         j.get<int64_t>() < min || j.get<int64_t>() > max)
-        throw std::runtime_error(std::string("analyse : ") + quoi + " invalide : " +
-                                 extrait(j.dump()));
+        throw std::runtime_error(std::string("analyse : ") + quoi +
+                                 " invalide : " + extrait(j.dump()));
     return int32_t(j.get<int64_t>());
 }
 
@@ -134,10 +134,11 @@ std::string sensDeLaMarque(const std::string &marque) {
 }
 
 std::string texteValeur(int32_t valeur) {
-    if (valeur > VALEUR_GAGNEE_SEUIL)
-        return "jaune gagne en " + std::to_string(VALEUR_GAGNEE - valeur);
-    if (valeur < -VALEUR_GAGNEE_SEUIL)
-        return "rouge gagne en " + std::to_string(VALEUR_GAGNEE + valeur);
+    if (valeur > VALEUR_GAGNEE_SEUIL || valeur < -VALEUR_GAGNEE_SEUIL) {
+        const std::string qui = valeur > 0 ? "jaune" : "rouge";
+        const int32_t coups = VALEUR_GAGNEE - std::abs(valeur);
+        return coups == 0 ? qui + " a gagné" : qui + " gagne en " + std::to_string(coups);
+    }
     char t[32];
     snprintf(t, sizeof t, "%c%d.%02d", valeur < 0 ? '-' : '+', std::abs(valeur) / 100,
              std::abs(valeur) % 100);

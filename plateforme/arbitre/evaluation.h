@@ -40,7 +40,8 @@ std::string marqueDuCoup(const std::vector<Evaluation> &analyse, const std::vect
 // What a mark says, in words: "perd plus d'une pile", ...
 std::string sensDeLaMarque(const std::string &marque);
 
-// "+1.25" (stacks, yellow's point of view), or "jaune gagne en 12" beyond the threshold.
+// "+1.25" (stacks, yellow's point of view), or "jaune gagne en 12" (moves) beyond the threshold,
+// "jaune a gagné" at the end.
 std::string texteValeur(int32_t valeur);
 // "jaune gagne", "rouge gagne" or "nulle": a proven result.
 std::string texteResultatProuve(int resultat);

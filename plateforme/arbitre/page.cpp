@@ -66,7 +66,7 @@ json analyseVersDonnees(const Partie &p) {
         if (e.prouve) prouve = texteResultatProuve(e.resultat);
         const std::string marque = marqueDuCoup(p.analyse, p.coups, k);
         // Where the graph draws it: a proven result at the top, the middle or the bottom.
-        const int32_t trace = !e.prouve              ? e.valeur
+        const int32_t trace = !e.prouve             ? e.valeur
                               : e.resultat == JAUNE ? VALEUR_GAGNEE
                               : e.resultat == ROUGE ? -VALEUR_GAGNEE
                                                     : 0;
@@ -114,10 +114,18 @@ json donnees(const Deroulement &d, const std::string &fichier) {
         forfait = {{"joueur", p.forfait.couleur},
                    {"genre", p.forfait.genre},
                    {"detail", p.forfait.detail}};
-    return {{"fichier", fichier},         {"numero", d.numero},     {"jaune", p.jaune},
-            {"rouge", p.rouge},           {"cote", plateau::COTE},  {"cases", cases},
-            {"ouverture", ouverture},     {"positions", positions}, {"coups", coups},
-            {"refusFinaux", refusFinaux}, {"forfait", forfait},     {"resultat", p.resultat},
+    return {{"fichier", fichier},
+            {"numero", d.numero},
+            {"jaune", p.jaune},
+            {"rouge", p.rouge},
+            {"cote", plateau::COTE},
+            {"cases", cases},
+            {"ouverture", ouverture},
+            {"positions", positions},
+            {"coups", coups},
+            {"refusFinaux", refusFinaux},
+            {"forfait", forfait},
+            {"resultat", p.resultat},
             {"analyse", analyseVersDonnees(p)}};
 }
 

@@ -54,12 +54,12 @@ struct Forfait {
 
 // The analysis of one position of a game (arbitre analyser), from yellow's point of view.
 struct Evaluation {
-    int32_t valeur = 0;       // hundredths of a stack; beyond +-29000, a game won (evaluation.h)
-    bool aCoup = false;       // false in a position without a legal move
-    Coup meilleur{};          // the best move found
-    bool prouve = false;      // the search reached the end of every line: resultat is certain
-    int resultat = VIDE;      // when prouve: the winner with best play, VIDE for a draw
-    int32_t profondeur = 0;   // moves deep, of the last search completed
+    int32_t valeur = 0;     // hundredths of a stack; beyond +-29000, a game won (evaluation.h)
+    bool aCoup = false;     // false in a position without a legal move
+    Coup meilleur{};        // the best move found
+    bool prouve = false;    // the search reached the end of every line: resultat is certain
+    int resultat = VIDE;    // when prouve: the winner with best play, VIDE for a draw
+    int32_t profondeur = 0; // moves deep, of the last search completed
 };
 
 struct Partie {

@@ -85,8 +85,8 @@ Erreur modifierPartie(const std::string &fichier, int n, const Modification &mod
     if (Erreur e = lireRegistre(fichier, registre)) return e;
     const int nombre = int(registre.parties.size());
     if (nombre == 0 || n < 0 || n > nombre)
-        return echec(fichier + " contient " + std::to_string(nombre) + " partie(s), pas de partie " +
-                     std::to_string(n));
+        return echec(fichier + " contient " + std::to_string(nombre) +
+                     " partie(s), pas de partie " + std::to_string(n));
     const int numero = n == 0 ? nombre : n;
     std::ifstream f(chemin, std::ios::binary);
     std::stringstream flux;
@@ -107,7 +107,8 @@ Erreur modifierPartie(const std::string &fichier, int n, const Modification &mod
         if (lireLigne(texte.substr(debut, fin - debut), p, r, estReglages) || estReglages) continue;
         if (++partie == numero) break;
     }
-    if (debut >= texte.size()) return echec(fichier + " : partie " + std::to_string(numero) + " introuvable");
+    if (debut >= texte.size())
+        return echec(fichier + " : partie " + std::to_string(numero) + " introuvable");
 
     nlohmann::json j;
     try {
@@ -120,9 +121,11 @@ Erreur modifierPartie(const std::string &fichier, int n, const Modification &mod
     // The new line must read back as a valid game before it takes the old one's place.
     Partie relue;
     if (Erreur e = depuisJson(ligne, relue))
-        return echec(fichier + " : partie " + std::to_string(numero) + " modifiée invalide : " + e.raison);
+        return echec(fichier + " : partie " + std::to_string(numero) +
+                     " modifiée invalide : " + e.raison);
     if (Erreur e = verifierPartie(relue))
-        return echec(fichier + " : partie " + std::to_string(numero) + " modifiée incohérente : " + e.raison);
+        return echec(fichier + " : partie " + std::to_string(numero) +
+                     " modifiée incohérente : " + e.raison);
     if (ligne.size() > LIGNE_MAX)
         return echec(fichier + " : partie " + std::to_string(numero) + " : ligne de plus de " +
                      std::to_string(LIGNE_MAX) + " octets");

@@ -20,9 +20,8 @@ inline int resultatExact(const Position &p, long &noeuds, long noeudsMax = 1L <<
     const int adversaire = p.tour == JAUNE ? ROUGE : JAUNE;
     int meilleur = adversaire;
     for (int i = 0; i < l.nombre; ++i) {
-        const int r =
-            resultatExact(jouerCoup(p, l.coups[i].origine, l.coups[i].destination), noeuds,
-                          noeudsMax);
+        const int r = resultatExact(jouerCoup(p, l.coups[i].origine, l.coups[i].destination),
+                                    noeuds, noeudsMax);
         if (r < 0) return -1;
         if (r == p.tour) return r;
         if (r == VIDE) meilleur = VIDE;

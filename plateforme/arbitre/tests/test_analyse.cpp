@@ -60,8 +60,7 @@ std::vector<std::string> fichiersDe(const std::string &dossier) {
 class Analyse : public Arbitre {
   protected:
     // analyser in this process, its outputs captured at the descriptor level.
-    Execution analyserIci(const std::string &fichier, int n, Analyseur a,
-                          ReglageAnalyse r = {}) {
+    Execution analyserIci(const std::string &fichier, int n, Analyseur a, ReglageAnalyse r = {}) {
         const std::string out = dossier + "/out", err = dossier + "/err";
         fflush(stdout);
         fflush(stderr);
@@ -85,16 +84,18 @@ class Analyse : public Arbitre {
     // A record file of four lines around the game analysed (line 3): settings, a game written by
     // hand with its own spacing, an empty line, and a last game without an end of line.
     std::string fichierMixte(const Partie &analysee) {
-        const Partie autre = fin_de_partie::partieDepuis(fin_de_partie::positionProcheDeLaFin(2, 2000), 1);
+        const Partie autre =
+            fin_de_partie::partieDepuis(fin_de_partie::positionProcheDeLaFin(2, 2000), 1);
         Reglages r;
         r.joueurs = {"ia_jaune", "ia_rouge"};
         std::string espacee = versJson(autre);
         for (size_t p = 0; (p = espacee.find(",\"", p)) != std::string::npos; p += 3)
             espacee.replace(p, 2, ",  \"");
         const std::string fichier = dossier + "/mixte.jsonl";
-        std::ofstream(fichier, std::ios::binary)
-            << reglagesVersJson(r) << "\n" << espacee << "\n" << versJson(analysee) << "\n\n"
-            << versJson(autre);
+        std::ofstream(fichier, std::ios::binary) << reglagesVersJson(r) << "\n"
+                                                 << espacee << "\n"
+                                                 << versJson(analysee) << "\n\n"
+                                                 << versJson(autre);
         return fichier;
     }
 };
@@ -158,12 +159,17 @@ TEST_F(Analyse, AnalyseMalFormeeRefusee) {
          "partie incohérente : l'analyse a " + std::to_string(fin + 2) +
              " position(s), la partie " + std::to_string(fin + 1)},
         {"coup illégal",
-         [&](json &a) { a[0]["coup"] = {illegal.origine, illegal.destination}; },
+         [&](json &a) {
+             a[0]["coup"] = {illegal.origine, illegal.destination};
+         },
          debut + "0 : meilleur coup " + std::to_string(illegal.origine) + "-" +
              std::to_string(illegal.destination) + " illégal"},
         {"coup manquant", [](json &a) { a[0]["coup"] = nullptr; },
          debut + "0 : meilleur coup manquant"},
-        {"coup à la fin", [&](json &a) { a[fin]["coup"] = {premier.origine, premier.destination}; },
+        {"coup à la fin",
+         [&](json &a) {
+             a[fin]["coup"] = {premier.origine, premier.destination};
+         },
          debut + std::to_string(fin) + " : un meilleur coup là où aucun coup n'est permis"},
         {"fin non prouvée", [&](json &a) { a[fin]["resultat"] = nullptr; },
          debut + std::to_string(fin) + " : le résultat ne suit pas la position finale"},
@@ -176,9 +182,15 @@ TEST_F(Analyse, AnalyseMalFormeeRefusee) {
          "enregistrement invalide : analyse : valeur invalide : 1.5"},
         {"profondeur négative", [](json &a) { a[0]["profondeur"] = -1; },
          "enregistrement invalide : analyse : profondeur invalide : -1"},
-        {"case hors du plateau", [](json &a) { a[0]["coup"] = {0, 48}; },
+        {"case hors du plateau",
+         [](json &a) {
+             a[0]["coup"] = {0, 48};
+         },
          "enregistrement invalide : analyse : case invalide : 48"},
-        {"coup à trois cases", [](json &a) { a[0]["coup"] = {0, 1, 2}; },
+        {"coup à trois cases",
+         [](json &a) {
+             a[0]["coup"] = {0, 1, 2};
+         },
          "enregistrement invalide : analyse : coup invalide : [0,1,2]"},
         {"résultat inconnu", [](json &a) { a[0]["resultat"] = "bleu"; },
          "enregistrement invalide : analyse : résultat inconnu : \"bleu\""},
@@ -192,7 +204,8 @@ TEST_F(Analyse, AnalyseMalFormeeRefusee) {
         json j = json::parse(versJson(p));
         c.changer(j["analyse"]);
         const std::string fichier = dossier + "/mal.jsonl";
-        std::ofstream(fichier, std::ios::trunc) << versJson(partieCourte()) << "\n" << j.dump() << "\n";
+        std::ofstream(fichier, std::ios::trunc) << versJson(partieCourte()) << "\n"
+                                                << j.dump() << "\n";
         Registre r;
         EXPECT_EQ(lireRegistre(fichier, r).raison, fichier + ", ligne 2 : " + c.raison);
     }
@@ -212,12 +225,12 @@ TEST(Marques, SelonLaPerteDuJoueur) {
         CoupJoue coup;
         std::string marque;
     } cas[] = {
-        {e(50), e(-50), jaune, ""},          // one stack lost: not more than one
+        {e(50), e(-50), jaune, ""}, // one stack lost: not more than one
         {e(50), e(-51), jaune, "?!"},
-        {e(50), e(-150), jaune, "?!"},       // two stacks: not more than two
+        {e(50), e(-150), jaune, "?!"}, // two stacks: not more than two
         {e(50), e(-151), jaune, "?"},
-        {e(-50), e(51), rouge, "?!"},        // red loses when yellow's value goes up
-        {e(-50), e(-300), rouge, ""},        // a gain is no loss
+        {e(-50), e(51), rouge, "?!"},         // red loses when yellow's value goes up
+        {e(-50), e(-300), rouge, ""},         // a gain is no loss
         {e(29990, JAUNE), e(900), jaune, ""}, // a win counts as ten stacks at most
         {e(29990, JAUNE), e(500), jaune, "?"},
         {e(29990, JAUNE), e(0, VIDE), jaune, "?"},
@@ -235,9 +248,15 @@ TEST(Marques, SelonLaPerteDuJoueur) {
 
 TEST(Marques, TexteDesValeurs) {
     const std::pair<int32_t, std::string> cas[] = {
-        {0, "+0.00"},          {125, "+1.25"},      {-5, "-0.05"},
-        {-1230, "-12.30"},     {29000, "+290.00"},  {29001, "jaune gagne en 999"},
-        {30000, "jaune gagne en 0"}, {-29988, "rouge gagne en 12"},
+        {0, "+0.00"},
+        {125, "+1.25"},
+        {-5, "-0.05"},
+        {-1230, "-12.30"},
+        {29000, "+290.00"},
+        {29001, "jaune gagne en 999"},
+        {30000, "jaune a gagné"},
+        {-30000, "rouge a gagné"},
+        {-29988, "rouge gagne en 12"},
     };
     for (const auto &[valeur, texte] : cas) EXPECT_EQ(texteValeur(valeur), texte) << valeur;
 }
@@ -322,7 +341,8 @@ TEST_F(Analyse, ErreursLaissentLeFichierIntact) {
          "arbitre : " + invalide +
              ", ligne 2 : enregistrement invalide : [json.exception.out_of_range.403] key "
              "'jaune' not found ; fichier inchangé\n"},
-        {dossier, 1, "arbitre : " + dossier + " n'est pas un fichier ordinaire ; fichier inchangé\n"},
+        {dossier, 1,
+         "arbitre : " + dossier + " n'est pas un fichier ordinaire ; fichier inchangé\n"},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.fichier);

@@ -424,7 +424,8 @@ TEST_F(Navigation, GrapheEtFlecheDeLAnalyse) {
         EXPECT_EQ(a["graphe"], true);
         EXPECT_EQ(a["evaluation"], true);
         EXPECT_EQ(a["repere"][0], k);
-        EXPECT_NEAR(a["repere"][1].get<double>(), a["points"][size_t(k)]["centre"][0].get<double>(), 1);
+        EXPECT_NEAR(a["repere"][1].get<double>(), a["points"][size_t(k)]["centre"][0].get<double>(),
+                    1);
         const arbitre::Evaluation &e = p.analyse[size_t(k)];
         const std::string valeur = k != 1 ? "+0.00" : p.depart.tour == JAUNE ? "-1.50" : "+1.50";
         std::vector<std::string> panneau = {"Évaluation : " + valeur + " (en piles, pour jaune)"};
@@ -435,8 +436,9 @@ TEST_F(Navigation, GrapheEtFlecheDeLAnalyse) {
             // The arrow starts at the origin's centre; its point is within a quarter of a cell of
             // the destination's.
             const json &o = a["cases"][e.meilleur.origine], &d = a["cases"][e.meilleur.destination];
-            const double pas = std::hypot(a["cases"][1][0].get<double>() - a["cases"][0][0].get<double>(),
-                                          a["cases"][1][1].get<double>() - a["cases"][0][1].get<double>());
+            const double pas =
+                std::hypot(a["cases"][1][0].get<double>() - a["cases"][0][0].get<double>(),
+                           a["cases"][1][1].get<double>() - a["cases"][0][1].get<double>());
             EXPECT_NEAR(a["debut"][0].get<double>(), o[0].get<double>(), 1);
             EXPECT_NEAR(a["debut"][1].get<double>(), o[1].get<double>(), 1);
             EXPECT_LT(std::hypot(a["pointe"][0].get<double>() - d[0].get<double>(),
@@ -447,10 +449,9 @@ TEST_F(Navigation, GrapheEtFlecheDeLAnalyse) {
         } else {
             EXPECT_TRUE(a["origine"].is_null());
             EXPECT_TRUE(a["debut"].is_null());
-            panneau.push_back(std::string("Prouvé : ") +
-                              (p.resultat == JAUNE   ? "jaune gagne"
-                               : p.resultat == ROUGE ? "rouge gagne"
-                                                     : "nulle"));
+            panneau.push_back(std::string("Prouvé : ") + (p.resultat == JAUNE   ? "jaune gagne"
+                                                          : p.resultat == ROUGE ? "rouge gagne"
+                                                                                : "nulle"));
         }
         panneau.push_back("Profondeur : 7 coup(s)");
         if (k == 1 || k == 2)

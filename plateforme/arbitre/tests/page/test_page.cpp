@@ -261,7 +261,8 @@ TEST_F(Page, DonneesDeLAnalyse) {
     const Partie p = partieAnalysee();
     const size_t m = p.coups.size();
     ASSERT_GE(m, 3u);
-    const std::string record = ecrireEnregistrement(dossier, {lirePartie(fichier, 1), p}, "analyse");
+    const std::string record =
+        ecrireEnregistrement(dossier, {lirePartie(fichier, 1), p}, "analyse");
     const std::string sortie = dossier + "/analyse.html";
     ASSERT_EQ(ecrirePageCapturee(record, 2, sortie, dossier).statut, 0);
     const json a = donneesDeLaPage(lire(sortie))["analyse"];
@@ -275,13 +276,17 @@ TEST_F(Page, DonneesDeLAnalyse) {
     for (size_t k = 0; k <= m; ++k) {
         SCOPED_TRACE("position " + std::to_string(k));
         const ListeCoups l = getCoupsLegaux(positions[k]);
-        const json meilleur = k < m ? json::array({l.coups[l.nombre - 1].origine,
-                                                   l.coups[l.nombre - 1].destination})
-                                    : json(nullptr);
+        const json meilleur =
+            k < m ? json::array({l.coups[l.nombre - 1].origine, l.coups[l.nombre - 1].destination})
+                  : json(nullptr);
         const bool douteux = k == 1 || k == 2;
         EXPECT_EQ(a[k], json({{"valeur", k == 1 ? v1 : 0},
-                              {"trace", k == 1 ? v1 : k == m ? trace : 0},
-                              {"texte", k != 1 ? "+0.00" : v1 < 0 ? "-1.50" : "+1.50"},
+                              {"trace", k == 1   ? v1
+                                        : k == m ? trace
+                                                 : 0},
+                              {"texte", k != 1   ? "+0.00"
+                                        : v1 < 0 ? "-1.50"
+                                                 : "+1.50"},
                               {"meilleur", meilleur},
                               {"prouve", k == m ? json(fin) : json(nullptr)},
                               {"profondeur", 7},
