@@ -5,6 +5,8 @@
 
 #if VASKOR_ANALYSE
 #include "analyse.h"
+
+#include <algorithm>
 #endif
 
 namespace arbitre {
@@ -20,7 +22,8 @@ Evaluation analyserAvecFort(const Position &position, const ReglageAnalyse &regl
     const AnalyseFort a = analyserFort(position, reglage.profondeur, reglage.budgetMs);
     const bool rouge = position.tour == ROUGE;
     Evaluation e;
-    e.valeur = rouge ? -a.valeur : a.valeur;
+    // Bounded as the record bounds them, whatever the search answers.
+    e.valeur = std::clamp(rouge ? -a.valeur : a.valeur, -VALEUR_GAGNEE, VALEUR_GAGNEE);
     const ListeCoups l = getCoupsLegaux(position);
     if (a.indice >= 0 && a.indice < l.nombre) {
         e.aCoup = true;
@@ -28,7 +31,7 @@ Evaluation analyserAvecFort(const Position &position, const ReglageAnalyse &regl
     }
     e.prouve = a.prouve != 0;
     if (e.prouve) e.resultat = a.resultat == 0 ? VIDE : (a.resultat > 0) == !rouge ? JAUNE : ROUGE;
-    e.profondeur = a.profondeur;
+    e.profondeur = std::clamp(a.profondeur, 0, PROFONDEUR_ANALYSE_MAX);
     return e;
 }
 

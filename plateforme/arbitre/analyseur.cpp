@@ -53,7 +53,7 @@ std::string ligneAnalyse(const Deroulement &d, size_t k) {
         t = std::string(numero.size() < 5 ? 5 - numero.size() : 0, ' ') + numero + " " +
             caler(nomCouleur(c.couleur), 6) + caler(coupTexte(c.coup), 9);
     }
-    t += caler(texteValeur(a[k].valeur), 18) + caler(marqueDuCoup(a, d.partie.coups, k), 3);
+    t += caler(texteValeur(a[k].valeur), 19) + caler(marqueDuCoup(a, d.partie.coups, k), 3);
     if (k > 0 && a[k - 1].aCoup) t += "meilleur " + caler(coupTexte(a[k - 1].meilleur), 6);
     if (a[k].prouve)
         t += (k > 0 ? " " : "") + std::string("prouvé : ") + texteResultatProuve(a[k].resultat);

@@ -309,15 +309,13 @@ TEST_F(Analyse, LignesAffichees) {
                           "Valeurs en piles, pour jaune ; meilleur : le meilleur coup qu'avait "
                           "le joueur.\n";
     // Moves 1 and 2 each lose a stack and a half for their mover; the last leaves the game won.
-    EXPECT_EQ(e.out, attendu +
-                         "Départ               +3.00\n"
-                         "   1. jaune 0-2      +1.50             ?! meilleur 0-2\n"
-                         "   2. rouge 2-6      +3.00             ?! meilleur 2-6\n"
-                         "   3. jaune 12-13    +4.50                meilleur 12-13\n"
-                         "   4. rouge 15-16    +3.00                meilleur 15-16  prouvé : jaune "
-                         "gagne\n"
-                         "Analyse écrite dans " +
-                         record() + ".\n");
+    const std::string lignes = "Départ               +3.00\n"
+                               "   1. jaune 0-2      +1.50              ?! meilleur 0-2\n"
+                               "   2. rouge 2-6      +3.00              ?! meilleur 2-6\n"
+                               "   3. jaune 12-13    +4.50                 meilleur 12-13\n"
+                               "   4. rouge 15-16    +3.00                 meilleur 15-16  "
+                               "prouvé : jaune gagne\n";
+    EXPECT_EQ(e.out, attendu + lignes + "Analyse écrite dans " + record() + ".\n");
 }
 
 // Errors: the file untouched, nothing left beside it, and the reason said.
@@ -432,6 +430,18 @@ TEST_F(Analyse, FinsDePartieContreLaRechercheExhaustive) {
             }
         }
     }
+}
+
+// Ctrl-C during the searches ends the referee at once, and the file stays as it was.
+TEST_F(Analyse, InterrompueSansRienEcrire) {
+    if (analyseurFort() == nullptr) GTEST_SKIP() << "arbitre construit sans ia_fort";
+    const Partie p = fin_de_partie::partieDepuis(plateau::POSITION_DEPART);
+    ASSERT_FALSE(ajouterLigne(record(), versJson(p)));
+    const std::string avant = lire(record());
+    const Execution e = arbitre({"analyser", record(), "--budget", "30"}, "", 1.0);
+    EXPECT_EQ(e.statut, 128 + SIGINT) << e.err;
+    EXPECT_EQ(lire(record()), avant);
+    EXPECT_EQ(fichiersDe(dossier), (std::vector<std::string>{"err", "in", "out", "parties.jsonl"}));
 }
 
 } // namespace
