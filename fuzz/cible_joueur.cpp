@@ -111,6 +111,15 @@ extern "C" void ecrireIndexCoup(int32_t index) {
                  appels.nombreCoups);
 }
 
+// No game clock and 50 ms a move: a player that watches the time answers soon.
+extern "C" Pendule lirePendule(void) {
+    return Pendule{-1, 0, 50};
+}
+// No arguments of its own.
+extern "C" const char *argumentJoueur(int32_t) {
+    return nullptr;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille) {
     banc::Lecteur lecteur{donnees, taille};
     banc::lireTopologie(lecteur, topologie);

@@ -1,5 +1,6 @@
 #include "enregistrement.h"
 
+#include "evaluation.h"
 #include "horodatage.h"
 #include "registre.h"
 #include "texte.h"
@@ -171,6 +172,7 @@ std::string versJson(const Partie &p) {
     if (!coupees.empty()) j["sortie_coupee"] = coupees;
     if (!p.date.empty()) j["date"] = p.date;
     if (!p.evenement.empty()) j["evenement"] = texteVersJson(p.evenement);
+    if (!p.analyse.empty()) j["analyse"] = analyseVersJson(p.analyse);
     // Invalid UTF-8 in a message is replaced rather than failing the record (names are kept whole
     // above).
     return j.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -335,6 +337,7 @@ Erreur lireLigne(const std::string &ligne, Partie &p, Reglages &reglages, bool &
                 throw std::runtime_error("date invalide : " + extrait(p.date));
         }
         if (j.contains("evenement")) p.evenement = texteDepuisJson(j.at("evenement"));
+        if (j.contains("analyse")) p.analyse = analyseDepuisJson(j.at("analyse"));
         return {};
     } catch (const std::bad_alloc &) {
         return echec("mémoire épuisée");

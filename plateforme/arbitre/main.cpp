@@ -6,6 +6,9 @@
 //                                          browser
 //   arbitre rejouer FICHIER [N]            replays game N of a record file (the last by default)
 //   arbitre ouvertures N K                 writes a suite of N distinct random openings
+//   arbitre analyser FICHIER [N]           the strong player's analysis of game N, written into
+//                                          its record
+#include "analyseur.h"
 #include "classement.h"
 #include "enregistrement.h"
 #include "joueur.h"
@@ -512,6 +515,28 @@ int main(int argc, char **argv) {
     rejeu->add_option("--couleurs", l.couleurs, "couleurs dans les dessins : auto, oui, non")
         ->check(CLI::IsMember({"auto", "oui", "non"}));
 
+    CLI::App *analyse = app.add_subcommand(
+        "analyser", "analyse une partie enregistrée, position par position, et écrit l'analyse "
+                    "dans son enregistrement");
+    std::string fichierAnalyse;
+    int numeroAnalyse = 0;
+    double budgetAnalyse = 0.5;
+    ReglageAnalyse reglageAnalyse;
+    analyse->add_option("FICHIER", fichierAnalyse, "fichier de parties (une ligne JSON par partie)")
+        ->required();
+    analyse
+        ->add_option("N", numeroAnalyse,
+                     "numéro de la partie, à partir de 1 (défaut : la dernière)")
+        ->check(CLI::PositiveNumber);
+    analyse
+        ->add_option("--profondeur", reglageAnalyse.profondeur,
+                     "coups de profondeur de la recherche (alors sans limite de temps, sauf "
+                     "--budget)")
+        ->check(CLI::Range(1, 1000));
+    analyse
+        ->add_option("--budget", budgetAnalyse, "secondes de recherche par position (défaut : 0.5)")
+        ->check(FINI & CLI::Range(0.001, 3600.0));
+
     CLI::App *tableau =
         app.add_subcommand("classement", "classement des parties de fichiers d'enregistrement");
     std::vector<std::string> fichiersClassement;
@@ -596,6 +621,13 @@ int main(int argc, char **argv) {
         return app.exit(e);
     }
     if (tableau->parsed()) return classement(fichiersClassement, csv);
+    if (analyse->parsed()) {
+        // A depth alone searches without a time limit; otherwise the budget holds.
+        const bool budgetDonne = analyse->get_option("--budget")->count() > 0;
+        reglageAnalyse.budgetMs =
+            reglageAnalyse.profondeur > 0 && !budgetDonne ? 0 : int32_t(budgetAnalyse * 1000 + 0.5);
+        return analyser(fichierAnalyse, numeroAnalyse, reglageAnalyse, analyseurFort());
+    }
     // A clock is the only limit of a series that has one, unless a limit per move is asked too.
     for (OptionsTournoi *o : {&ot, &os})
         if (o->cadence.active() && !o->tempsDonne) o->temps = 0;

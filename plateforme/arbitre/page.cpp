@@ -5,6 +5,7 @@
 
 #include "deroulement.h"
 #include "enregistrement.h"
+#include "evaluation.h"
 #include "page_commun.h"
 #include "plateau.h"
 
@@ -53,6 +54,34 @@ json refusVersDonnees(const RefusNote &r) {
             {"raison", r.raison}};
 }
 
+// The game's analysis as the page draws it, with its texts and marks made here, as the terminal
+// makes them; null when the game has none.
+json analyseVersDonnees(const Partie &p) {
+    if (p.analyse.empty()) return nullptr;
+    json a = json::array();
+    for (size_t k = 0; k < p.analyse.size(); ++k) {
+        const Evaluation &e = p.analyse[k];
+        json meilleur = nullptr, prouve = nullptr;
+        if (e.aCoup) meilleur = {e.meilleur.origine, e.meilleur.destination};
+        if (e.prouve) prouve = texteResultatProuve(e.resultat);
+        const std::string marque = marqueDuCoup(p.analyse, p.coups, k);
+        // Where the graph draws it: a proven result at the top, the middle or the bottom.
+        const int32_t trace = !e.prouve             ? e.valeur
+                              : e.resultat == JAUNE ? VALEUR_GAGNEE
+                              : e.resultat == ROUGE ? -VALEUR_GAGNEE
+                                                    : 0;
+        a.push_back({{"valeur", e.valeur},
+                     {"trace", trace},
+                     {"texte", texteValeur(e.valeur)},
+                     {"meilleur", meilleur},
+                     {"prouve", prouve},
+                     {"profondeur", e.profondeur},
+                     {"marque", marque},
+                     {"sens", sensDeLaMarque(marque)}});
+    }
+    return a;
+}
+
 // Everything the page shows, colours as their values (JAUNE, ROUGE, VIDE).
 json donnees(const Deroulement &d, const std::string &fichier) {
     const Partie &p = d.partie;
@@ -85,10 +114,19 @@ json donnees(const Deroulement &d, const std::string &fichier) {
         forfait = {{"joueur", p.forfait.couleur},
                    {"genre", p.forfait.genre},
                    {"detail", p.forfait.detail}};
-    return {{"fichier", fichier},         {"numero", d.numero},     {"jaune", p.jaune},
-            {"rouge", p.rouge},           {"cote", plateau::COTE},  {"cases", cases},
-            {"ouverture", ouverture},     {"positions", positions}, {"coups", coups},
-            {"refusFinaux", refusFinaux}, {"forfait", forfait},     {"resultat", p.resultat}};
+    return {{"fichier", fichier},
+            {"numero", d.numero},
+            {"jaune", p.jaune},
+            {"rouge", p.rouge},
+            {"cote", plateau::COTE},
+            {"cases", cases},
+            {"ouverture", ouverture},
+            {"positions", positions},
+            {"coups", coups},
+            {"refusFinaux", refusFinaux},
+            {"forfait", forfait},
+            {"resultat", p.resultat},
+            {"analyse", analyseVersDonnees(p)}};
 }
 
 } // namespace

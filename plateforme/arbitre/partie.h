@@ -53,6 +53,16 @@ struct Forfait {
     std::string detail;
 };
 
+// The analysis of one position of a game (arbitre analyser), from yellow's point of view.
+struct Evaluation {
+    int32_t valeur = 0;     // hundredths of a stack; beyond +-29000, a game won (evaluation.h)
+    bool aCoup = false;     // false in a position without a legal move
+    Coup meilleur{};        // the best move found
+    bool prouve = false;    // the search reached the end of every line: resultat is certain
+    int resultat = VIDE;    // when prouve: the winner with best play, VIDE for a draw
+    int32_t profondeur = 0; // moves deep, of the last search completed
+};
+
 struct Partie {
     std::string jaune, rouge;
     uint64_t graine = 0;
@@ -68,8 +78,9 @@ struct Partie {
     Cadence cadence[3];        // each colour's game clock, when it had one
     bool sortieCoupee[3] = {}; // a player's output went past its allowance and was cut
     bool interrompue = false;
-    std::string date;      // when the game started (horodatage.h); empty in older records
-    std::string evenement; // the event it belongs to; empty: none
+    std::string date;                // when the game started (horodatage.h); empty in older records
+    std::string evenement;           // the event it belongs to; empty: none
+    std::vector<Evaluation> analyse; // one per position from the start of play; empty: none
 
     const std::string &nom(uint8_t couleur) const { return couleur == ROUGE ? rouge : jaune; }
 };

@@ -1,6 +1,7 @@
 #include "registre.h"
 
 #include "enregistrement.h"
+#include "evaluation.h"
 #include "plateau.h"
 #include "texte.h"
 
@@ -113,6 +114,7 @@ Erreur verifierPartie(const Partie &p) {
                          std::to_string(c.destination) + " illégal");
         position = jouerCoup(position, c.origine, c.destination);
     }
+    std::vector<Position> positions{position}; // for the analysis, when the game has one
     for (size_t k = 0; k < p.coups.size(); ++k) {
         const CoupJoue &c = p.coups[k];
         if (!estLegal(position, c.coup) || position.tour != c.couleur)
@@ -124,7 +126,10 @@ Erreur verifierPartie(const Partie &p) {
             return echec("coup " + std::to_string(k + 1) + " : l'indice " +
                          std::to_string(c.indice) + " n'est pas ce coup");
         position = jouerCoup(position, c.coup.origine, c.coup.destination);
+        if (!p.analyse.empty()) positions.push_back(position);
     }
+    if (!p.analyse.empty())
+        if (Erreur e = verifierAnalyse(p.analyse, positions)) return e;
     const Score s = evaluerScore(position);
     if (memcmp(&s, &p.score, sizeof s) != 0)
         return echec("le score ne correspond pas à la position finale");

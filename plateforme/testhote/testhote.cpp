@@ -23,6 +23,26 @@ void ecrireIndexCoup(int32_t index) {
 }
 
 namespace {
+Pendule &penduleDonnee() {
+    static Pendule p{-1, 0, -1};
+    return p;
+}
+std::vector<std::string> &argumentsDonnes() {
+    static std::vector<std::string> a;
+    return a;
+}
+} // namespace
+
+Pendule lirePendule(void) {
+    return penduleDonnee();
+}
+
+const char *argumentJoueur(int32_t i) {
+    const std::vector<std::string> &a = argumentsDonnes();
+    return i >= 0 && size_t(i) < a.size() ? a[size_t(i)].c_str() : nullptr;
+}
+
+namespace {
 // A test that builds a record outside its bounds is wrong: say so rather than write past it.
 void exiger(bool condition, const char *quoi) {
     if (condition) return;
@@ -38,6 +58,13 @@ std::vector<int32_t> appels() {
 }
 void oublierAppels() {
     journal().clear();
+}
+
+void definirPendule(Pendule pendule) {
+    penduleDonnee() = pendule;
+}
+void definirArguments(const std::vector<std::string> &arguments) {
+    argumentsDonnes() = arguments;
 }
 
 void plateauStandard() {

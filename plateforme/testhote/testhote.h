@@ -1,6 +1,7 @@
-// A host for tests: it defines the neighbour table (the standard board until a test changes it)
-// and records every ecrireIndexCoup call, so that a test can drive a player's choisirCoup directly.
-// It defines no positionInitiale: the library's own all-zero one stays in force.
+// A host for tests: it defines the neighbour table (the standard board until a test changes it),
+// records every ecrireIndexCoup call and answers lirePendule and argumentJoueur as told, so that a
+// test can drive a player's choisirCoup directly. It defines no positionInitiale: the library's own
+// all-zero one stays in force.
 #pragma once
 
 #include "hote.h"
@@ -18,6 +19,11 @@ namespace testhote {
 // The ecrireIndexCoup calls since the last oublierAppels, in order.
 std::vector<int32_t> appels();
 void oublierAppels();
+
+// What lirePendule answers (no clock, no limit by default: {-1, 0, -1}) and the arguments
+// argumentJoueur answers (none by default), as the real host would during a turn.
+void definirPendule(Pendule pendule);
+void definirArguments(const std::vector<std::string> &arguments);
 
 // Neighbour table: back to the standard board, or emptied to build a small one.
 void plateauStandard();

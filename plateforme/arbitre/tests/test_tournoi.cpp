@@ -45,17 +45,17 @@ TEST_F(Tournoi, ToutLeMondeEnDeuxTravaux) {
     const Execution e = arbitre({"tournoi", "--parties", "1", "--jobs", "2", "--temps", "10",
                                  "--sortie", sortie, "--journaux", dossier + "/journaux"});
     ASSERT_EQ(e.statut, 0) << e.err;
-    // Eleven computer players: 55 pairs, one opening each, both colours.
+    // Twelve computer players: 66 pairs, one opening each, both colours.
     const auto parties = cles(sortie);
-    EXPECT_EQ(parties.size(), 110u);
+    EXPECT_EQ(parties.size(), 132u);
     for (const auto &[cle, n] : parties) EXPECT_EQ(n, 1) << cle;
     // Without players named, it says where it took them from; none of the project is missing.
-    EXPECT_EQ(e.out.rfind("Joueurs : les 11 programmes ia_* de " + std::string(BIN) +
-                              "\nTournoi : 11 joueurs, 110 parties ; 2 à la fois.\n",
+    EXPECT_EQ(e.out.rfind("Joueurs : les 12 programmes ia_* de " + std::string(BIN) +
+                              "\nTournoi : 12 joueurs, 132 parties ; 2 à la fois.\n",
                           0),
               0u)
         << e.out.substr(0, 200);
-    EXPECT_NE(e.out.find("\nClassement (110 parties)\n"), std::string::npos);
+    EXPECT_NE(e.out.find("\nClassement (132 parties)\n"), std::string::npos);
     // Every game was refereed to its end or to a forfeit, its moves legal.
     std::vector<Partie> ps;
     ASSERT_FALSE(lireParties(sortie, ps));
@@ -168,8 +168,8 @@ TEST_F(Tournoi, DitCombienDeJoueursIlTrouveEtLesquelsManquent) {
         0);
     const std::string copie = bin + "/arbitre";
     std::string manquants;
-    for (const char *j : {"ia_arbre", "ia_empileur", "ia_etoile", "ia_gardien", "ia_isoleur",
-                          "ia_motifs", "ia_ouverture", "ia_paliers", "ia_prudent"})
+    for (const char *j : {"ia_arbre", "ia_empileur", "ia_etoile", "ia_fort", "ia_gardien",
+                          "ia_isoleur", "ia_motifs", "ia_ouverture", "ia_paliers", "ia_prudent"})
         manquants += std::string(manquants.empty() ? "" : ", ") + j;
     const std::string sortie = dossier + "/copie.out", erreurs = dossier + "/copie.err";
     const int statut = std::system((copie + " tournoi --parties 1 --jobs 1 --sortie " + record() +
@@ -181,7 +181,7 @@ TEST_F(Tournoi, DitCombienDeJoueursIlTrouveEtLesquelsManquent) {
                                  0),
               0u)
         << lire(sortie);
-    EXPECT_EQ(lire(erreurs), "arbitre : 9 joueur(s) du projet absent(s) de " + bin + " : " +
+    EXPECT_EQ(lire(erreurs), "arbitre : 10 joueur(s) du projet absent(s) de " + bin + " : " +
                                  manquants +
                                  " (construisez-les : make test, ou cmake --build build)\n");
 }

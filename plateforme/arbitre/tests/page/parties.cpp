@@ -1,5 +1,7 @@
 #include "parties.h"
 
+#include "../fin_de_partie.h"
+
 #include "enregistrement.h"
 #include "page.h"
 
@@ -143,6 +145,22 @@ nlohmann::json donneesDeLaPage(const std::string &page) {
     if (a == std::string::npos || b == std::string::npos)
         throw std::runtime_error("la page n'a pas de données");
     return nlohmann::json::parse(page.substr(a + debut.size(), b - a - debut.size()));
+}
+
+Partie partieAnalysee() {
+    Partie p = fin_de_partie::partieDepuis(fin_de_partie::positionProcheDeLaFin(3, 20000));
+    for (const Position &position : positionsDe(p)) {
+        const ListeCoups l = getCoupsLegaux(position);
+        arbitre::Evaluation e;
+        e.aCoup = l.nombre > 0;
+        if (e.aCoup) e.meilleur = l.coups[l.nombre - 1];
+        e.prouve = !e.aCoup;
+        if (e.prouve) e.resultat = p.resultat;
+        e.valeur = p.analyse.size() != 1 ? 0 : p.depart.tour == JAUNE ? -150 : 150;
+        e.profondeur = 7;
+        p.analyse.push_back(e);
+    }
+    return p;
 }
 
 } // namespace page_test

@@ -44,6 +44,11 @@ Partie lirePartie(const std::string &fichier, int n);
 // positions[k] follows the k-th move, computed by the library from the record.
 std::vector<Position> positionsDe(const Partie &partie);
 
+// A game a few moves from its end with an analysis made up for the pages: every value 0 but the
+// position after move 1, a stack and a half against its mover (so moves 1 and 2 each lose a stack
+// and a half: "?!"), the last legal move as the best, the end proven.
+Partie partieAnalysee();
+
 // The data embedded in a page.
 nlohmann::json donneesDeLaPage(const std::string &page);
 

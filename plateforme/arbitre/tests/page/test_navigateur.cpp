@@ -385,6 +385,99 @@ TEST_F(Navigation, Telephone) {
     garderCapture("page_telephone.png");
 }
 
+// An analysed game: its graph has one point per position and a marker at the current one; the
+// arrow on the board joins the cells of the current position's best move; the panel says the
+// evaluation; the moves that lost most are marked; a click on the graph goes to that position.
+constexpr const char *LIRE_ANALYSE = R"js((() => {
+  const centre = (e) => { const b = e.getBoundingClientRect(); return [b.left + b.width / 2, b.top + b.height / 2]; };
+  const f = document.getElementById('fleche'), l = f && f.querySelector('line');
+  const ecran = (x, y) => { const p = new DOMPoint(x, y).matrixTransform(l.getScreenCTM()); return [p.x, p.y]; };
+  const r = document.querySelector('#courbe .repere');
+  return {
+    points: [...document.querySelectorAll('#courbe circle.point')].map(c => ({coup: +c.dataset.coup, centre: centre(c)})),
+    repere: r ? [+r.dataset.coup, centre(r)[0]] : null,
+    origine: f && f.dataset.origine !== undefined ? +f.dataset.origine : null,
+    destination: f && f.dataset.destination !== undefined ? +f.dataset.destination : null,
+    debut: l ? ecran(+l.getAttribute('x1'), +l.getAttribute('y1')) : null,
+    pointe: l ? ecran(f.querySelector('path').getPointAtLength(0).x, f.querySelector('path').getPointAtLength(0).y) : null,
+    cases: [...document.querySelectorAll('#plateau [data-cell] rect')].map(centre),
+    graphe: document.getElementById('courbe') !== null,
+    evaluation: document.getElementById('evaluation') !== null
+  };
+})())js";
+
+TEST_F(Navigation, GrapheEtFlecheDeLAnalyse) {
+    const Partie p = partieAnalysee();
+    const std::vector<Position> positions = positionsDe(p);
+    const int m = int(p.coups.size());
+    ASSERT_GE(m, 3);
+    const std::string record = dossier + "/analyse.jsonl";
+    std::remove(record.c_str());
+    ASSERT_FALSE(arbitre::ajouterLigne(record, arbitre::versJson(p)));
+    ouvrir(pageDe(record, 1));
+    EXPECT_EQ(textes("#coups .marque"), std::vector<std::string>({"?!", "?!"}));
+    for (int k = 0; k <= m; ++k) {
+        SCOPED_TRACE("position " + std::to_string(k));
+        if (k > 0) onglet->touche("ArrowRight");
+        const json a = onglet->evaluer(LIRE_ANALYSE);
+        ASSERT_EQ(a["points"].size(), size_t(m + 1));
+        EXPECT_EQ(a["graphe"], true);
+        EXPECT_EQ(a["evaluation"], true);
+        EXPECT_EQ(a["repere"][0], k);
+        EXPECT_NEAR(a["repere"][1].get<double>(), a["points"][size_t(k)]["centre"][0].get<double>(),
+                    1);
+        const arbitre::Evaluation &e = p.analyse[size_t(k)];
+        const std::string valeur = k != 1 ? "+0.00" : p.depart.tour == JAUNE ? "-1.50" : "+1.50";
+        std::vector<std::string> panneau = {"Évaluation : " + valeur + " (en piles, pour jaune)"};
+        if (k < m) {
+            ASSERT_TRUE(e.aCoup);
+            EXPECT_EQ(a["origine"], e.meilleur.origine);
+            EXPECT_EQ(a["destination"], e.meilleur.destination);
+            // The arrow starts at the origin's centre; its point is within a quarter of a cell of
+            // the destination's.
+            const json &o = a["cases"][e.meilleur.origine], &d = a["cases"][e.meilleur.destination];
+            const double pas =
+                std::hypot(a["cases"][1][0].get<double>() - a["cases"][0][0].get<double>(),
+                           a["cases"][1][1].get<double>() - a["cases"][0][1].get<double>());
+            EXPECT_NEAR(a["debut"][0].get<double>(), o[0].get<double>(), 1);
+            EXPECT_NEAR(a["debut"][1].get<double>(), o[1].get<double>(), 1);
+            EXPECT_LT(std::hypot(a["pointe"][0].get<double>() - d[0].get<double>(),
+                                 a["pointe"][1].get<double>() - d[1].get<double>()),
+                      pas / 4);
+            panneau.push_back("Meilleur coup : " + std::to_string(e.meilleur.origine) + " → " +
+                              std::to_string(e.meilleur.destination));
+        } else {
+            EXPECT_TRUE(a["origine"].is_null());
+            EXPECT_TRUE(a["debut"].is_null());
+            panneau.push_back(std::string("Prouvé : ") + (p.resultat == JAUNE   ? "jaune gagne"
+                                                          : p.resultat == ROUGE ? "rouge gagne"
+                                                                                : "nulle"));
+        }
+        panneau.push_back("Profondeur : 7 coup(s)");
+        if (k == 1 || k == 2)
+            panneau.push_back("Coup " + std::to_string(k) + " ?! : perd plus d'une pile");
+        EXPECT_EQ(textes("#evaluation p"), panneau);
+        if (k == 1) garderCapture("page_analyse.png");
+    }
+    // A click on the graph goes to the position under it, each one in turn from the last.
+    for (int k = m; k >= 0; --k) {
+        SCOPED_TRACE("clic sur " + std::to_string(k));
+        const json a = onglet->evaluer(LIRE_ANALYSE);
+        const json &c = a["points"][size_t(k)]["centre"];
+        onglet->cliquer(c[0].get<double>(), c[1].get<double>() + 6);
+        verifierPlateau(positions[size_t(k)], k);
+        EXPECT_EQ(onglet->evaluer(LIRE_ANALYSE)["repere"][0], k);
+    }
+
+    // Without an analysis, no graph, no arrow, no evaluation.
+    ouvrir(pageDe(fichier, PARTIE_REFUS));
+    const json a = onglet->evaluer(LIRE_ANALYSE);
+    EXPECT_EQ(a["graphe"], false);
+    EXPECT_EQ(a["evaluation"], false);
+    EXPECT_TRUE(a["repere"].is_null());
+    EXPECT_TRUE(a["debut"].is_null());
+}
+
 } // namespace
 
 int main(int argc, char **argv) {

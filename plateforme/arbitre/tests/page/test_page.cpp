@@ -255,4 +255,46 @@ TEST_F(Page, LigneDeCommande) {
     EXPECT_TRUE(lire(sortie) == page(fichier, PARTIE_HASARD)) << "not the page of game 2";
 }
 
+// An analysed game's page carries its analysis, position by position, with the texts and marks
+// the terminal gives; a game without one carries none.
+TEST_F(Page, DonneesDeLAnalyse) {
+    const Partie p = partieAnalysee();
+    const size_t m = p.coups.size();
+    ASSERT_GE(m, 3u);
+    const std::string record =
+        ecrireEnregistrement(dossier, {lirePartie(fichier, 1), p}, "analyse");
+    const std::string sortie = dossier + "/analyse.html";
+    ASSERT_EQ(ecrirePageCapturee(record, 2, sortie, dossier).statut, 0);
+    const json a = donneesDeLaPage(lire(sortie))["analyse"];
+    ASSERT_EQ(a.size(), m + 1);
+    const std::string fin = p.resultat == JAUNE   ? "jaune gagne"
+                            : p.resultat == ROUGE ? "rouge gagne"
+                                                  : "nulle";
+    const int trace = p.resultat == JAUNE ? 30000 : p.resultat == ROUGE ? -30000 : 0;
+    const std::vector<Position> positions = positionsDe(p);
+    const int v1 = p.depart.tour == JAUNE ? -150 : 150;
+    for (size_t k = 0; k <= m; ++k) {
+        SCOPED_TRACE("position " + std::to_string(k));
+        const ListeCoups l = getCoupsLegaux(positions[k]);
+        const json meilleur =
+            k < m ? json::array({l.coups[l.nombre - 1].origine, l.coups[l.nombre - 1].destination})
+                  : json(nullptr);
+        const bool douteux = k == 1 || k == 2;
+        EXPECT_EQ(a[k], json({{"valeur", k == 1 ? v1 : 0},
+                              {"trace", k == 1   ? v1
+                                        : k == m ? trace
+                                                 : 0},
+                              {"texte", k != 1   ? "+0.00"
+                                        : v1 < 0 ? "-1.50"
+                                                 : "+1.50"},
+                              {"meilleur", meilleur},
+                              {"prouve", k == m ? json(fin) : json(nullptr)},
+                              {"profondeur", 7},
+                              {"marque", douteux ? "?!" : ""},
+                              {"sens", douteux ? "perd plus d'une pile" : ""}}));
+    }
+    ASSERT_EQ(ecrirePageCapturee(record, 1, sortie, dossier).statut, 0);
+    EXPECT_TRUE(donneesDeLaPage(lire(sortie))["analyse"].is_null());
+}
+
 } // namespace

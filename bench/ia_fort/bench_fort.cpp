@@ -1,0 +1,142 @@
+// The strong player's bench (processor time): a fixed set of positions (the start, then positions
+// after random moves from a fixed seed), each searched to a fixed depth. Prints the nodes and nodes
+// per second of each and in total, after the speed of its board's move generation against the
+// library's on the same positions. The total node count is the search's signature: a change that
+// should not alter the search must leave it as it is. Its last line is "signature : N".
+//
+//   bench_fort [--finales]     --finales: also the time to prove endgames, by moves left
+#include "plateau_fort.h"
+#include "positions.h"
+#include "recherche_fort.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+double secondes() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+struct Cas {
+    const char *nom;
+    uint64_t graine;
+    int plis;
+    int profondeur;
+};
+constexpr Cas CAS[] = {
+    {"depart", 0, 0, 4},   {"6 plis", 1, 6, 4},   {"12 plis", 2, 12, 5}, {"16 plis", 3, 16, 5},
+    {"20 plis", 4, 20, 6}, {"24 plis", 5, 24, 7}, {"28 plis", 6, 28, 9}, {"30 plis", 7, 30, 12},
+};
+
+Position positionDu(const Cas &c) {
+    return fort_essais::apresPlis(c.graine, c.plis);
+}
+
+// Move generation: the library's getCoupsLegaux and the board's generer, each repeated until it
+// adds up to a measurable time, on every position of the bench.
+void generation() {
+    printf("Génération des coups : bibliothèque contre plateau_fort\n");
+    printf("%-10s %6s %14s %14s %8s\n", "position", "coups", "bibli. ns", "fort ns", "rapport");
+    double totalB = 0, totalF = 0;
+    for (const Cas &c : CAS) {
+        const Position p = positionDu(c);
+        const fort::Plateau plateau = fort::depuisPosition(p);
+        volatile int32_t garde = 0;
+        int fois = 0;
+        double debut = secondes(), fin = debut;
+        do {
+            for (int k = 0; k < 1000; ++k) garde = garde + getCoupsLegaux(p).nombre;
+            fois += 1000;
+            fin = secondes();
+        } while (fin - debut < 0.1);
+        const double bibli = (fin - debut) / fois;
+        fort::ListeFort l;
+        fois = 0;
+        debut = secondes();
+        do {
+            for (int k = 0; k < 1000; ++k) {
+                fort::generer(plateau, l); // in another file: not hoisted out of the loop
+                garde = garde + l.nombre;
+            }
+            fois += 1000;
+            fin = secondes();
+        } while (fin - debut < 0.1);
+        const double rapide = (fin - debut) / fois;
+        printf("%-10s %6d %14.1f %14.1f %8.1f\n", c.nom, l.nombre, bibli * 1e9, rapide * 1e9,
+               bibli / rapide);
+        totalB += bibli;
+        totalF += rapide;
+    }
+    printf("%-10s %6s %14.1f %14.1f %8.1f\n\n", "total", "", totalB * 1e9, totalF * 1e9,
+           totalB / totalF);
+}
+
+uint64_t recherche() {
+    printf("Recherche à profondeur fixe\n");
+    printf("%-10s %6s %5s %7s %12s %10s %12s\n", "position", "coups", "prof", "valeur", "noeuds",
+           "ms", "noeuds/s");
+    static fort::Table table; // 2 MiB: a program of its own, not a player's turn
+    uint64_t total = 0;
+    double temps = 0;
+    for (const Cas &c : CAS) {
+        const fort::Plateau p = fort::depuisPosition(positionDu(c));
+        const double debut = secondes();
+        const fort::Resultat r = fort::chercher(p, fort::Limites{c.profondeur, 0, 0}, table);
+        const double duree = secondes() - debut;
+        printf("%-10s %6d %5d %7d %12" PRIu64 " %10.1f %12.0f\n", c.nom, fort::compterCoups(p),
+               r.profondeur, r.valeur, r.noeuds, duree * 1e3, double(r.noeuds) / duree);
+        total += r.noeuds;
+        temps += duree;
+    }
+    printf("%-10s %6s %5s %7s %12" PRIu64 " %10.1f %12.0f\n\n", "total", "", "", "", total,
+           temps * 1e3, double(total) / temps);
+    return total;
+}
+
+// How long proving the result takes, by the bound on the moves left: what SEUIL_FINALE rests on.
+void finales() {
+    printf("Finales : temps pour prouver le résultat, selon la borne des coups restants\n");
+    printf("%5s %9s %12s %12s\n", "borne", "positions", "ms moyen", "ms max");
+    static fort::Table table;
+    for (int borne = 8; borne <= 20; borne += 2) {
+        double total = 0, pire = 0;
+        int n = 0;
+        for (uint64_t graine = 1; n < 10 && graine < 5000; ++graine) {
+            // The first position of a random game whose bound is at most `borne`.
+            Position p = fort_essais::apresPlis(graine, 0);
+            for (int plis = 1; plis < 40; ++plis) {
+                p = fort_essais::apresPlis(graine, plis);
+                if (fort::bornePlis(fort::depuisPosition(p)) <= borne) break;
+            }
+            const fort::Plateau q = fort::depuisPosition(p);
+            if (fort::bornePlis(q) != borne) continue;
+            const double debut = secondes();
+            const fort::Resultat r =
+                fort::chercher(q, fort::Limites{0, 10000000000, fort::horloge()}, table);
+            const double duree = secondes() - debut;
+            if (!r.prouve)
+                printf("borne %d, graine %" PRIu64 " : non prouvé en 10 s\n", borne, graine);
+            total += duree;
+            if (duree > pire) pire = duree;
+            ++n;
+        }
+        if (n > 0) printf("%5d %9d %12.1f %12.1f\n", borne, n, total / n * 1e3, pire * 1e3);
+        fflush(stdout);
+    }
+    printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    generation();
+    if (argc > 1 && std::strcmp(argv[1], "--finales") == 0) finales();
+    const uint64_t signature = recherche();
+    printf("signature : %" PRIu64 "\n", signature);
+    return 0;
+}

@@ -1,0 +1,286 @@
+#include "recherche_fort.h"
+
+#include "evaluation_fort.h"
+
+#include <bit>
+#include <cstring>
+#include <ctime>
+
+namespace fort {
+
+int64_t horloge() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+int bornePlis(const Plateau &p) {
+    const int v = std::popcount(vivantes(p));
+    return v > 0 ? v - 1 : 0;
+}
+
+namespace {
+
+constexpr int NOEUDS_ENTRE_LECTURES = 1024; // clock read every that many nodes (a power of two)
+
+// Late move reductions: from this depth on, after this many moves.
+constexpr int PROFONDEUR_REDUCTION = 3;
+constexpr int COUPS_AVANT_REDUCTION = 3;
+
+struct Contexte {
+    Table &table;
+    CoupFort tueurs[PLIS_MAX + 1][2];
+    int32_t historique[NB_COLONNES][NB_COLONNES];
+    uint64_t noeuds;
+    int64_t finNs; // 0: no time limit
+    bool arret;
+    bool pleineLargeur;
+};
+
+bool memeCoup(CoupFort a, CoupFort b) {
+    return a.origine == b.origine && a.destination == b.destination;
+}
+
+// A won or lost game is stored as its distance from the stored node, read back from the distance
+// to the root: the same position is always the same number of moves from the root (each move
+// removes one stack), but the table outlives no search anyway.
+int32_t versTable(int32_t v, int ply) {
+    if (v > SEUIL_GAGNE) return v + ply;
+    if (v < -SEUIL_GAGNE) return v - ply;
+    return v;
+}
+int32_t depuisTable(int32_t v, int ply) {
+    if (v > SEUIL_GAGNE) return v - ply;
+    if (v < -SEUIL_GAGNE) return v + ply;
+    return v;
+}
+
+// The end of the game, for the side to move: won, drawn or lost, the quicker win the better.
+int32_t valeurTerminale(const Plateau &p, int ply) {
+    const uint8_t g = gagnant(p);
+    if (g == VIDE) return 0;
+    return g == p.tour ? GAGNE - ply : -(GAGNE - ply);
+}
+
+// Ordering keys: the table's move, then the killers, then moves onto a stack of the other side
+// (the only kind that takes a stack from it), then the history of cut-offs.
+constexpr int32_t NOTE_TABLE = 1 << 30;
+constexpr int32_t NOTE_TUEUR = 1 << 28;
+constexpr int32_t NOTE_PRISE = 1 << 22;
+constexpr int32_t HISTORIQUE_MAX = 1 << 20;
+
+int32_t noter(const Contexte &c, const Plateau &p, CoupFort m, CoupFort coupTable, int ply) {
+    if (memeCoup(m, coupTable)) return NOTE_TABLE;
+    if (memeCoup(m, c.tueurs[ply][0])) return NOTE_TUEUR + 1;
+    if (memeCoup(m, c.tueurs[ply][1])) return NOTE_TUEUR;
+    const bool destJaune = p.jaunes & bit(m.destination);
+    const bool prise = destJaune != (p.tour == JAUNE);
+    return (prise ? NOTE_PRISE : 0) + c.historique[m.origine][m.destination];
+}
+
+void recompenser(Contexte &c, CoupFort m, int prof, int ply) {
+    if (!memeCoup(c.tueurs[ply][0], m)) {
+        c.tueurs[ply][1] = c.tueurs[ply][0];
+        c.tueurs[ply][0] = m;
+    }
+    int32_t &h = c.historique[m.origine][m.destination];
+    h += prof * prof;
+    if (h >= HISTORIQUE_MAX)
+        for (auto &ligne : c.historique)
+            for (int32_t &x : ligne) x /= 2;
+}
+
+// Brings the best-noted of moves k.. to place k.
+void choisirSuivant(ListeFort &l, int32_t (&notes)[MAX_COUPS], int k) {
+    int b = k;
+    for (int j = k + 1; j < l.nombre; ++j)
+        if (notes[j] > notes[b]) b = j;
+    if (b == k) return;
+    const CoupFort m = l.coups[k];
+    l.coups[k] = l.coups[b];
+    l.coups[b] = m;
+    const int32_t n = notes[k];
+    notes[k] = notes[b];
+    notes[b] = n;
+}
+
+int32_t pvs(Contexte &c, const Plateau &p, int prof, int32_t alpha, int32_t beta, int ply) {
+    ++c.noeuds;
+    if ((c.noeuds & (NOEUDS_ENTRE_LECTURES - 1)) == 0 && c.finNs > 0 && horloge() >= c.finNs)
+        c.arret = true;
+    if (c.arret) return 0;
+
+    // A leaf needs only to know whether the game is over, not the moves.
+    if (prof <= 0) return aDesCoups(p) ? evaluer(p) : valeurTerminale(p, ply);
+    ListeFort l;
+    generer(p, l);
+    if (l.nombre == 0) return valeurTerminale(p, ply);
+    // Deeper than the end of the game is the end of the game: the same entry serves both. A node
+    // searched to its end is searched in full; below that, late quiet moves may be reduced.
+    bool reduire = false;
+    if (prof > 1) {
+        const int borne = bornePlis(p);
+        if (prof > borne) prof = borne;
+        reduire = !c.pleineLargeur && prof >= PROFONDEUR_REDUCTION && prof < borne;
+    }
+
+    Entree &e = place(c.table, p.cle);
+    CoupFort coupTable{0, 0};
+    if (e.borne != AUCUNE && e.cle == p.cle) {
+        coupTable = e.coup;
+        if (e.profondeur >= prof) {
+            const int32_t v = depuisTable(e.valeur, ply);
+            if (e.borne == EXACTE || (e.borne == INFERIEURE && v >= beta) ||
+                (e.borne == SUPERIEURE && v <= alpha))
+                return v;
+        }
+    }
+
+    int32_t notes[MAX_COUPS];
+    for (int i = 0; i < l.nombre; ++i) notes[i] = noter(c, p, l.coups[i], coupTable, ply);
+
+    const int32_t alphaDepart = alpha;
+    int32_t meilleure = -INFINI;
+    CoupFort meilleurCoup = l.coups[0];
+    for (int k = 0; k < l.nombre; ++k) {
+        choisirSuivant(l, notes, k);
+        const CoupFort m = l.coups[k];
+        Plateau f = p;
+        jouer(f, m);
+        int32_t v;
+        if (k == 0) {
+            v = -pvs(c, f, prof - 1, -beta, -alpha, ply + 1);
+        } else {
+            // A late move that takes nothing (onto a stack of the mover's own) is first searched
+            // one move shallower; only if it then looks better is it searched in full.
+            const bool calme =
+                (p.jaunes & bit(m.destination)) == (p.tour == JAUNE ? bit(m.destination) : 0);
+            if (reduire && k >= COUPS_AVANT_REDUCTION && calme)
+                v = -pvs(c, f, prof - 2, -alpha - 1, -alpha, ply + 1);
+            else
+                v = alpha + 1;
+            if (v > alpha) v = -pvs(c, f, prof - 1, -alpha - 1, -alpha, ply + 1);
+            if (v > alpha && v < beta) v = -pvs(c, f, prof - 1, -beta, -alpha, ply + 1);
+        }
+        if (c.arret) return 0;
+        if (v > meilleure) {
+            meilleure = v;
+            meilleurCoup = m;
+            if (v > alpha) {
+                alpha = v;
+                if (alpha >= beta) {
+                    recompenser(c, m, prof, ply);
+                    break;
+                }
+            }
+        }
+    }
+
+    e.cle = p.cle;
+    e.valeur = int16_t(versTable(meilleure, ply));
+    e.profondeur = uint8_t(prof);
+    e.borne = meilleure <= alphaDepart ? SUPERIEURE : meilleure >= beta ? INFERIEURE : EXACTE;
+    e.coup = meilleurCoup;
+    return meilleure;
+}
+
+struct CoupRacine {
+    CoupFort coup;
+    int32_t indice; // in the list of legal moves
+};
+
+} // namespace
+
+Resultat chercher(const Plateau &p, const Limites &limites, Table &table, Rappel rappel,
+                  void *donnees) {
+    std::memset(&table, 0, sizeof table);
+    Contexte c{table, {}, {}, 0, 0, false, limites.pleineLargeur};
+    if (limites.budgetNs > 0) c.finNs = limites.debutNs + limites.budgetNs;
+
+    Resultat r{};
+    ListeFort l;
+    generer(p, l);
+    if (l.nombre == 0) {
+        r.aUnCoup = false;
+        r.indice = -1;
+        r.valeur = valeurTerminale(p, 0);
+        r.prouve = true;
+        r.resultat = int8_t(r.valeur > 0 ? 1 : r.valeur < 0 ? -1 : 0);
+        return r;
+    }
+
+    // Root moves, first ordered as any node's, then the best of each iteration first.
+    CoupRacine racine[MAX_COUPS];
+    {
+        int32_t notes[MAX_COUPS];
+        ListeFort tri = l;
+        for (int i = 0; i < tri.nombre; ++i) notes[i] = noter(c, p, tri.coups[i], {0, 0}, 0);
+        for (int k = 0; k < tri.nombre; ++k) {
+            choisirSuivant(tri, notes, k);
+            int32_t indice = 0;
+            while (!memeCoup(l.coups[indice], tri.coups[k])) ++indice;
+            racine[k] = CoupRacine{tri.coups[k], indice};
+        }
+    }
+    r.aUnCoup = true;
+    r.coup = racine[0].coup;
+    r.indice = racine[0].indice;
+
+    const int borne = bornePlis(p) > 0 ? bornePlis(p) : 1;
+    int fin = borne;
+    if (limites.profondeurMax > 0 && limites.profondeurMax < fin) fin = limites.profondeurMax;
+
+    for (int prof = 1; prof <= fin; ++prof) {
+        int32_t alpha = -INFINI;
+        int32_t meilleure = -INFINI;
+        int meilleurRang = -1;
+        for (int k = 0; k < l.nombre; ++k) {
+            Plateau f = p;
+            jouer(f, racine[k].coup);
+            int32_t v;
+            if (k == 0) {
+                v = -pvs(c, f, prof - 1, -INFINI, -alpha, 1);
+            } else {
+                v = -pvs(c, f, prof - 1, -alpha - 1, -alpha, 1);
+                if (v > alpha && !c.arret) v = -pvs(c, f, prof - 1, -INFINI, -alpha, 1);
+            }
+            if (c.arret) break;
+            if (v > meilleure) {
+                meilleure = v;
+                meilleurRang = k;
+                if (v > alpha) alpha = v;
+            }
+        }
+        if (meilleurRang > 0) { // the new best first, the others keep their order
+            const CoupRacine m = racine[meilleurRang];
+            for (int k = meilleurRang; k > 0; --k) racine[k] = racine[k - 1];
+            racine[0] = m;
+        }
+        r.noeuds = c.noeuds;
+        if (c.arret) {
+            // A move that beat the previous best within this iteration, searched in full, is
+            // better than it at this depth: play it, keeping the last completed depth and value.
+            if (meilleurRang >= 0) {
+                r.coup = racine[0].coup;
+                r.indice = racine[0].indice;
+            }
+            break;
+        }
+        r.coup = racine[0].coup;
+        r.indice = racine[0].indice;
+        r.valeur = meilleure;
+        r.profondeur = prof;
+        r.prouve = prof >= borne || meilleure > SEUIL_GAGNE || meilleure < -SEUIL_GAGNE;
+        r.resultat = int8_t(!r.prouve ? 0 : meilleure > 0 ? 1 : meilleure < 0 ? -1 : 0);
+        if (rappel) rappel(r, donnees);
+        if (r.prouve) break;
+        // The next iteration would take several times this one: past that share of the budget
+        // it would not finish. Near the end it is tried all the same: it may prove the result.
+        if (limites.budgetNs > 0 && borne > SEUIL_FINALE &&
+            horloge() - limites.debutNs > limites.budgetNs * 2 / 5)
+            break;
+    }
+    return r;
+}
+
+} // namespace fort

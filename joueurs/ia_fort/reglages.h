@@ -1,0 +1,34 @@
+// The strong player's settings, from its own arguments (argumentJoueur), and the time it gives a
+// move from them and from the clock the referee sends.
+#pragma once
+
+#include "hote.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#pragma GCC visibility push(hidden)
+namespace fort {
+
+inline constexpr double BUDGET_DEFAUT = 0.1; // seconds a move, when the game has no clock
+inline constexpr double BUDGET_MAX = 3600.0;
+
+struct Reglages {
+    double budgetSecondes = BUDGET_DEFAUT;
+};
+
+// Reads `--budget SECONDES` (or --budget=SECONDES), a number above 0 and at most an hour, from
+// arguments[0..nombre). Anything else is refused: false, with the reason in French in `message`.
+bool lireReglages(int nombre, const char *const *arguments, Reglages &reglages, char *message,
+                  size_t taille);
+
+// Safety margin under the limit of a move: the answer still has to reach the referee.
+inline constexpr int64_t MARGE_MS = 25;
+
+// Milliseconds to spend on a move. With a game clock: a twentieth of what is left plus most of the
+// increment; without: the budget. Never more than the limit of the move (parCoupMs) less a margin
+// of 25 ms or a tenth of it, whichever is more; at least 1.
+int64_t tempsPourCoup(const Pendule &pendule, const Reglages &reglages);
+
+} // namespace fort
+#pragma GCC visibility pop

@@ -1,0 +1,121 @@
+// The player's settings and the time it gives a move.
+#include "reglages.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using fort::Reglages;
+
+struct CasArguments {
+    std::vector<const char *> arguments;
+    bool accepte;
+    double budget;       // when accepted
+    std::string message; // when refused
+};
+
+TEST(ReglagesFort, LitLeBudgetEtRefuseLeReste) {
+    const CasArguments cas[] = {
+        {{}, true, 0.1, ""},
+        {{"--budget", "0.5"}, true, 0.5, ""},
+        {{"--budget", "2"}, true, 2.0, ""},
+        {{"--budget=0.25"}, true, 0.25, ""},
+        {{"--budget", "1e-3"}, true, 0.001, ""},
+        {{"--budget", "3600"}, true, 3600.0, ""},
+        {{"--budget", "1", "--budget", "3"}, true, 3.0, ""},
+        {{"--budget"}, false, 0, "--budget attend un nombre de secondes"},
+        {{"--budget", ""}, false, 0, "--budget attend un nombre de secondes"},
+        {{"--budget="}, false, 0, "--budget attend un nombre de secondes"},
+        {{"--budget", "abc"}, false, 0, "--budget attend un nombre de secondes, pas « abc »"},
+        {{"--budget", "0.5s"}, false, 0, "--budget attend un nombre de secondes, pas « 0.5s »"},
+        {{"--budget", "nan"}, false, 0, "--budget attend un nombre de secondes, pas « nan »"},
+        {{"--budget", "inf"}, false, 0, "--budget attend un nombre de secondes, pas « inf »"},
+        {{"--budget", "1e999"}, false, 0, "--budget attend un nombre de secondes, pas « 1e999 »"},
+        {{"--budget", "0"},
+         false,
+         0,
+         "--budget 0 : le budget doit être au-dessus de 0 et d'au plus 3600 secondes"},
+        {{"--budget=-1"},
+         false,
+         0,
+         "--budget -1 : le budget doit être au-dessus de 0 et d'au plus 3600 secondes"},
+        {{"--budget", "3601"},
+         false,
+         0,
+         "--budget 3601 : le budget doit être au-dessus de 0 et d'au plus 3600 secondes"},
+        {{"--profondeur", "3"},
+         false,
+         0,
+         "argument inconnu « --profondeur » (seul --budget SECONDES est permis)"},
+    };
+    for (const CasArguments &c : cas) {
+        std::string nom;
+        for (const char *a : c.arguments) nom += std::string(a) + " ";
+        SCOPED_TRACE(nom);
+        Reglages r;
+        r.budgetSecondes = 42; // untouched when refused
+        char message[256] = "";
+        const bool ok = fort::lireReglages(int(c.arguments.size()), c.arguments.data(), r, message,
+                                           sizeof message);
+        EXPECT_EQ(ok, c.accepte);
+        if (c.accepte) {
+            EXPECT_DOUBLE_EQ(r.budgetSecondes, c.budget);
+        } else {
+            EXPECT_EQ(std::string(message), c.message);
+            EXPECT_EQ(r.budgetSecondes, 42);
+        }
+    }
+}
+
+struct CasTemps {
+    Pendule pendule;
+    double budget;
+    int64_t attendu;
+};
+
+TEST(ReglagesFort, PartDuTempsParCoup) {
+    const CasTemps cas[] = {
+        {{-1, 0, -1}, 0.1, 100},           // no clock, no limit: the budget
+        {{-1, 0, -1}, 2.5, 2500},          //
+        {{-1, 0, 2000}, 0.1, 100},         // a limit far above the budget
+        {{-1, 0, 100}, 0.1, 75},           // the limit less 25 ms
+        {{-1, 0, 2000}, 5.0, 1800},        // the limit less a tenth
+        {{60000, 0, 60000}, 0.1, 3000},    // a twentieth of the clock
+        {{60000, 1000, 61000}, 0.1, 3800}, // and most of the increment
+        {{1000, 0, 1000}, 0.1, 50},        //
+        {{200, 0, 30}, 0.1, 5},            // 200/20 = 10, capped at 30 - 25
+        {{10, 0, 10}, 0.1, 1},             // nothing sensible left: 1 ms, the first iteration
+        {{-1, 0, 0}, 0.1, 1},              //
+    };
+    for (const CasTemps &c : cas) {
+        SCOPED_TRACE(::testing::Message() << c.pendule.resteMs << " " << c.pendule.incrementMs
+                                          << " " << c.pendule.parCoupMs << " " << c.budget);
+        Reglages r;
+        r.budgetSecondes = c.budget;
+        EXPECT_EQ(fort::tempsPourCoup(c.pendule, r), c.attendu);
+    }
+}
+
+// Whatever the clock and the budget, a move never takes its whole limit.
+TEST(ReglagesFort, JamaisPlusQueLaLimiteDuCoup) {
+    const int32_t valeurs[] = {-1, 1, 2, 26, 50, 100, 999, 1000, 30000, 3600000, INT32_MAX};
+    const double budgets[] = {0.001, 0.1, 1, 3600};
+    for (int32_t reste : valeurs)
+        for (int32_t increment : {0, 1, 100, 5000, INT32_MAX})
+            for (int32_t parCoup : valeurs)
+                for (double budget : budgets) {
+                    if (parCoup < 0) continue;
+                    Reglages r;
+                    r.budgetSecondes = budget;
+                    const int64_t ms = fort::tempsPourCoup(Pendule{reste, increment, parCoup}, r);
+                    EXPECT_GE(ms, 1);
+                    if (parCoup >= 2) {
+                        EXPECT_LT(ms, parCoup) << reste << " " << increment;
+                    }
+                }
+}
+
+} // namespace
