@@ -18,7 +18,11 @@ struct Poids {
     int32_t cinq;    // a stack of five (settled by nature), on top of its worth as a stack
     int32_t trait;   // having the move
 };
-inline constexpr Poids POIDS = {100, 45, 4, 0};
+// Tuned by self-play, each change kept only when an SPRT of the new build against the old one
+// accepted it: a live stack at 0.65 rather than 0.45 was accepted (+53 Elo); a bonus of 0.60
+// stack for the side to move, a weight of 0.25 for a stack of five and a live stack at 0.85 were
+// rejected, and a live stack at 0.30 lost some 180 Elo.
+inline constexpr Poids POIDS = {100, 65, 4, 0};
 
 int32_t evaluer(const Plateau &p, const Poids &poids = POIDS);
 
