@@ -209,9 +209,9 @@ TEST_F(Suites, TournoiJoueLaSuiteDansLOrdreChaqueOuvertureDeuxFois) {
     const std::string entete =
         rejeu.out.substr(0, date) + rejeu.out.substr(rejeu.out.find('\n', date) + 1);
     EXPECT_EQ(entete.rfind("Rejeu de la partie 3 de " + record() + "\nPartie : jaune = " + a +
-                                  ", rouge = " + b +
-                                  "\nDépart d'une position donnée, rouge au trait\n",
-                              0),
+                               ", rouge = " + b +
+                               "\nDépart d'une position donnée, rouge au trait\n",
+                           0),
               0u)
         << rejeu.out.substr(0, 300);
     const Execution c = arbitre({"classement", record()});
