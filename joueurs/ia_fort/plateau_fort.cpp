@@ -8,6 +8,19 @@ namespace {
 uint64_t clePile(int cellule, int hauteur, uint8_t sommet) {
     return CLES.pile[cellule][hauteur][sommet == ROUGE ? 1 : 0];
 }
+
+// bas[h]: the cells holding a stack of height 1 to h. A stack of height k may go onto (or take)
+// a neighbour in bas[5 - k]; the stacks that may move at all are in bas[4].
+struct Cumuls {
+    uint64_t m[HAUTEUR_MAX + 1];
+    uint64_t operator[](int h) const { return m[h]; }
+};
+Cumuls cumuls(const Plateau &p) {
+    Cumuls c;
+    c.m[0] = 0;
+    for (int h = 1; h <= HAUTEUR_MAX; ++h) c.m[h] = c.m[h - 1] | p.parHauteur[h];
+    return c;
+}
 } // namespace
 
 Plateau depuisPosition(const Position &position) {
@@ -39,9 +52,7 @@ Position versPosition(const Plateau &p) {
 }
 
 void generer(const Plateau &p, ListeFort &liste) {
-    uint64_t bas[HAUTEUR_MAX + 1];
-    bas[0] = 0;
-    for (int h = 1; h <= HAUTEUR_MAX; ++h) bas[h] = bas[h - 1] | p.parHauteur[h];
+    const Cumuls bas = cumuls(p);
     int32_t n = 0;
     for (uint64_t origines = bas[HAUTEUR_MAX - 1]; origines; origines &= origines - 1) {
         const int o = std::countr_zero(origines);
@@ -52,9 +63,7 @@ void generer(const Plateau &p, ListeFort &liste) {
 }
 
 int32_t compterCoups(const Plateau &p) {
-    uint64_t bas[HAUTEUR_MAX + 1];
-    bas[0] = 0;
-    for (int h = 1; h <= HAUTEUR_MAX; ++h) bas[h] = bas[h - 1] | p.parHauteur[h];
+    const Cumuls bas = cumuls(p);
     int32_t n = 0;
     for (uint64_t origines = bas[HAUTEUR_MAX - 1]; origines; origines &= origines - 1) {
         const int o = std::countr_zero(origines);
@@ -66,9 +75,7 @@ int32_t compterCoups(const Plateau &p) {
 bool aDesCoups(const Plateau &p) {
     // Every move can be played back the other way, so a move exists exactly when some stack of
     // height h has a neighbour of height at most 5-h: the smaller stacks are enough to look at.
-    uint64_t bas[HAUTEUR_MAX + 1];
-    bas[0] = 0;
-    for (int h = 1; h <= HAUTEUR_MAX; ++h) bas[h] = bas[h - 1] | p.parHauteur[h];
+    const Cumuls bas = cumuls(p);
     for (int h = 1; h <= 2; ++h)
         for (uint64_t m = p.parHauteur[h]; m; m &= m - 1)
             if (VOISINS[size_t(std::countr_zero(m))] & bas[HAUTEUR_MAX - h]) return true;
@@ -93,9 +100,7 @@ void jouer(Plateau &p, CoupFort c) {
 }
 
 uint64_t vivantes(const Plateau &p) {
-    uint64_t bas[HAUTEUR_MAX + 1];
-    bas[0] = 0;
-    for (int h = 1; h <= HAUTEUR_MAX; ++h) bas[h] = bas[h - 1] | p.parHauteur[h];
+    const Cumuls bas = cumuls(p);
     uint64_t v = 0;
     for (uint64_t m = bas[HAUTEUR_MAX - 1]; m; m &= m - 1) {
         const int c = std::countr_zero(m);
