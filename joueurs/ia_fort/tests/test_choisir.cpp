@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <regex>
 #include <string>
 
 namespace {
@@ -14,10 +13,39 @@ namespace {
 using testhote::jouerTour;
 using testhote::position;
 
-// The one line a turn prints: depth, value, positions visited, time.
-const std::regex LIGNE("ia_fort : profondeur [0-9]+, ([+-][0-9]+\\.[0-9]{2} piles|gagnée en [0-9]+ "
-                       "coups|perdue en [0-9]+ coups|partie nulle), [0-9]+ positions en "
-                       "[0-9]+\\.[0-9]{3} s\n");
+// The one line a turn prints: depth, value, positions visited, time. (Read by hand: GCC 12 warns
+// falsely inside std::regex under the sanitizers.)
+struct Lecteur {
+    const std::string &t;
+    size_t i = 0;
+    bool mot(const char *m) {
+        const size_t n = std::char_traits<char>::length(m);
+        if (t.compare(i, n, m) != 0) return false;
+        i += n;
+        return true;
+    }
+    bool chiffres(size_t exactement = 0) {
+        const size_t debut = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+        return exactement ? i - debut == exactement : i > debut;
+    }
+};
+bool ligneBienFormee(const std::string &ligne) {
+    Lecteur l{ligne};
+    if (!l.mot("ia_fort : profondeur ") || !l.chiffres() || !l.mot(", ")) return false;
+    const size_t valeur = l.i;
+    const bool piles = (l.mot("+") || l.mot("-")) && l.chiffres() && l.mot(".") && l.chiffres(2) &&
+                       l.mot(" piles");
+    if (!piles) {
+        l.i = valeur;
+        const bool fin =
+            ((l.mot("gagnée en ") || l.mot("perdue en ")) && l.chiffres() && l.mot(" coups")) ||
+            (l.i = valeur, l.mot("partie nulle"));
+        if (!fin) return false;
+    }
+    return l.mot(", ") && l.chiffres() && l.mot(" positions en ") && l.chiffres() && l.mot(".") &&
+           l.chiffres(3) && l.mot(" s\n") && l.i == ligne.size();
+}
 
 // Short turns: 40 ms a move, 15 once the margin is taken.
 class ChoisirFort : public testhote::SurTable {
@@ -43,7 +71,7 @@ TEST_F(ChoisirFort, ToujoursUnIndiceLegalEtUneLigne) {
                 return -1;
             }
             for (int32_t i : t.appels) EXPECT_TRUE(i >= 0 && i < l.nombre) << i;
-            EXPECT_TRUE(std::regex_match(t.sorties.out, LIGNE)) << t.sorties.out;
+            EXPECT_TRUE(ligneBienFormee(t.sorties.out)) << t.sorties.out;
             EXPECT_EQ(t.sorties.err, "");
             return t.appels.back();
         });
