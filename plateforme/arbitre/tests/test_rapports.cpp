@@ -64,6 +64,11 @@ TEST(Versions, ArbitreEtJoueur) {
         {std::string(BIN) + "/ia_glouton", "ia_glouton (vaskor) " VASKOR_VERSION "\n"},
         {std::string(BIN) + "/humain", "humain (vaskor) " VASKOR_VERSION "\n"},
     };
+#if defined(__SANITIZE_ADDRESS__)
+    // The players carry the host's positionInitiale, which takes the place of the library's by
+    // design (see arbitre_essai.h).
+    setenv("ASAN_OPTIONS", "detect_odr_violation=0:handle_segv=0", 0);
+#endif
     char modele[] = "/tmp/test_version.XXXXXX";
     const std::string dossier = mkdtemp(modele);
     for (const auto &c : cas) {
