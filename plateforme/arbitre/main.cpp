@@ -286,6 +286,26 @@ Erreur joueurDeLaPlace(const std::string &mot, const std::string &fichier, Joueu
     return preparerJoueur(joueur);
 }
 
+// What a single game's options are, but for each player's time (reglerTemps).
+Options optionsDePartie(const LigneDeCommande &l) {
+    Options options;
+    options.delaiAccueilMs = int(l.accueil * 1000);
+    options.hasardSansCoup = l.sansCoup == "hasard";
+    options.graine = l.graineDonnee ? l.graine : std::random_device{}();
+    options.evenement = l.evenement;
+    return options;
+}
+
+// A player's clock (its own, or the command line's) and its limit per move: a clock is the limit
+// of a player that has one, unless a limit per move is asked too; humain, where a person types,
+// gets none unless asked.
+void reglerTemps(Options &options, uint8_t c, const Joueur &joueur, const LigneDeCommande &l) {
+    options.cadence[c] = joueur.cadence ? *joueur.cadence : l.cadence[c];
+    const bool limite =
+        l.tempsDonne || (!personne(joueur.programme) && !options.cadence[c].active());
+    options.temps[c] = limite ? l.temps : 0;
+}
+
 int jouerUnePartie(const LigneDeCommande &l) {
     Joueur joueurs[3];
     std::string noms[3] = {"", l.jaune, l.rouge};
@@ -310,19 +330,8 @@ int jouerUnePartie(const LigneDeCommande &l) {
                         "connectent : leurs arguments se donnent à leur propre commande\n");
         return 2;
     }
-    Options options;
-    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
-        // A player's own clock takes the place of the command line's.
-        options.cadence[c] = joueurs[c].cadence ? *joueurs[c].cadence : l.cadence[c];
-        // A clock is the limit of a player that has one, unless a limit per move is asked too.
-        const bool limite =
-            l.tempsDonne || (!personne(joueurs[c].programme) && !options.cadence[c].active());
-        options.temps[c] = limite ? l.temps : 0;
-    }
-    options.delaiAccueilMs = int(l.accueil * 1000);
-    options.hasardSansCoup = l.sansCoup == "hasard";
-    options.graine = l.graineDonnee ? l.graine : std::random_device{}();
-    options.evenement = l.evenement;
+    Options options = optionsDePartie(l);
+    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) reglerTemps(options, c, joueurs[c], l);
     NarrateurTerminal narrateur;
     narrateur.couleurs = enCouleurs(l.couleurs);
     devenirFaucheur();
@@ -412,19 +421,9 @@ int jouerContreUnePersonne(const LigneDeCommande &l) {
                         "programme, ou jouez dans le navigateur (--navigateur)\n");
         return 2;
     }
-    Options options;
-    options.temps[couleurPersonne] = 0; // a person takes the time it takes
-    // A person has no clock; the program has its own, or the command line's.
-    options.cadence[couleurProgramme] =
-        adversaire.cadence ? *adversaire.cadence : l.cadence[couleurProgramme];
-    options.temps[couleurProgramme] = l.tempsDonne || (!personne(adversaire.programme) &&
-                                                       !options.cadence[couleurProgramme].active())
-                                          ? l.temps
-                                          : 0;
-    options.delaiAccueilMs = int(l.accueil * 1000);
-    options.hasardSansCoup = l.sansCoup == "hasard";
-    options.graine = l.graineDonnee ? l.graine : std::random_device{}();
-    options.evenement = l.evenement;
+    Options options = optionsDePartie(l);
+    // A person takes the time it takes, without a clock.
+    reglerTemps(options, couleurProgramme, adversaire, l);
     // At the terminal, the board is drawn above the person's prompt; in a browser, the terminal
     // tells the game as it would any other.
     NarrateurPersonne auClavier;
