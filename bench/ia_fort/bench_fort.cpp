@@ -98,13 +98,16 @@ uint64_t recherche() {
     return total;
 }
 
-// How long proving the result takes, by the bound on the moves left: what SEUIL_FINALE rests on.
+// How long proving the result takes, by the bound on the moves left: what SEUIL_FINALE and
+// SEUIL_ISSUE rest on. The exact value (the shortest win) against the result alone (issueSeule),
+// 10 s at most each; the exact search is only timed up to bound 12.
 void finales() {
     printf("Finales : temps pour prouver le résultat, selon la borne des coups restants\n");
-    printf("%5s %9s %12s %12s\n", "borne", "positions", "ms moyen", "ms max");
+    printf("%5s %9s %14s %14s %14s %14s\n", "borne", "positions", "exact moyen", "exact max",
+           "issue moyen", "issue max");
     static fort::Table table;
-    for (int borne = 8; borne <= 20; borne += 2) {
-        double total = 0, pire = 0;
+    for (int borne = 8; borne <= 14; borne += 2) {
+        double total[2] = {0, 0}, pire[2] = {0, 0};
         int n = 0;
         for (uint64_t graine = 1; n < 10 && graine < 5000; ++graine) {
             // The first position of a random game whose bound is at most `borne`.
@@ -115,17 +118,29 @@ void finales() {
             }
             const fort::Plateau q = fort::depuisPosition(p);
             if (fort::bornePlis(q) != borne) continue;
-            const double debut = secondes();
-            const fort::Resultat r =
-                fort::chercher(q, fort::Limites{0, 10000000000, fort::horloge()}, table);
-            const double duree = secondes() - debut;
-            if (!r.prouve)
-                printf("borne %d, graine %" PRIu64 " : non prouvé en 10 s\n", borne, graine);
-            total += duree;
-            if (duree > pire) pire = duree;
+            int8_t resultats[2] = {0, 0};
+            for (int issue = borne > 12 ? 1 : 0; issue <= 1; ++issue) {
+                fort::Limites limites{0, 10000000000, fort::horloge()};
+                limites.issueSeule = issue == 1;
+                const double debut = secondes();
+                const fort::Resultat r = fort::chercher(q, limites, table);
+                const double duree = secondes() - debut;
+                if (!r.prouve)
+                    printf("borne %d, graine %" PRIu64 " : non prouvé en 10 s\n", borne, graine);
+                resultats[issue] = r.resultat;
+                total[issue] += duree;
+                if (duree > pire[issue]) pire[issue] = duree;
+            }
+            if (borne <= 12 && resultats[0] != resultats[1])
+                printf("borne %d, graine %" PRIu64 " : résultats différents\n", borne, graine);
             ++n;
         }
-        if (n > 0) printf("%5d %9d %12.1f %12.1f\n", borne, n, total / n * 1e3, pire * 1e3);
+        if (n == 0) continue;
+        if (borne <= 12)
+            printf("%5d %9d %14.1f %14.1f", borne, n, total[0] / n * 1e3, pire[0] * 1e3);
+        else
+            printf("%5d %9d %14s %14s", borne, n, "-", "-");
+        printf(" %14.1f %14.1f\n", total[1] / n * 1e3, pire[1] * 1e3);
         fflush(stdout);
     }
     printf("\n");

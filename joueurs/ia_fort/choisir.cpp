@@ -44,9 +44,9 @@ void direValeur(const fort::Resultat &r) {
     if (r.prouve && r.resultat == 0)
         printf("partie nulle");
     else if (r.valeur > fort::SEUIL_GAGNE)
-        printf("gagnée en %d coups", fort::GAGNE - r.valeur);
+        printf("gagnée en %d coups%s", fort::GAGNE - r.valeur, r.auPlus ? " au plus" : "");
     else if (r.valeur < -fort::SEUIL_GAGNE)
-        printf("perdue en %d coups", fort::GAGNE + r.valeur);
+        printf("perdue en %d coups%s", fort::GAGNE + r.valeur, r.auPlus ? " au plus" : "");
     else
         printf("%+.2f piles", r.valeur / 100.0);
 }
@@ -76,7 +76,8 @@ void choisirCoup(Position position, ListeCoups liste) {
     ecrireIndexCoup(0);
     const int64_t ms = fort::tempsPourCoup(lirePendule(), reglages);
     fort::Table table; // 2 MiB on this stack: see table.h
-    const fort::Limites limites{0, ms * 1000000, debut};
+    fort::Limites limites{0, ms * 1000000, debut};
+    limites.issueSeule = true;
     const fort::Resultat r = fort::chercher(p, limites, table, noter);
     ecrireIndexCoup(r.indice);
     printf("ia_fort : profondeur %d, ", r.profondeur);

@@ -6,16 +6,22 @@ namespace fort {
 
 int32_t evaluer(const Plateau &p, const Poids &poids) {
     const uint64_t occ = occupees(p);
-    const uint64_t vives = vivantes(p);
+    const Vie v = vie(p);
     const uint64_t miens = p.tour == JAUNE ? p.jaunes : occ & ~p.jaunes;
     const uint64_t siens = occ & ~miens;
     const uint64_t cinq = p.parHauteur[HAUTEUR_MAX];
     auto difference = [](uint64_t a, uint64_t b) {
         return int32_t(std::popcount(a)) - int32_t(std::popcount(b));
     };
-    return poids.reglee * difference(miens & ~vives, siens & ~vives) +
+    // A side's own pairs leave it one stack each: half of the stacks it has in pairs (a mixed
+    // pair adds one stack to each side, so it cancels out there).
+    const uint64_t reglees = occ & ~v.vivantes;
+    const uint64_t vives = v.vivantes & ~v.paires;
+    return poids.reglee * (difference(miens & reglees, siens & reglees) +
+                           difference(miens & v.paires, siens & v.paires) / 2) +
            poids.vivante * difference(miens & vives, siens & vives) +
-           poids.cinq * difference(miens & cinq, siens & cinq) + poids.trait;
+           poids.cinq * difference(miens & cinq, siens & cinq) + poids.trait +
+           poids.mixte * int32_t(std::popcount(v.mixtes) / 2);
 }
 
 } // namespace fort

@@ -2,7 +2,10 @@
 // from the side to move's point of view.
 //
 // A stack that can no longer combine with any neighbour is settled: its owner keeps it to the end.
-// A live stack may still change hands, so it counts for less. Stacks of five break ties at the end.
+// A pair of stacks that can combine only with each other leaves one stack: if both are one side's,
+// that side keeps one, as good as settled; if they are one of each, the first side to play there
+// keeps its own. Other live stacks may still change hands, so they count for less. Stacks of five
+// break ties at the end.
 #pragma once
 
 #include "plateau_fort.h"
@@ -17,12 +20,13 @@ struct Poids {
     int32_t vivante; // a live stack
     int32_t cinq;    // a stack of five (settled by nature), on top of its worth as a stack
     int32_t trait;   // having the move
+    int32_t mixte;   // a pair of one stack of each side, for the side to move
 };
 // Tuned by self-play, each change kept only when an SPRT of the new build against the old one
 // accepted it: a live stack at 0.65 rather than 0.45 was accepted (+53 Elo); a bonus of 0.60
 // stack for the side to move, a weight of 0.25 for a stack of five and a live stack at 0.85 were
 // rejected, and a live stack at 0.30 lost some 180 Elo.
-inline constexpr Poids POIDS = {100, 65, 4, 0};
+inline constexpr Poids POIDS = {100, 65, 4, 0, 30};
 
 int32_t evaluer(const Plateau &p, const Poids &poids = POIDS);
 

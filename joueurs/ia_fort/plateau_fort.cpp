@@ -109,6 +109,53 @@ uint64_t vivantes(const Plateau &p) {
     return v;
 }
 
+Vie vie(const Plateau &p) {
+    const Cumuls bas = cumuls(p);
+    Vie v{0, 0, 0};
+    uint64_t partenaire[NB_COLONNES]; // for a stack that can combine with one stack only: that one
+    uint64_t seules = 0;
+    for (uint64_t m = bas[HAUTEUR_MAX - 1]; m; m &= m - 1) {
+        const int c = std::countr_zero(m);
+        const uint64_t a = VOISINS[size_t(c)] & bas[HAUTEUR_MAX - p.hauteur[c]];
+        if (a == 0) continue;
+        v.vivantes |= bit(c);
+        if ((a & (a - 1)) == 0) {
+            seules |= bit(c);
+            partenaire[c] = a;
+        }
+    }
+    for (uint64_t m = seules; m; m &= m - 1) {
+        const int c = std::countr_zero(m);
+        if (!(seules & partenaire[c]) || partenaire[std::countr_zero(partenaire[c])] != bit(c))
+            continue;
+        v.paires |= bit(c);
+        if (!(p.jaunes & bit(c)) != !(p.jaunes & partenaire[c])) v.mixtes |= bit(c);
+    }
+    return v;
+}
+
+int bornePlis(const Plateau &p) {
+    const Cumuls bas = cumuls(p);
+    int borne = 0;
+    for (uint64_t restantes = vivantes(p); restantes;) {
+        uint64_t groupe = restantes & (~restantes + 1);
+        for (uint64_t frontiere = groupe; frontiere;) {
+            uint64_t atteintes = 0;
+            for (uint64_t m = frontiere; m; m &= m - 1) {
+                const int c = std::countr_zero(m);
+                atteintes |= VOISINS[size_t(c)] & bas[HAUTEUR_MAX - p.hauteur[c]];
+            }
+            frontiere = atteintes & ~groupe;
+            groupe |= frontiere;
+        }
+        int pieces = 0;
+        for (int h = 1; h < HAUTEUR_MAX; ++h) pieces += h * std::popcount(groupe & p.parHauteur[h]);
+        borne += std::popcount(groupe) - (pieces + HAUTEUR_MAX - 1) / HAUTEUR_MAX;
+        restantes &= ~groupe;
+    }
+    return borne;
+}
+
 Score score(const Plateau &p) {
     const uint64_t occ = occupees(p);
     const uint64_t rouges = occ & ~p.jaunes;

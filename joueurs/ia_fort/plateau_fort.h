@@ -100,9 +100,25 @@ bool aDesCoups(const Plateau &p);
 void jouer(Plateau &p, CoupFort c);
 
 // The stacks that can still move or be moved onto. A stack that cannot combine with any neighbour
-// never will again (neighbours only grow or empty), so every move merges two live stacks: the game
-// lasts at most (live stacks - 1) more moves.
+// never will again (neighbours only grow or empty), so every move merges two live stacks.
 uint64_t vivantes(const Plateau &p);
+
+// The live stacks, and among them those in a pair: two stacks that can combine with each other
+// and with nothing else. Exactly one more move is played in a pair (neither stack can ever combine
+// with a third), and the stack it leaves is topped by the one moved.
+struct Vie {
+    uint64_t vivantes;
+    uint64_t paires; // both stacks of every pair
+    uint64_t mixtes; // both stacks of every pair of one yellow and one red stack
+};
+Vie vie(const Plateau &p);
+
+// The moves left at most. Live stacks that can combine form groups, and a move merges two stacks
+// of one group: the merged stack is taller, so it can combine with no stack it could not combine
+// with before, and an emptied cell joins nothing. A group of k stacks holding n pieces therefore
+// ends with at least ceil(n/5) stacks, after at most k - ceil(n/5) moves, and that is at least 1
+// while the group can merge at all. 0 exactly when the game is over.
+int bornePlis(const Plateau &p);
 
 // The score of the library (evaluerScore) and the end-of-game winner of the standard board.
 Score score(const Plateau &p);

@@ -14,11 +14,6 @@ int64_t horloge() {
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-int bornePlis(const Plateau &p) {
-    const int v = std::popcount(vivantes(p));
-    return v > 0 ? v - 1 : 0;
-}
-
 namespace {
 
 constexpr int NOEUDS_ENTRE_LECTURES = 1024; // clock read every that many nodes (a power of two)
@@ -189,6 +184,30 @@ struct CoupRacine {
     int32_t indice; // in the list of legal moves
 };
 
+// Whether the game is won, drawn or lost, every line searched to its end with a window of one
+// around a draw: the values are then only told apart by their sign. Answers the rank of the
+// first root move that reaches the best result and that result (+1, 0, -1), or -1 when the time
+// ran out.
+int resoudre(Contexte &c, const Plateau &p, const CoupRacine *racine, int n, int borne,
+             int8_t &resultat) {
+    int32_t alpha = -1;
+    int meilleur = 0;
+    resultat = -1;
+    for (int k = 0; k < n; ++k) {
+        Plateau f = p;
+        jouer(f, racine[k].coup);
+        const int32_t v = -pvs(c, f, borne - 1, -1, -alpha, 1);
+        if (c.arret) return -1;
+        if (v > alpha) {
+            alpha = v;
+            meilleur = k;
+            resultat = int8_t(v > 0 ? 1 : 0);
+            if (v > 0) break;
+        }
+    }
+    return meilleur;
+}
+
 } // namespace
 
 Resultat chercher(const Plateau &p, const Limites &limites, Table &table, Rappel rappel,
@@ -230,7 +249,26 @@ Resultat chercher(const Plateau &p, const Limites &limites, Table &table, Rappel
     int fin = borne;
     if (limites.profondeurMax > 0 && limites.profondeurMax < fin) fin = limites.profondeurMax;
 
+    const bool essayerIssue = limites.issueSeule && borne <= SEUIL_ISSUE && fin == borne;
     for (int prof = 1; prof <= fin; ++prof) {
+        if (essayerIssue && prof > SEUIL_ISSUE_PROFONDEUR && prof < borne) {
+            int8_t resultat = 0;
+            const int rang = resoudre(c, p, racine, l.nombre, borne, resultat);
+            r.noeuds = c.noeuds;
+            if (rang < 0) break; // out of time: the last iteration's move stands
+            // A lost game keeps the last iteration's move: the best chance if the other side errs.
+            if (resultat >= 0) {
+                r.coup = racine[rang].coup;
+                r.indice = racine[rang].indice;
+            }
+            r.valeur = resultat > 0 ? GAGNE - borne : resultat < 0 ? -(GAGNE - borne) : 0;
+            r.profondeur = borne;
+            r.prouve = true;
+            r.auPlus = resultat != 0;
+            r.resultat = resultat;
+            if (rappel) rappel(r, donnees);
+            break;
+        }
         int32_t alpha = -INFINI;
         int32_t meilleure = -INFINI;
         int meilleurRang = -1;

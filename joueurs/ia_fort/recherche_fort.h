@@ -3,8 +3,8 @@
 // killer moves and a history of cut-offs. Values are those of analyse.h: hundredths of a stack, or
 // a won or lost game as ANALYSE_GAGNE minus the moves to its end.
 //
-// Why the result can be proven. Every move merges two live stacks (plateau_fort.h), so a position
-// with v live stacks ends within v-1 moves. An iteration whose depth reaches that bound at the
+// Why the result can be proven. A position ends within bornePlis moves (plateau_fort.h). An
+// iteration whose depth reaches that bound at the
 // root sees the end of every line, and its value is the game's: a table entry is only used at a
 // depth at least the one asked, which is then also at least that node's own bound, so it too was
 // searched to the end. Late quiet moves are searched shallower first (late move reductions) only
@@ -29,15 +29,27 @@ inline constexpr int PLIS_MAX = NB_COLONNES; // a game never lasts that long fro
 
 // When the root's bound on the moves left is at most this, the search goes on deepening until its
 // time is up, rather than stopping when the next iteration looks too long to finish: that one may
-// prove the result. Measured with bench_fort --finales: positions 14 moves from the end are proven
-// in 40 ms on average, 16 moves in half a second.
-inline constexpr int SEUIL_FINALE = 14;
+// prove the result. Measured with bench_fort --finales: positions bound to 10 moves are proven in
+// 70 ms on average, 12 moves in over a second.
+inline constexpr int SEUIL_FINALE = 10;
+
+// The bound under which issueSeule tries the proof, after the first SEUIL_ISSUE_PROFONDEUR
+// iterations have ordered the moves. Measured with bench_fort --finales: the result alone is
+// proven in 12 ms on average 10 moves from the end (the exact value in 55), in 270 ms 12 moves
+// from the end (1.2 s).
+inline constexpr int SEUIL_ISSUE = 11;
+inline constexpr int SEUIL_ISSUE_PROFONDEUR = 3;
 
 struct Limites {
     int32_t profondeurMax;      // moves; 0 or less: up to the end of the game
     int64_t budgetNs;           // wall time from `debutNs`; 0 or less: none
     int64_t debutNs;            // when the turn started (horloge())
     bool pleineLargeur = false; // no reductions: the value is exactly the depth-limited minimax
+    // Once the bound on the moves left is at most SEUIL_ISSUE, prove whether the game is won,
+    // drawn or lost rather than by how many moves: a search with the narrowest window around a
+    // draw, many times faster. The value is then GAGNE minus the bound for a win (the game ends
+    // within that many moves), and the move played wins, draws or loses as the result says.
+    bool issueSeule = false;
 };
 
 struct Resultat {
@@ -47,6 +59,7 @@ struct Resultat {
     int32_t valeur;     // value of the last iteration completed
     int32_t profondeur; // its depth
     bool prouve;        // that iteration reached the end of every line
+    bool auPlus;        // proven by issueSeule: the game ends within GAGNE - |valeur| moves
     int8_t resultat;    // when prouve: +1 win, 0 draw, -1 loss for the side to move
     uint64_t noeuds;    // positions visited
 };
@@ -56,9 +69,6 @@ using Rappel = void (*)(const Resultat &resultat, void *donnees);
 
 // Wall time in nanoseconds (CLOCK_MONOTONIC).
 int64_t horloge();
-
-// The moves left at most: live stacks minus one, or 0.
-int bornePlis(const Plateau &p);
 
 // Searches p within the limits, with the table given (emptied first).
 Resultat chercher(const Plateau &p, const Limites &limites, Table &table, Rappel rappel = nullptr,

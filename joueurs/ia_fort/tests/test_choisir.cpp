@@ -38,9 +38,9 @@ bool ligneBienFormee(const std::string &ligne) {
                        l.mot(" piles");
     if (!piles) {
         l.i = valeur;
-        const bool fin =
-            ((l.mot("gagnée en ") || l.mot("perdue en ")) && l.chiffres() && l.mot(" coups")) ||
-            (l.i = valeur, l.mot("partie nulle"));
+        const bool fin = ((l.mot("gagnée en ") || l.mot("perdue en ")) && l.chiffres() &&
+                          l.mot(" coups") && (l.mot(" au plus") || true)) ||
+                         (l.i = valeur, l.mot("partie nulle"));
         if (!fin) return false;
     }
     return l.mot(", ") && l.chiffres() && l.mot(" positions en ") && l.chiffres() && l.mot(".") &&

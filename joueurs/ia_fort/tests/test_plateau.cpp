@@ -72,7 +72,7 @@ TEST(PlateauFort, PositionDeDepart) {
     EXPECT_EQ(p.tour, JAUNE);
     EXPECT_EQ(std::popcount(occupees(p)), NB_COLONNES);
     EXPECT_EQ(std::popcount(p.jaunes), 24);
-    EXPECT_EQ(bornePlis(p), 47);
+    EXPECT_EQ(bornePlis(p), 38); // one group of 48 pieces: 10 stacks at least at the end
 }
 
 // A settled stack stays settled, and the bound on the moves left holds, along random games.
@@ -99,27 +99,42 @@ TEST(PlateauFort, UnePileRegleeLeResteEtLaBorneTient) {
     }
 }
 
-// Cases written by hand: stacks whose fate the board must see.
+// Cases written by hand: stacks whose fate the board must see, the pairs among the live ones,
+// and the bound on the moves left.
 TEST(PlateauFort, PilesVivantesEtRegleesSurDesCas) {
     using testhote::position;
     struct Cas {
         const char *nom;
         Position p;
-        uint64_t vivantes;
+        uint64_t vivantes, paires, mixtes;
+        int borne;
     } cas[] = {
-        // 0 and 1 are neighbours: 3 + 2 fits, both live; 47 is alone.
+        // 0 and 1 are neighbours: 3 + 2 fits, both live, a pair of one stack each; 47 is alone.
         {"deux voisines", position(JAUNE, {{0, 3, JAUNE}, {1, 2, ROUGE}, {47, 1, ROUGE}}),
-         bit(0) | bit(1)},
+         bit(0) | bit(1), bit(0) | bit(1), bit(0) | bit(1), 1},
+        // 1 can take 0 or 5, which are not neighbours: no pair, and 6 pieces leave two stacks
+        // at least, so one move.
+        {"chaîne de trois", position(ROUGE, {{0, 1, JAUNE}, {1, 4, ROUGE}, {5, 1, JAUNE}}),
+         bit(0) | bit(1) | bit(5), 0, 0, 1},
+        // A yellow pair at the top, a red pair at the bottom: one move in each.
+        {"deux paires",
+         position(JAUNE, {{0, 2, JAUNE}, {1, 2, JAUNE}, {46, 1, ROUGE}, {47, 1, ROUGE}}),
+         bit(0) | bit(1) | bit(46) | bit(47), bit(0) | bit(1) | bit(46) | bit(47), 0, 2},
         // 3 + 3 does not fit: both settled.
-        {"trop hautes", position(ROUGE, {{0, 3, JAUNE}, {1, 3, ROUGE}}), 0},
+        {"trop hautes", position(ROUGE, {{0, 3, JAUNE}, {1, 3, ROUGE}}), 0, 0, 0, 0},
         // A stack of five never moves.
-        {"cinq", position(JAUNE, {{0, 5, JAUNE}, {1, 1, ROUGE}}), 0},
+        {"cinq", position(JAUNE, {{0, 5, JAUNE}, {1, 1, ROUGE}}), 0, 0, 0, 0},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
         const Plateau p = depuisPosition(c.p);
         EXPECT_EQ(vivantes(p), c.vivantes);
         EXPECT_EQ(aDesCoups(p), c.vivantes != 0);
+        const Vie v = vie(p);
+        EXPECT_EQ(v.vivantes, c.vivantes);
+        EXPECT_EQ(v.paires, c.paires);
+        EXPECT_EQ(v.mixtes, c.mixtes);
+        EXPECT_EQ(bornePlis(p), c.borne);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "testhote.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,11 +88,12 @@ TEST(RechercheFort, MemeValeurQueLeMinimaxExhaustif) {
 TEST(RechercheFort, FinaleResolueCommeLeJeuExhaustif) {
     testhote::plateauStandard();
     int resultats[3] = {0, 0, 0};
+    int parIssue = 0;
     for (uint64_t graine = 1; graine <= 40; ++graine) {
         SCOPED_TRACE(graine);
         Position p = fort_essais::apresPlis(graine, 26);
-        // Random moves on to a position at most 11 moves from the end.
-        for (uint64_t k = 0; fort::bornePlis(fort::depuisPosition(p)) > 11; ++k)
+        // Random moves on to a position at most 9 moves from the end.
+        for (uint64_t k = 0; fort::bornePlis(fort::depuisPosition(p)) > 9; ++k)
             p = fort_essais::apresPlis(graine + 1000 * k, 26 + int(k));
         const ListeCoups l = getCoupsLegaux(p);
         const AnalyseFort a = analyserFort(p, NB_COLONNES, 0);
@@ -107,10 +109,28 @@ TEST(RechercheFort, FinaleResolueCommeLeJeuExhaustif) {
         ASSERT_LT(a.indice, l.nombre);
         const Coup m = l.coups[a.indice];
         EXPECT_EQ(-issue(jouerCoup(p, m.origine, m.destination)), attendu) << "move played";
+        // The result alone, as the player proves it: the same result, a move that keeps it, and
+        // when it is proven so, a win or loss within the bound.
+        static fort::Table table;
+        fort::Limites limites{0, 0, 0};
+        limites.issueSeule = true;
+        const fort::Plateau q = fort::depuisPosition(p);
+        const fort::Resultat r = fort::chercher(q, limites, table);
+        ASSERT_TRUE(r.prouve);
+        EXPECT_EQ(r.resultat, attendu);
+        const Coup j = l.coups[r.indice];
+        EXPECT_EQ(-issue(jouerCoup(p, j.origine, j.destination)), attendu) << "move of the result";
+        if (r.auPlus) {
+            ++parIssue;
+            EXPECT_NE(attendu, 0);
+            EXPECT_EQ(ANALYSE_GAGNE - std::abs(r.valeur), fort::bornePlis(q));
+        }
     }
-    // The positions hold wins and losses for the side to move (draws are rarer).
+    // The positions hold wins and losses for the side to move (draws are rarer), and some too far
+    // from the end for the exact search to have proven them first.
     EXPECT_GT(resultats[0], 0);
     EXPECT_GT(resultats[2], 0);
+    EXPECT_GT(parIssue, 0);
 }
 
 // A position without a move: no index, the result of the final position, proven.
