@@ -3,8 +3,8 @@
 // killer moves and a history of cut-offs. Values are those of analyse.h: hundredths of a stack, or
 // a won or lost game as ANALYSE_GAGNE minus the moves to its end.
 //
-// Why the result can be proven. A position ends within bornePlis moves (plateau_fort.h). An
-// iteration whose depth reaches that bound at the
+// Why the result can be proven. A position ends within bornePlis moves (plateau_fort.h), and
+// every move lowers that bound by one at least. An iteration whose depth reaches the bound at the
 // root sees the end of every line, and its value is the game's: a table entry is only used at a
 // depth at least the one asked, which is then also at least that node's own bound, so it too was
 // searched to the end. Late quiet moves are searched shallower first (late move reductions) only
