@@ -25,8 +25,11 @@ struct Poids {
 // Tuned by self-play, each change kept only when an SPRT of the new build against the old one
 // accepted it: a live stack at 0.65 rather than 0.45 was accepted (+53 Elo); a bonus of 0.60
 // stack for the side to move, a weight of 0.25 for a stack of five and a live stack at 0.85 were
-// rejected, and a live stack at 0.30 lost some 180 Elo.
-inline constexpr Poids POIDS = {100, 65, 4, 0, 30};
+// rejected, and a live stack at 0.30 lost some 180 Elo. Games between two builds of this player
+// are mostly decided by colour, so later weights were measured against ia_paliers, which builds
+// stacks of five and wins on them when the stacks are even: over 500 games, a stack of five at
+// 0.04 scored 88.8%, at 0.15 88.8%, at 0.30 89.7%, at 0.50 89.5%, at 0.80 89.7%.
+inline constexpr Poids POIDS = {100, 65, 50, 0, 30};
 
 int32_t evaluer(const Plateau &p, const Poids &poids = POIDS);
 
