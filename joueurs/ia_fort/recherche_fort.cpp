@@ -2,6 +2,7 @@
 
 #include "evaluation_fort.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <ctime>
@@ -57,15 +58,13 @@ int32_t valeurTerminale(const Plateau &p, int ply) {
     return g == p.tour ? GAGNE - ply : -(GAGNE - ply);
 }
 
-// Ordering keys: the table's move, then the killers, then moves onto a stack of the other side
+// Ordering keys, after the table's move: the killers, then moves onto a stack of the other side
 // (the only kind that takes a stack from it), then the history of cut-offs.
-constexpr int32_t NOTE_TABLE = 1 << 30;
 constexpr int32_t NOTE_TUEUR = 1 << 28;
 constexpr int32_t NOTE_PRISE = 1 << 22;
 constexpr int32_t HISTORIQUE_MAX = 1 << 20;
 
-int32_t noter(const Contexte &c, const Plateau &p, CoupFort m, CoupFort coupTable, int ply) {
-    if (memeCoup(m, coupTable)) return NOTE_TABLE;
+int32_t noter(const Contexte &c, const Plateau &p, CoupFort m, int ply) {
     if (memeCoup(m, c.tueurs[ply][0])) return NOTE_TUEUR + 1;
     if (memeCoup(m, c.tueurs[ply][1])) return NOTE_TUEUR;
     const bool destJaune = p.jaunes & bit(m.destination);
@@ -85,18 +84,39 @@ void recompenser(Contexte &c, CoupFort m, int prof, int ply) {
             for (int32_t &x : ligne) x /= 2;
 }
 
-// Brings the best-noted of moves k.. to place k.
-void choisirSuivant(ListeFort &l, int32_t (&notes)[MAX_COUPS], int k) {
+// A move with its ordering key and its rank in the list of legal moves: the best key first, and
+// among equal keys the list's order.
+struct CoupNote {
+    int32_t note;
+    int32_t rang;
+    CoupFort coup;
+};
+bool avant(const CoupNote &a, const CoupNote &b) {
+    return a.note > b.note || (a.note == b.note && a.rang < b.rang);
+}
+
+// The moves of l but the one of rank `sauf` (none if -1), noted. Answers how many.
+int noterCoups(const Contexte &c, const Plateau &p, const ListeFort &l, int sauf, int ply,
+               CoupNote *coups) {
+    int n = 0;
+    for (int i = 0; i < l.nombre; ++i)
+        if (i != sauf) coups[n++] = CoupNote{noter(c, p, l.coups[i], ply), i, l.coups[i]};
+    return n;
+}
+
+// Brings move k to its place in the order. The first few picks (killers, takes) usually decide a
+// cut-off: they are chosen one by one. The rest, needed only where no move cuts, is sorted once.
+constexpr int CHOIX_UN_A_UN = 3;
+void placer(CoupNote *coups, int n, int k) {
+    if (k > CHOIX_UN_A_UN) return;
+    if (k == CHOIX_UN_A_UN) {
+        std::sort(coups + k, coups + n, avant);
+        return;
+    }
     int b = k;
-    for (int j = k + 1; j < l.nombre; ++j)
-        if (notes[j] > notes[b]) b = j;
-    if (b == k) return;
-    const CoupFort m = l.coups[k];
-    l.coups[k] = l.coups[b];
-    l.coups[b] = m;
-    const int32_t n = notes[k];
-    notes[k] = notes[b];
-    notes[b] = n;
+    for (int j = k + 1; j < n; ++j)
+        if (avant(coups[j], coups[b])) b = j;
+    std::swap(coups[k], coups[b]);
 }
 
 int32_t pvs(Contexte &c, const Plateau &p, int prof, int32_t alpha, int32_t beta, int ply) {
@@ -131,15 +151,26 @@ int32_t pvs(Contexte &c, const Plateau &p, int prof, int32_t alpha, int32_t beta
         }
     }
 
-    int32_t notes[MAX_COUPS];
-    for (int i = 0; i < l.nombre; ++i) notes[i] = noter(c, p, l.coups[i], coupTable, ply);
+    // The table's move is searched first, before the others are noted: it often cuts alone.
+    int rangTable = -1;
+    for (int i = 0; i < l.nombre && rangTable < 0; ++i)
+        if (memeCoup(l.coups[i], coupTable)) rangTable = i;
+    const int avantSuite = rangTable >= 0 ? 1 : 0;
+    CoupNote suite[MAX_COUPS];
+    int nSuite = -1; // not noted yet
 
     const int32_t alphaDepart = alpha;
     int32_t meilleure = -INFINI;
     CoupFort meilleurCoup = l.coups[0];
     for (int k = 0; k < l.nombre; ++k) {
-        choisirSuivant(l, notes, k);
-        const CoupFort m = l.coups[k];
+        CoupFort m;
+        if (k < avantSuite) {
+            m = l.coups[rangTable];
+        } else {
+            if (nSuite < 0) nSuite = noterCoups(c, p, l, rangTable, ply, suite);
+            placer(suite, nSuite, k - avantSuite);
+            m = suite[k - avantSuite].coup;
+        }
         Plateau f = p;
         jouer(f, m);
         int32_t v;
@@ -231,15 +262,10 @@ Resultat chercher(const Plateau &p, const Limites &limites, Table &table, Rappel
     // Root moves, first ordered as any node's, then the best of each iteration first.
     CoupRacine racine[MAX_COUPS];
     {
-        int32_t notes[MAX_COUPS];
-        ListeFort tri = l;
-        for (int i = 0; i < tri.nombre; ++i) notes[i] = noter(c, p, tri.coups[i], {0, 0}, 0);
-        for (int k = 0; k < tri.nombre; ++k) {
-            choisirSuivant(tri, notes, k);
-            int32_t indice = 0;
-            while (!memeCoup(l.coups[indice], tri.coups[k])) ++indice;
-            racine[k] = CoupRacine{tri.coups[k], indice};
-        }
+        CoupNote tri[MAX_COUPS];
+        noterCoups(c, p, l, -1, 0, tri);
+        std::sort(tri, tri + l.nombre, avant);
+        for (int k = 0; k < l.nombre; ++k) racine[k] = CoupRacine{tri[k].coup, tri[k].rang};
     }
     r.aUnCoup = true;
     r.coup = racine[0].coup;
