@@ -276,24 +276,35 @@ Resultat chercher(const Plateau &p, const Limites &limites, Table &table, Rappel
     if (limites.profondeurMax > 0 && limites.profondeurMax < fin) fin = limites.profondeurMax;
 
     const bool essayerIssue = limites.issueSeule && borne <= SEUIL_ISSUE && fin == borne;
+    bool issueEssayee = false;
     for (int prof = 1; prof <= fin; ++prof) {
-        if (essayerIssue && prof > SEUIL_ISSUE_PROFONDEUR && prof < borne) {
+        if (essayerIssue && !issueEssayee && prof > SEUIL_ISSUE_PROFONDEUR && prof < borne) {
+            // The proof gets up to half the budget. When it does not finish, this iteration and
+            // the next ones are searched with the rest: a move of depth 3 is a poor one this near
+            // the end.
+            issueEssayee = true;
+            const int64_t finBudget = c.finNs;
+            if (limites.budgetNs > 0) c.finNs = limites.debutNs + limites.budgetNs / 2;
             int8_t resultat = 0;
             const int rang = resoudre(c, p, racine, l.nombre, borne, resultat);
+            c.finNs = finBudget;
+            c.arret = false;
             r.noeuds = c.noeuds;
-            if (rang < 0) break; // out of time: the last iteration's move stands
-            // A lost game keeps the last iteration's move: the best chance if the other side errs.
-            if (resultat >= 0) {
-                r.coup = racine[rang].coup;
-                r.indice = racine[rang].indice;
+            if (rang >= 0) {
+                // A lost game keeps the last iteration's move: the best chance if the other side
+                // errs.
+                if (resultat >= 0) {
+                    r.coup = racine[rang].coup;
+                    r.indice = racine[rang].indice;
+                }
+                r.valeur = resultat > 0 ? GAGNE - borne : resultat < 0 ? -(GAGNE - borne) : 0;
+                r.profondeur = borne;
+                r.prouve = true;
+                r.auPlus = resultat != 0;
+                r.resultat = resultat;
+                if (rappel) rappel(r, donnees);
+                break;
             }
-            r.valeur = resultat > 0 ? GAGNE - borne : resultat < 0 ? -(GAGNE - borne) : 0;
-            r.profondeur = borne;
-            r.prouve = true;
-            r.auPlus = resultat != 0;
-            r.resultat = resultat;
-            if (rappel) rappel(r, donnees);
-            break;
         }
         int32_t alpha = -INFINI;
         int32_t meilleure = -INFINI;
@@ -339,8 +350,9 @@ Resultat chercher(const Plateau &p, const Limites &limites, Table &table, Rappel
         if (rappel) rappel(r, donnees);
         if (r.prouve) break;
         // The next iteration would take several times this one: past that share of the budget
-        // it would not finish. Near the end it is tried all the same: it may prove the result.
-        if (limites.budgetNs > 0 && borne > SEUIL_FINALE &&
+        // it would not finish. Near the end it is tried all the same: it may prove the result,
+        // and where the proof was tried, whatever time is left goes to the deepest move.
+        if (limites.budgetNs > 0 && borne > SEUIL_FINALE && !essayerIssue &&
             horloge() - limites.debutNs > limites.budgetNs * 2 / 5)
             break;
     }
