@@ -277,6 +277,7 @@ Resultat chercher(const Plateau &p, const Limites &limites, Table &table, Rappel
 
     const bool essayerIssue = limites.issueSeule && borne <= SEUIL_ISSUE && fin == borne;
     bool issueEssayee = false;
+    Resultat perdue{}; // a loss proven by the proof: reported, whatever move the search then finds
     for (int prof = 1; prof <= fin; ++prof) {
         if (essayerIssue && !issueEssayee && prof > SEUIL_ISSUE_PROFONDEUR && prof < borne) {
             // The proof gets up to half the budget. When it does not finish, this iteration and
@@ -290,20 +291,26 @@ Resultat chercher(const Plateau &p, const Limites &limites, Table &table, Rappel
             c.finNs = finBudget;
             c.arret = false;
             r.noeuds = c.noeuds;
-            if (rang >= 0) {
-                // A lost game keeps the last iteration's move: the best chance if the other side
-                // errs.
-                if (resultat >= 0) {
-                    r.coup = racine[rang].coup;
-                    r.indice = racine[rang].indice;
-                }
-                r.valeur = resultat > 0 ? GAGNE - borne : resultat < 0 ? -(GAGNE - borne) : 0;
+            if (rang >= 0 && resultat >= 0) {
+                r.coup = racine[rang].coup;
+                r.indice = racine[rang].indice;
+                r.valeur = resultat > 0 ? GAGNE - borne : 0;
                 r.profondeur = borne;
                 r.prouve = true;
-                r.auPlus = resultat != 0;
+                r.auPlus = resultat > 0;
                 r.resultat = resultat;
                 if (rappel) rappel(r, donnees);
                 break;
+            }
+            // In a lost game every move loses: the rest of the time goes on deepening, for the
+            // move whose loss is the hardest for the other side to find.
+            if (rang >= 0) {
+                perdue = r;
+                perdue.valeur = -(GAGNE - borne);
+                perdue.profondeur = borne;
+                perdue.prouve = true;
+                perdue.auPlus = true;
+                perdue.resultat = -1;
             }
         }
         int32_t alpha = -INFINI;
@@ -355,6 +362,12 @@ Resultat chercher(const Plateau &p, const Limites &limites, Table &table, Rappel
         if (limites.budgetNs > 0 && borne > SEUIL_FINALE && !essayerIssue &&
             horloge() - limites.debutNs > limites.budgetNs * 2 / 5)
             break;
+    }
+    if (perdue.prouve) {
+        perdue.coup = r.coup;
+        perdue.indice = r.indice;
+        perdue.noeuds = r.noeuds;
+        r = perdue;
     }
     return r;
 }

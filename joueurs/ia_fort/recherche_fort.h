@@ -48,7 +48,9 @@ struct Limites {
     // Once the bound on the moves left is at most SEUIL_ISSUE, prove whether the game is won,
     // drawn or lost rather than by how many moves: a search with the narrowest window around a
     // draw, many times faster. The value is then GAGNE minus the bound for a win (the game ends
-    // within that many moves), and the move played wins, draws or loses as the result says.
+    // within that many moves), and the move played wins or draws as the result says. When the
+    // game is lost, or the proof does not finish in half the budget, the rest of the time goes
+    // on deepening, and the move is that search's.
     bool issueSeule = false;
 };
 
