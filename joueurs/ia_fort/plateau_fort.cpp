@@ -156,6 +156,26 @@ int bornePlis(const Plateau &p) {
     return borne;
 }
 
+int issueAcquise(const Plateau &p) {
+    const Vie v = vie(p);
+    const uint64_t occ = occupees(p);
+    const uint64_t miens = p.tour == JAUNE ? p.jaunes : occ & ~p.jaunes;
+    const uint64_t siens = occ & ~miens;
+    const uint64_t reglees = occ & ~v.vivantes;
+    const uint64_t propres = v.paires & ~v.mixtes; // stacks of a pair of one side's own
+    auto fourchette = [&](uint64_t cote, int &moins, int &plus) {
+        const int paires = std::popcount(cote & propres) / 2;
+        moins = std::popcount(cote & reglees) + paires;
+        plus = std::popcount(cote) - paires;
+    };
+    int moinsMiens, plusMiens, moinsSiens, plusSiens;
+    fourchette(miens, moinsMiens, plusMiens);
+    fourchette(siens, moinsSiens, plusSiens);
+    if (moinsMiens > plusSiens) return 1;
+    if (plusMiens < moinsSiens) return -1;
+    return 0;
+}
+
 Score score(const Plateau &p) {
     const uint64_t occ = occupees(p);
     const uint64_t rouges = occ & ~p.jaunes;

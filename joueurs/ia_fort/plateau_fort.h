@@ -120,6 +120,14 @@ Vie vie(const Plateau &p);
 // while the group can merge at all. 0 exactly when the game is over.
 int bornePlis(const Plateau &p);
 
+// Whether the result is already decided by the stacks, whatever is played: +1 the side to move
+// wins, -1 it loses, 0 not decided. No move ever gives a side a stack (the stack moved onto
+// changes hands or is its mover's own), a settled stack stays as it is, and of a side's own pair
+// exactly one stack remains: a side ends with at least its settled stacks and one a pair of its
+// own, at most its stacks less one a pair of its own. A side whose least is above the other's
+// most has won.
+int issueAcquise(const Plateau &p);
+
 // The score of the library (evaluerScore) and the end-of-game winner of the standard board.
 Score score(const Plateau &p);
 // JAUNE, ROUGE, or VIDE for a draw, as plateau::vainqueur of the score.

@@ -31,6 +31,7 @@ struct Contexte {
     int64_t finNs; // 0: no time limit
     bool arret;
     bool pleineLargeur;
+    bool preuve; // proving the result alone (resoudre): a result the stacks decide ends a line
 };
 
 bool memeCoup(CoupFort a, CoupFort b) {
@@ -137,6 +138,13 @@ int32_t pvs(Contexte &c, const Plateau &p, int prof, int32_t alpha, int32_t beta
         const int borne = bornePlis(p);
         if (prof > borne) prof = borne;
         reduire = !c.pleineLargeur && prof >= PROFONDEUR_REDUCTION && prof < borne;
+        if (c.preuve) {
+            // A win decided now comes within `borne` moves: worth GAGNE - ply - borne at least.
+            const int acquise = issueAcquise(p);
+            const int32_t gain = GAGNE - ply - borne;
+            if (acquise > 0 && gain >= beta) return gain;
+            if (acquise < 0 && -gain <= alpha) return -gain;
+        }
     }
 
     Entree &e = place(c.table, p.cle);
@@ -224,11 +232,12 @@ int resoudre(Contexte &c, const Plateau &p, const CoupRacine *racine, int n, int
     int32_t alpha = -1;
     int meilleur = 0;
     resultat = -1;
+    c.preuve = true;
     for (int k = 0; k < n; ++k) {
         Plateau f = p;
         jouer(f, racine[k].coup);
         const int32_t v = -pvs(c, f, borne - 1, -1, -alpha, 1);
-        if (c.arret) return -1;
+        if (c.arret) break;
         if (v > alpha) {
             alpha = v;
             meilleur = k;
@@ -236,7 +245,8 @@ int resoudre(Contexte &c, const Plateau &p, const CoupRacine *racine, int n, int
             if (v > 0) break;
         }
     }
-    return meilleur;
+    c.preuve = false;
+    return c.arret ? -1 : meilleur;
 }
 
 } // namespace
@@ -244,7 +254,7 @@ int resoudre(Contexte &c, const Plateau &p, const CoupRacine *racine, int n, int
 Resultat chercher(const Plateau &p, const Limites &limites, Table &table, Rappel rappel,
                   void *donnees) {
     std::memset(&table, 0, sizeof table);
-    Contexte c{table, {}, {}, 0, 0, false, limites.pleineLargeur};
+    Contexte c{table, {}, {}, 0, 0, false, limites.pleineLargeur, false};
     if (limites.budgetNs > 0) c.finNs = limites.debutNs + limites.budgetNs;
 
     Resultat r{};
@@ -311,6 +321,7 @@ Resultat chercher(const Plateau &p, const Limites &limites, Table &table, Rappel
                 perdue.prouve = true;
                 perdue.auPlus = true;
                 perdue.resultat = -1;
+                if (rappel) rappel(perdue, donnees);
             }
         }
         int32_t alpha = -INFINI;

@@ -34,9 +34,10 @@ inline constexpr int PLIS_MAX = NB_COLONNES; // a game never lasts that long fro
 inline constexpr int SEUIL_FINALE = 10;
 
 // The bound under which issueSeule tries the proof, after the first SEUIL_ISSUE_PROFONDEUR
-// iterations have ordered the moves. Measured with bench_fort --finales: the result alone is
-// proven in 12 ms on average 10 moves from the end (the exact value in 55), in 270 ms 12 moves
-// from the end (1.2 s).
+// iterations have ordered the moves. Measured with bench_fort --finales, this threshold raised
+// for the purpose: the result alone is proven in 9 ms on average 10 moves from the end (the exact
+// value in 70), in 13 ms 11 moves from the end (260), in 170 ms 12 moves from the end (1500): at
+// 12 the proof would mostly not finish within half the default budget.
 inline constexpr int SEUIL_ISSUE = 11;
 inline constexpr int SEUIL_ISSUE_PROFONDEUR = 3;
 
@@ -47,10 +48,11 @@ struct Limites {
     bool pleineLargeur = false; // no reductions: the value is exactly the depth-limited minimax
     // Once the bound on the moves left is at most SEUIL_ISSUE, prove whether the game is won,
     // drawn or lost rather than by how many moves: a search with the narrowest window around a
-    // draw, many times faster. The value is then GAGNE minus the bound for a win (the game ends
-    // within that many moves), and the move played wins or draws as the result says. When the
-    // game is lost, or the proof does not finish in half the budget, the rest of the time goes
-    // on deepening, and the move is that search's.
+    // draw, where a line ends once the stacks decide the result (issueAcquise), many times faster.
+    // The value is then GAGNE minus the bound for a win (the game ends within that many moves), and
+    // the move played wins or draws as the result says. When the game is lost, or the proof does
+    // not finish in half the budget, the rest of the time goes on deepening, and the move is that
+    // search's.
     bool issueSeule = false;
 };
 

@@ -100,7 +100,7 @@ TEST(PlateauFort, UnePileRegleeLeResteEtLaBorneTient) {
 }
 
 // Cases written by hand: stacks whose fate the board must see, the pairs among the live ones,
-// and the bound on the moves left.
+// the bound on the moves left, and whether the stacks already decide the result.
 TEST(PlateauFort, PilesVivantesEtRegleesSurDesCas) {
     using testhote::position;
     struct Cas {
@@ -108,22 +108,27 @@ TEST(PlateauFort, PilesVivantesEtRegleesSurDesCas) {
         Position p;
         uint64_t vivantes, paires, mixtes;
         int borne;
+        int issue; // for the side to move
     } cas[] = {
         // 0 and 1 are neighbours: 3 + 2 fits, both live, a pair of one stack each; 47 is alone.
         {"deux voisines", position(JAUNE, {{0, 3, JAUNE}, {1, 2, ROUGE}, {47, 1, ROUGE}}),
-         bit(0) | bit(1), bit(0) | bit(1), bit(0) | bit(1), 1},
+         bit(0) | bit(1), bit(0) | bit(1), bit(0) | bit(1), 1, 0},
         // 1 can take 0 or 5, which are not neighbours: no pair, and 6 pieces leave two stacks
         // at least, so one move.
         {"chaîne de trois", position(ROUGE, {{0, 1, JAUNE}, {1, 4, ROUGE}, {5, 1, JAUNE}}),
-         bit(0) | bit(1) | bit(5), 0, 0, 1},
+         bit(0) | bit(1) | bit(5), 0, 0, 1, 0},
         // A yellow pair at the top, a red pair at the bottom: one move in each.
         {"deux paires",
          position(JAUNE, {{0, 2, JAUNE}, {1, 2, JAUNE}, {46, 1, ROUGE}, {47, 1, ROUGE}}),
-         bit(0) | bit(1) | bit(46) | bit(47), bit(0) | bit(1) | bit(46) | bit(47), 0, 2},
+         bit(0) | bit(1) | bit(46) | bit(47), bit(0) | bit(1) | bit(46) | bit(47), 0, 2, 0},
+        // Red's pair leaves it one stack, against yellow's two settled ones: lost already.
+        {"perdue d'avance",
+         position(ROUGE, {{0, 5, JAUNE}, {5, 5, JAUNE}, {46, 1, ROUGE}, {47, 1, ROUGE}}),
+         bit(46) | bit(47), bit(46) | bit(47), 0, 1, -1},
         // 3 + 3 does not fit: both settled.
-        {"trop hautes", position(ROUGE, {{0, 3, JAUNE}, {1, 3, ROUGE}}), 0, 0, 0, 0},
+        {"trop hautes", position(ROUGE, {{0, 3, JAUNE}, {1, 3, ROUGE}}), 0, 0, 0, 0, 0},
         // A stack of five never moves.
-        {"cinq", position(JAUNE, {{0, 5, JAUNE}, {1, 1, ROUGE}}), 0, 0, 0, 0},
+        {"cinq", position(JAUNE, {{0, 5, JAUNE}, {1, 1, ROUGE}}), 0, 0, 0, 0, 0},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
@@ -135,6 +140,7 @@ TEST(PlateauFort, PilesVivantesEtRegleesSurDesCas) {
         EXPECT_EQ(v.paires, c.paires);
         EXPECT_EQ(v.mixtes, c.mixtes);
         EXPECT_EQ(bornePlis(p), c.borne);
+        EXPECT_EQ(issueAcquise(p), c.issue);
     }
 }
 

@@ -133,6 +133,26 @@ TEST(RechercheFort, FinaleResolueCommeLeJeuExhaustif) {
     EXPECT_GT(parIssue, 0);
 }
 
+// What the stacks alone decide (issueAcquise), play to the end of every line confirms: on the
+// positions of random games, from 9 moves before their end.
+TEST(RechercheFort, IssueAcquiseCommeLeJeuExhaustif) {
+    int acquises = 0;
+    for (uint64_t graine = 1; graine <= 60; ++graine) {
+        for (int plis = 26; plis < NB_COLONNES; ++plis) {
+            const Position p = fort_essais::apresPlis(graine, plis);
+            const fort::Plateau q = fort::depuisPosition(p);
+            if (fort::bornePlis(q) > 9) continue;
+            if (const int acquise = fort::issueAcquise(q); acquise != 0) {
+                SCOPED_TRACE(testing::Message() << "graine " << graine << ", plis " << plis);
+                ++acquises;
+                EXPECT_EQ(acquise, issue(p));
+            }
+            if (!fort::aDesCoups(q)) break;
+        }
+    }
+    EXPECT_GT(acquises, 0);
+}
+
 // A position without a move: no index, the result of the final position, proven.
 TEST(RechercheFort, PositionSansCoup) {
     using testhote::position;
