@@ -89,9 +89,10 @@ void recompenser(Contexte &c, CoupFort m, int prof, int ply) {
 // among equal keys the list's order.
 struct CoupNote {
     int32_t note;
-    int32_t rang;
+    int16_t rang;
     CoupFort coup;
 };
+static_assert(sizeof(CoupNote) == 8);
 bool avant(const CoupNote &a, const CoupNote &b) {
     return a.note > b.note || (a.note == b.note && a.rang < b.rang);
 }
@@ -101,7 +102,7 @@ int noterCoups(const Contexte &c, const Plateau &p, const ListeFort &l, int sauf
                CoupNote *coups) {
     int n = 0;
     for (int i = 0; i < l.nombre; ++i)
-        if (i != sauf) coups[n++] = CoupNote{noter(c, p, l.coups[i], ply), i, l.coups[i]};
+        if (i != sauf) coups[n++] = CoupNote{noter(c, p, l.coups[i], ply), int16_t(i), l.coups[i]};
     return n;
 }
 
