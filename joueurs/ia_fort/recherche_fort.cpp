@@ -288,7 +288,6 @@ Resultat chercher(const Plateau &p, const Limites &limites, Table &table, Rappel
 
     const bool essayerIssue = limites.issueSeule && borne <= SEUIL_ISSUE && fin == borne;
     bool issueEssayee = false;
-    Resultat perdue{}; // a loss proven by the proof: reported, whatever move the search then finds
     for (int prof = 1; prof <= fin; ++prof) {
         if (essayerIssue && !issueEssayee && prof > SEUIL_ISSUE_PROFONDEUR && prof < borne) {
             // The proof gets up to half the budget. When it does not finish, this iteration and
@@ -302,27 +301,21 @@ Resultat chercher(const Plateau &p, const Limites &limites, Table &table, Rappel
             c.finNs = finBudget;
             c.arret = false;
             r.noeuds = c.noeuds;
-            if (rang >= 0 && resultat >= 0) {
-                r.coup = racine[rang].coup;
-                r.indice = racine[rang].indice;
-                r.valeur = resultat > 0 ? GAGNE - borne : 0;
+            if (rang >= 0) {
+                // A lost game keeps the last iteration's move, a shallow one: searched deeper, a
+                // lost game's best move is the one that hides the loss longest, and the players
+                // of the project found the win against it more often.
+                if (resultat >= 0) {
+                    r.coup = racine[rang].coup;
+                    r.indice = racine[rang].indice;
+                }
+                r.valeur = resultat > 0 ? GAGNE - borne : resultat < 0 ? -(GAGNE - borne) : 0;
                 r.profondeur = borne;
                 r.prouve = true;
-                r.auPlus = resultat > 0;
+                r.auPlus = resultat != 0;
                 r.resultat = resultat;
                 if (rappel) rappel(r, donnees);
                 break;
-            }
-            // In a lost game every move loses: the rest of the time goes on deepening, for the
-            // move whose loss is the hardest for the other side to find.
-            if (rang >= 0) {
-                perdue = r;
-                perdue.valeur = -(GAGNE - borne);
-                perdue.profondeur = borne;
-                perdue.prouve = true;
-                perdue.auPlus = true;
-                perdue.resultat = -1;
-                if (rappel) rappel(perdue, donnees);
             }
         }
         int32_t alpha = -INFINI;
@@ -374,12 +367,6 @@ Resultat chercher(const Plateau &p, const Limites &limites, Table &table, Rappel
         if (limites.budgetNs > 0 && borne > SEUIL_FINALE && !essayerIssue &&
             horloge() - limites.debutNs > limites.budgetNs * 2 / 5)
             break;
-    }
-    if (perdue.prouve) {
-        perdue.coup = r.coup;
-        perdue.indice = r.indice;
-        perdue.noeuds = r.noeuds;
-        r = perdue;
     }
     return r;
 }

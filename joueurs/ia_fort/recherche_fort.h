@@ -49,10 +49,10 @@ struct Limites {
     // Once the bound on the moves left is at most SEUIL_ISSUE, prove whether the game is won,
     // drawn or lost rather than by how many moves: a search with the narrowest window around a
     // draw, where a line ends once the stacks decide the result (issueAcquise), many times faster.
-    // The value is then GAGNE minus the bound for a win (the game ends within that many moves), and
-    // the move played wins or draws as the result says. When the game is lost, or the proof does
-    // not finish in half the budget, the rest of the time goes on deepening, and the move is that
-    // search's.
+    // The value is then GAGNE minus the bound for a win or a loss (the game ends within that many
+    // moves), and the move played wins or draws as the result says; in a lost game it is the
+    // last iteration's. When the proof does not finish in half the budget, the rest of the time
+    // goes on deepening, and the move is that search's.
     bool issueSeule = false;
 };
 
