@@ -98,16 +98,6 @@ uint64_t recherche() {
     return total;
 }
 
-// When the search first proves the result (it may search on after a proven loss).
-struct Chrono {
-    double debut;
-    double preuve; // seconds from debut; below 0 until proven
-};
-void noterPreuve(const fort::Resultat &r, void *donnees) {
-    Chrono &chrono = *static_cast<Chrono *>(donnees);
-    if (r.prouve && chrono.preuve < 0) chrono.preuve = secondes() - chrono.debut;
-}
-
 // How long proving the result takes, by the bound on the moves left: what SEUIL_FINALE and
 // SEUIL_ISSUE rest on. The exact value (the shortest win) against the result alone (issueSeule),
 // 10 s at most each; the exact search is only timed up to bound 12.
@@ -132,9 +122,9 @@ void finales() {
             for (int issue = borne > 12 ? 1 : 0; issue <= 1; ++issue) {
                 fort::Limites limites{0, 10000000000, fort::horloge()};
                 limites.issueSeule = issue == 1;
-                Chrono chrono{secondes(), -1};
-                const fort::Resultat r = fort::chercher(q, limites, table, noterPreuve, &chrono);
-                const double duree = r.prouve ? chrono.preuve : secondes() - chrono.debut;
+                const double debut = secondes();
+                const fort::Resultat r = fort::chercher(q, limites, table);
+                const double duree = secondes() - debut;
                 if (!r.prouve)
                     printf("borne %d, graine %" PRIu64 " : non prouvé en 10 s\n", borne, graine);
                 resultats[issue] = r.resultat;
