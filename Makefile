@@ -17,7 +17,7 @@ ADVERSAIRE ?= ia_arbre
 
 # Debian packages the build needs; a fresh machine gets the missing ones.
 PAQUETS := cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev \
-           nlohmann-json3-dev libcli11-dev libcpp-httplib-dev binutils valgrind pkg-config bubblewrap clang-format
+           nlohmann-json3-dev libcli11-dev libcpp-httplib-dev libseccomp-dev binutils valgrind pkg-config bubblewrap clang-format
 
 # Optional, each test that needs one is skipped without it: the replay page's browser test runs in
 # Chromium; the tournaments across machines run over SSH with GNU parallel (openssh-server,

@@ -1,5 +1,6 @@
 #include "joueur.h"
 
+#include "bac_a_sable.h"
 #include "processus.h"
 #include "texte.h"
 
@@ -155,6 +156,8 @@ Erreur lireObjet(const json &o, Joueur &j) {
                              " (lettres, chiffres et _, sans chiffre en tête)");
             if (!valeur.is_string())
                 return echec("« environnement » : " + guillemets(nom) + " doit être un texte");
+            if (const Erreur refus = verifierVariable(nom))
+                return echec("« environnement » : " + refus.raison);
             const std::string v = valeur.get<std::string>();
             if (v.find('\0') != std::string::npos)
                 return echec("« environnement » : " + guillemets(nom) +

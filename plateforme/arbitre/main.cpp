@@ -9,6 +9,7 @@
 //   arbitre analyser FICHIER [N]           the strong player's analysis of game N, written into
 //                                          its record
 #include "analyseur.h"
+#include "bac_a_sable.h"
 #include "classement.h"
 #include "enregistrement.h"
 #include "joueur.h"
@@ -382,7 +383,9 @@ int jouerUnePartie(const LigneDeCommande &l) {
     } else {
         const bool bac = !l.sansBac && bacASableDisponible();
         for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
-            if (const Erreur e = lancer(lancementDe(joueurs[c], bac, l.limites), sieges[c])) {
+            Lancement lancement = lancementDe(joueurs[c], bac, l.limites);
+            lancement.clavier = personne(joueurs[c].programme);
+            if (const Erreur e = lancer(lancement, sieges[c])) {
                 partie = partieNonJouee(noms, plateau::POSITION_DEPART, {}, options, c, "lancement",
                                         e.raison, narrateur);
                 lances = false;
@@ -454,9 +457,7 @@ int jouerContreUnePersonne(const LigneDeCommande &l) {
     Siege *places[3] = {nullptr, &sieges[JAUNE], &sieges[ROUGE]};
     std::jthread fil; // the person's seat; joined last, once its connection is closed
     Partie partie;
-    const int nulle = open("/dev/null", O_RDONLY | O_CLOEXEC);
     Lancement lancement = lancementDe(adversaire, !l.sansBac && bacASableDisponible(), l.limites);
-    lancement.entree = l.avecNavigateur ? -1 : nulle;
     if (const Erreur e = asseoirPersonne(interlocuteur, plateau::POSITION_DEPART,
                                          sieges[couleurPersonne], fil)) {
         fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
@@ -468,7 +469,6 @@ int jouerContreUnePersonne(const LigneDeCommande &l) {
     else
         partie = jouerPartie(places, noms, plateau::POSITION_DEPART, {}, options, narrateur,
                              interruption);
-    if (nulle >= 0) close(nulle);
     const int code = enregistrerEtArreter(partie, l.fichierPartie, sieges);
     fil = {};
     if (l.avecNavigateur && !partie.interrompue) page.attendreDepart(interruption, 30 * 60 * 1000);

@@ -1,6 +1,8 @@
 #include "siege.h"
 
+#include "bac_a_sable.h"
 #include "processus.h"
+#include "texte.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,131 +31,12 @@ namespace {
 
 using Horloge = std::chrono::steady_clock;
 
-constexpr uid_t PERSONNE = 65534; // the unprivileged user a sandboxed player runs as
-
 std::string cheminDuReferee() {
     char chemin[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", chemin, sizeof chemin - 1);
     if (n <= 0) return "";
     chemin[n] = 0;
     return chemin;
-}
-
-// The bubblewrap program: VASKOR_BWRAP when set (a path or a name), else bwrap from the PATH.
-std::string programmeBwrap() {
-    const char *choix = getenv("VASKOR_BWRAP");
-    const std::string nom = choix && *choix ? choix : "bwrap";
-    if (nom.find('/') != std::string::npos) return access(nom.c_str(), X_OK) == 0 ? nom : "";
-    const char *chemins = getenv("PATH");
-    std::string reste = chemins ? chemins : "/usr/bin:/bin";
-    size_t debut = 0;
-    while (debut <= reste.size()) {
-        const size_t fin = std::min(reste.find(':', debut), reste.size());
-        const std::string c = reste.substr(debut, fin - debut) + "/" + nom;
-        if (access(c.c_str(), X_OK) == 0) return c;
-        debut = fin + 1;
-    }
-    return "";
-}
-
-// Whether every user may reach and run the file: then a sandboxed player can run as the
-// unprivileged user outside its sandbox too, not only inside.
-bool ouvertATous(const std::string &chemin) {
-    struct stat s;
-    for (size_t k = 1; k <= chemin.size(); ++k) {
-        if (k < chemin.size() && chemin[k] != '/') continue;
-        if (stat(chemin.substr(0, k).c_str(), &s) != 0 || !(s.st_mode & S_IXOTH)) return false;
-    }
-    return stat(chemin.c_str(), &s) == 0 && (s.st_mode & S_IROTH);
-}
-
-bool sousTmp(const std::string &chemin) {
-    return chemin.rfind("/tmp/", 0) == 0;
-}
-
-// The folder above the program's own: a build or install tree whose libraries the program
-// needs, made visible again over the sandbox's empty /tmp.
-std::string arbre(const std::string &chemin) {
-    std::string d = chemin.substr(0, chemin.rfind('/'));
-    const size_t p = d.rfind('/');
-    return p == 0 || p == std::string::npos ? d : d.substr(0, p);
-}
-
-// The player's own command: its program, the host's option, then its arguments, after "--"
-// when the first of them would otherwise be taken for one of the host's options.
-std::vector<std::string> commandeDuJoueur(const Lancement &l) {
-    std::vector<std::string> a = {l.programme, "--arbitre-fd", "3"};
-    if (!l.arguments.empty()) {
-        const std::string &premier = l.arguments[0];
-        if (premier == "--" || premier == "--arbitre-fd" || premier == "--connecter" ||
-            premier == "--jeton")
-            a.push_back("--");
-        a.insert(a.end(), l.arguments.begin(), l.arguments.end());
-    }
-    return a;
-}
-
-std::vector<std::string> commandeBwrap(const std::string &bwrap, const std::string &referee,
-                                       const Lancement &l) {
-    const Limites &m = l.limites;
-    std::vector<std::string> a = {bwrap,
-                                  "--unshare-all",
-                                  "--unshare-user",
-                                  "--uid",
-                                  std::to_string(PERSONNE),
-                                  "--gid",
-                                  std::to_string(PERSONNE),
-                                  "--die-with-parent",
-                                  "--as-pid-1",
-                                  "--new-session",
-                                  "--cap-drop",
-                                  "ALL",
-                                  "--ro-bind",
-                                  "/",
-                                  "/",
-                                  "--dev",
-                                  "/dev",
-                                  "--proc",
-                                  "/proc",
-                                  "--size",
-                                  std::to_string(m.fichierMio << 20),
-                                  "--tmpfs",
-                                  "/tmp"};
-    std::vector<std::string> vus;
-    for (const std::string &c : {referee, l.programme})
-        if (sousTmp(c) && std::find(vus.begin(), vus.end(), arbre(c)) == vus.end()) {
-            vus.push_back(arbre(c));
-            a.insert(a.end(), {"--ro-bind", arbre(c), arbre(c)});
-        }
-    // Its own folder, when it has one, is seen read-only at the same path, and it starts there.
-    if (!l.dossier.empty()) a.insert(a.end(), {"--ro-bind", l.dossier, l.dossier});
-    a.insert(a.end(),
-             {"--chdir", l.dossier.empty() ? "/tmp" : l.dossier, "--setenv", "TMPDIR", "/tmp", "--",
-              referee, OPTION_BAC, std::to_string(m.memoireMio), std::to_string(m.processus),
-              std::to_string(m.fichierMio), std::to_string(m.processeurSecondes)});
-    const std::vector<std::string> joueur = commandeDuJoueur(l);
-    a.insert(a.end(), joueur.begin(), joueur.end());
-    return a;
-}
-
-void limiter(int ressource, rlim_t valeur) {
-    const rlimit r{valeur, valeur};
-    setrlimit(ressource, &r);
-}
-
-// The limits a process sets on itself before it becomes the player. Memory is left to the
-// address sanitizer's own limit in a sanitizer build, whose shadow memory no address-space
-// limit allows.
-void poserLimites(long memoireMio, long processus, long fichierMio, long processeur) {
-#if !defined(__SANITIZE_ADDRESS__)
-    limiter(RLIMIT_AS, rlim_t(memoireMio) << 20);
-#else
-    (void)memoireMio;
-#endif
-    if (processus > 0) limiter(RLIMIT_NPROC, rlim_t(processus));
-    limiter(RLIMIT_FSIZE, rlim_t(fichierMio) << 20);
-    limiter(RLIMIT_CPU, rlim_t(processeur));
-    limiter(RLIMIT_CORE, 0);
 }
 
 int pidfdOuvrir(pid_t pid) {
@@ -171,14 +54,50 @@ int resteMs(bool limite, Horloge::time_point echeance) {
     return s <= 0 ? 0 : int(std::min(s * 1000 + 1, double(INT_MAX)));
 }
 
+// The program's bytes as a terminal may show them: every control character but the line's end
+// and the tab escaped (affichable), so that a player cannot clear the screen, retitle the
+// window, write to the clipboard or rewrite a line of the referee's. A character cut at the end
+// of a read waits for the rest (until the pipe closes: fin).
+std::string pourLeTerminal(Siege &s, int quel, const char *octets, size_t n, bool fin) {
+    std::string texte(s.entame[quel], s.nEntame[quel]);
+    texte.append(octets, n);
+    s.nEntame[quel] = 0;
+    for (size_t recul = 1; !fin && recul <= 3 && recul <= texte.size(); ++recul) {
+        const uint8_t c = uint8_t(texte[texte.size() - recul]);
+        if ((c & 0xc0) == 0x80) continue; // a continuation byte: look further back
+        const size_t attendu = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
+        if (attendu > recul) {
+            s.nEntame[quel] = uint8_t(recul);
+            memcpy(s.entame[quel], texte.data() + texte.size() - recul, recul);
+            texte.resize(texte.size() - recul);
+        }
+        break;
+    }
+    std::string r;
+    size_t debut = 0;
+    for (size_t k = 0; k <= texte.size(); ++k)
+        if (k == texte.size() || texte[k] == '\n' || texte[k] == '\t') {
+            r += affichable(texte.substr(debut, k - debut));
+            if (k < texte.size()) r += texte[k];
+            debut = k + 1;
+        }
+    return r;
+}
+
 // Passes on what the program wrote on one of its pipes, up to its allowance for the game.
 void relayer(Siege &s, int &tube) {
     char tampon[65536];
     const ssize_t n = read(tube, tampon, sizeof tampon);
+    const int quel = &tube == &s.erreurs ? 1 : 0;
     if (n <= 0) {
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
         close(tube);
         tube = -1;
+        if (s.nEntame[quel] > 0) {
+            const std::string reste = pourLeTerminal(s, quel, "", 0, true);
+            const int vers = quel ? STDERR_FILENO : STDOUT_FILENO;
+            if (write(vers, reste.data(), reste.size()) < 0) return;
+        }
         return;
     }
     const long permis = std::max(0L, s.lancement.limites.sortieOctets - s.sortieEcrite);
@@ -199,7 +118,10 @@ void relayer(Siege &s, int &tube) {
     };
     // In a log that both players share, each of its lines opens with whose it is.
     const std::string &prefixe = s.lancement.prefixe;
-    if (prefixe.empty()) {
+    if (s.echapper[quel]) {
+        const std::string vu = pourLeTerminal(s, quel, tampon, garde, false);
+        ecrire(vu.data(), vu.size());
+    } else if (prefixe.empty()) {
         ecrire(tampon, garde);
     } else {
         std::string lignes;
@@ -283,6 +205,14 @@ Echange prendre(Siege &s) {
     return Echange::FIN;
 }
 
+// The argv or envp of the strings, for exec.
+std::vector<char *> pointeurs(std::vector<std::string> &mots) {
+    std::vector<char *> p;
+    for (std::string &m : mots) p.push_back(m.data());
+    p.push_back(nullptr);
+    return p;
+}
+
 } // namespace
 
 bool bacASableDisponible() {
@@ -298,25 +228,28 @@ bool bacASableDisponible() {
         } else {
             Lancement essai;
             essai.programme = "/bin/true";
-            essai.destination = -2;
-            std::vector<std::string> args = commandeBwrap(bwrap, "/bin/true", essai);
-            args.resize(std::find(args.begin(), args.end(), "--") - args.begin());
+            CommandeBac commande;
+            if (const Erreur e = commandeBac(bwrap, "/bin/true", essai, false, commande))
+                pourquoi = e.raison;
+            std::vector<std::string> &args = commande.arguments;
+            args.resize(size_t(std::find(args.begin(), args.end(), "--") - args.begin()));
             args.insert(args.end(), {"--", "/bin/true"});
-            std::vector<char *> argv;
-            for (std::string &a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            const pid_t pid = fork();
+            std::vector<std::string> env = environnementDeBwrap();
+            const std::vector<char *> argv = pointeurs(args), envp = pointeurs(env);
+            const pid_t pid = pourquoi.empty() ? fork() : -1;
             if (pid == 0) {
                 const int nulle = open("/dev/null", O_RDWR);
                 dup2(nulle, 0);
                 dup2(nulle, 1);
                 dup2(nulle, 2);
-                execv(argv[0], argv.data());
+                for (const int fd : commande.descripteurs) fcntl(fd, F_SETFD, 0);
+                execve(argv[0], argv.data(), envp.data());
                 _exit(127);
             }
+            fermer(commande);
             int statut = -1;
             while (pid > 0 && waitpid(pid, &statut, 0) < 0 && errno == EINTR) {}
-            if (pid < 0 || !WIFEXITED(statut) || WEXITSTATUS(statut) != 0)
+            if (pourquoi.empty() && (pid < 0 || !WIFEXITED(statut) || WEXITSTATUS(statut) != 0))
                 pourquoi = bwrap + " ne démarre pas ici";
         }
         if (pourquoi.empty()) return true;
@@ -333,60 +266,67 @@ Erreur lancer(const Lancement &lancement, Siege &siege) {
     siege = Siege{};
     siege.lancement = lancement;
     const bool bac = lancement.bacASable && bacASableDisponible();
-    const std::string referee = cheminDuReferee();
-    std::vector<std::string> args;
-    if (bac)
-        args = commandeBwrap(programmeBwrap(), referee, lancement);
-    else
+    std::vector<std::string> args, environnement;
+    CommandeBac commande;
+    if (bac) {
+        // Its memory, tmpfs included, is bounded by a group of its own where the machine allows.
+        const Limites &m = lancement.limites;
+        const bool groupe =
+            groupesDisponibles() && !creerGroupe(m.memoireMio, m.processus, siege.groupe);
+        if (const Erreur e =
+                commandeBac(programmeBwrap(), cheminDuReferee(), lancement, groupe, commande)) {
+            supprimerGroupe(siege.groupe);
+            return e;
+        }
+        args = commande.arguments;
+        environnement = environnementDeBwrap();
+    } else {
+        // Its environment: the referee's, with its own variables in place of the referee's of
+        // the same name. In a sanitizer build, the sanitizer's runtime enforces the memory
+        // limit, told through its options (the sandbox's first process does the same inside).
         args = commandeDuJoueur(lancement);
-    std::vector<char *> argv;
-    for (std::string &a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    // Its environment: the referee's. In a sanitizer build without the sandbox, the sanitizer's
-    // runtime enforces the memory limit, told through its options (the sandbox's first process
-    // does the same inside).
-    std::vector<std::string> environnement;
-    for (char **e = environ; *e; ++e) environnement.push_back(*e);
-    // The player's own variables, in place of the referee's of the same name.
-    for (const auto &[nom, valeur] : lancement.environnement) {
-        std::erase_if(environnement, [&](const std::string &e) {
-            return e.size() > nom.size() && e[nom.size()] == '=' &&
-                   e.compare(0, nom.size(), nom) == 0;
-        });
-        environnement.push_back(nom + "=" + valeur);
-    }
+        for (char **e = environ; *e; ++e) environnement.push_back(*e);
+        for (const auto &[nom, valeur] : lancement.environnement) {
+            std::erase_if(environnement, [&](const std::string &e) {
+                return e.size() > nom.size() && e[nom.size()] == '=' &&
+                       e.compare(0, nom.size(), nom) == 0;
+            });
+            environnement.push_back(nom + "=" + valeur);
+        }
 #if defined(__SANITIZE_ADDRESS__)
-    if (!bac) {
         const char *options = getenv("ASAN_OPTIONS");
         std::erase_if(environnement,
                       [](const std::string &e) { return e.rfind("ASAN_OPTIONS=", 0) == 0; });
         environnement.push_back(
             std::string("ASAN_OPTIONS=") + (options ? options : "") +
             ":hard_rss_limit_mb=" + std::to_string(lancement.limites.memoireMio));
-    }
 #endif
-    std::vector<char *> envp;
-    for (std::string &e : environnement) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    // As root, the sandboxed player is the unprivileged user outside its sandbox as well, when
-    // that user may run it.
-    const bool changerDUtilisateur = bac && geteuid() == 0 && ouvertATous(lancement.programme) &&
-                                     ouvertATous(referee) &&
-                                     (lancement.dossier.empty() || ouvertATous(lancement.dossier));
+    }
+    const std::vector<char *> argv = pointeurs(args), envp = pointeurs(environnement);
+    // Only a person types to a program (humain); any other reads nothing.
+    const int entree = lancement.clavier ? STDIN_FILENO : open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const auto abandonner = [&](const std::string &quoi, int erreur,
+                                std::initializer_list<int> fds) {
+        for (int fd : fds)
+            if (fd >= 0) close(fd);
+        if (entree != STDIN_FILENO && entree >= 0) close(entree);
+        fermer(commande);
+        supprimerGroupe(siege.groupe);
+        return echec(quoi + " : " + strerror(erreur));
+    };
+    if (entree < 0) return abandonner("/dev/null", errno, {});
 
     // Output to nowhere goes straight to /dev/null; to a log, both outputs share one pipe so that
     // the log keeps their order; on a terminal, each has its own.
     int paire[2], tube[2] = {-1, -1}, tubeErreurs[2] = {-1, -1};
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paire) != 0)
-        return echec(std::string("socketpair : ") + strerror(errno));
+        return abandonner("socketpair", errno, {});
     const int nulle = lancement.destination == -2 ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
     if ((nulle < 0 && pipe2(tube, O_CLOEXEC) != 0) ||
-        (lancement.destination == -1 && pipe2(tubeErreurs, O_CLOEXEC) != 0)) {
-        const int e = errno;
-        for (int fd : {paire[0], paire[1], tube[0], tube[1], tubeErreurs[0], tubeErreurs[1], nulle})
-            if (fd >= 0) close(fd);
-        return echec(std::string("pipe : ") + strerror(e));
-    }
+        (lancement.destination == -1 && pipe2(tubeErreurs, O_CLOEXEC) != 0))
+        return abandonner(
+            "pipe", errno,
+            {paire[0], paire[1], tube[0], tube[1], tubeErreurs[0], tubeErreurs[1], nulle});
     const int sortieEnfant = nulle >= 0 ? nulle : tube[1];
     const int erreursEnfant = tubeErreurs[1] >= 0 ? tubeErreurs[1] : sortieEnfant;
     const Limites &m = lancement.limites;
@@ -402,14 +342,14 @@ Erreur lancer(const Lancement &lancement, Siege &siege) {
         signal(SIGINT, SIG_DFL);
         signal(SIGTERM, SIG_DFL);
         signal(SIGPIPE, SIG_DFL);
-        if (lancement.entree >= 0) dup2(lancement.entree, 0);
+        dup2(entree, 0);
         dup2(sortieEnfant, 1);
         dup2(erreursEnfant, 2);
         dup2(paire[1], 3); // dup2 clears close-on-exec on the copy
         if (paire[1] == 3) fcntl(3, F_SETFD, 0);
-        if (changerDUtilisateur &&
-            (setgroups(0, nullptr) != 0 || setgid(PERSONNE) != 0 || setuid(PERSONNE) != 0))
-            _exit(126);
+        // The sandbox joins its groups, and bubblewrap reads what it is given to set it up.
+        if (!rejoindre(siege.groupe)) _exit(126);
+        for (const int fd : commande.descripteurs) fcntl(fd, F_SETFD, 0);
         // Without the sandbox, the limits are the program's own; the number of processes is
         // left out, as it would count every process of the user.
         if (!bac) poserLimites(m.memoireMio, 0, m.fichierMio, m.processeurSecondes);
@@ -419,13 +359,18 @@ Erreur lancer(const Lancement &lancement, Siege &siege) {
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
+    if (pid < 0)
+        return abandonner(
+            "fork", errno,
+            {paire[0], paire[1], tube[0], tube[1], tubeErreurs[0], tubeErreurs[1], nulle});
     for (int fd : {paire[1], tube[1], tubeErreurs[1], nulle})
         if (fd >= 0) close(fd);
-    if (pid < 0) {
-        for (int fd : {paire[0], tube[0], tubeErreurs[0]})
-            if (fd >= 0) close(fd);
-        return echec(std::string("fork : ") + strerror(errno));
-    }
+    if (entree != STDIN_FILENO) close(entree);
+    fermer(commande);
+    fermerEntrees(siege.groupe);
+    // On a terminal, what it writes is shown with its control characters escaped.
+    siege.echapper[0] = lancement.destination == -1 && isatty(STDOUT_FILENO);
+    siege.echapper[1] = lancement.destination == -1 && isatty(STDERR_FILENO);
     siege.pid = pid;
     siege.pidfd = pidfdOuvrir(pid);
     siege.fd = paire[0];
@@ -576,6 +521,11 @@ void arreter(Siege &s, int delaiMs) {
         }
         s.termine = true;
     }
+    // Its groups go once it has ended, and tell whether the kernel killed for want of memory.
+    if (!s.groupe.memoire.empty()) {
+        s.memoireEpuisee = memoireEpuisee(s.groupe);
+        supprimerGroupe(s.groupe);
+    }
     relayerTout(s);
     for (int *fd : {&s.pidfd, &s.sortie, &s.erreurs})
         if (*fd >= 0) close(*fd), *fd = -1;
@@ -594,7 +544,7 @@ Faute constaterFin(const Siege &s, const std::string &quoi) {
     int signal = WIFSIGNALED(s.statut) ? WTERMSIG(s.statut) : 0;
     const int code = WIFEXITED(s.statut) ? WEXITSTATUS(s.statut) : 0;
     if (bac && code > 128 && code < 128 + 65) signal = code - 128;
-    const bool memoire = (bac && code == CODE_MEMOIRE) ||
+    const bool memoire = s.memoireEpuisee || (bac && code == CODE_MEMOIRE) ||
                          (!bac && (signal || code) &&
                           s.usage.ru_maxrss >= s.lancement.limites.memoireMio * 1024 / 2);
     std::string comment;
@@ -618,42 +568,6 @@ Faute constaterFin(const Siege &s, const std::string &quoi) {
 void nouvellePartie(Siege &s) {
     s.sortieEcrite = 0;
     s.sortieCoupee = false;
-}
-
-int entrerDansLeBac(int argc, char **argv) {
-    // arbitre --dans-le-bac-a-sable MEMOIRE PROCESSUS FICHIER PROCESSEUR PROGRAMME ARGS...
-    if (argc < 7) return 127;
-    const long memoire = atol(argv[2]);
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer's runtime enforces the memory limit in its stead.
-    std::string options = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
-    options += ":hard_rss_limit_mb=" + std::to_string(memoire);
-    setenv("ASAN_OPTIONS", options.c_str(), 1);
-#endif
-    poserLimites(memoire, atol(argv[3]), atol(argv[4]), atol(argv[5]));
-    prctl(PR_SET_NAME, "bac-a-sable"); // what the player sees of it
-    // This program is the sandbox's first process, which nothing inside may signal; the player
-    // runs as its child, so that its end and its peak memory are known here (the referee,
-    // outside, only sees this process). Orphans are reaped as they come; when the player ends,
-    // this process ends, and the kernel ends every process left in the sandbox with it.
-    const pid_t joueur = fork();
-    if (joueur == 0) {
-        execv(argv[6], argv + 6);
-        fprintf(stderr, "arbitre : %s : %s\n", argv[6], strerror(errno));
-        _exit(127);
-    }
-    if (joueur < 0) return 127;
-    close(3);
-    int statut = 0;
-    rusage usage{};
-    for (;;) {
-        const pid_t fini = wait4(-1, &statut, 0, &usage);
-        if (fini == joueur || (fini < 0 && errno != EINTR)) break;
-    }
-    const bool echec = WIFSIGNALED(statut) || WEXITSTATUS(statut) != 0;
-    // Straight out: nothing at exit (a sanitizer's leak check, say) may change the code.
-    if (echec && usage.ru_maxrss >= memoire * 1024 / 2) _exit(CODE_MEMOIRE);
-    _exit(WIFSIGNALED(statut) ? 128 + WTERMSIG(statut) : WEXITSTATUS(statut));
 }
 
 } // namespace arbitre

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "erreur.h"
+#include "groupe.h"
 #include "protocole.h"
 
 #include <map>
@@ -23,7 +24,8 @@ namespace arbitre {
 // What a local program may use. Memory and processes hold for the whole sandbox; files, output
 // and processor time for each game or process as said.
 struct Limites {
-    long memoireMio = 1024;         // address space of each process
+    long memoireMio = 1024;         // all the sandbox holds (tmpfs included) where a memory
+                                    // controller serves, else the address space of each process
     long processus = 64;            // processes and threads at once, in the sandbox only
     long fichierMio = 64;           // size of any file it writes
     long processeurSecondes = 3600; // processor time of each process
@@ -35,14 +37,16 @@ struct Lancement {
     std::string programme; // a path
     bool bacASable = true; // in a bubblewrap sandbox; else with resource limits alone
     Limites limites;
-    int entree = -1;      // its standard input: -1 for the referee's own
+    bool clavier = false; // a person types to it at the referee's terminal (humain): its
+                          // standard input is the referee's; any other program's is /dev/null
     int destination = -1; // where its output goes: -1 for the referee's standard output, -2
                           // for nowhere, else a descriptor (a game's log)
     std::string prefixe;  // opens each line of its output (in a log both players share)
     std::vector<std::string> arguments;               // passed on after the host's own
     std::string dossier;                              // where it starts (absolute); empty: the
                                                       // sandbox's /tmp, or the referee's folder
-    std::map<std::string, std::string> environnement; // added to the referee's
+    std::map<std::string, std::string> environnement; // its own variables: in a sandbox, added
+                                                      // to the sandbox's few; else to the referee's
 };
 
 enum class GenreSiege : uint8_t { PROGRAMME, RESEAU, PERSONNE };
@@ -61,6 +65,13 @@ struct Siege {
     int pidfd = -1;   // readable once the process has ended
     int sortie = -1;  // the read end of its output pipe (both outputs, into a log)
     int erreurs = -1; // on a terminal, its standard error's own pipe, passed to the referee's
+    // Where its output reaches a terminal, its control characters are shown escaped; the bytes of
+    // a character cut between two reads wait for the rest.
+    bool echapper[2] = {false, false}; // standard output, standard error
+    char entame[2][4] = {};
+    uint8_t nEntame[2] = {0, 0};
+    Groupe groupe; // its sandbox's control groups, until it has ended
+    bool memoireEpuisee = false;
     long sortieEcrite = 0;
     bool sortieCoupee = false;
     bool debutDeLigne = true; // the next byte of output opens a line
@@ -115,13 +126,5 @@ void nouvellePartie(Siege &siege);
 
 // Whether the sandbox can be used here; said once on standard error when it cannot.
 bool bacASableDisponible();
-
-// Entry of the referee's program when it runs inside a sandbox, between bubblewrap and the
-// player: sets the player's limits there (argv: memory, processes, files, processor time, then
-// the player's command) and becomes the player.
-int entrerDansLeBac(int argc, char **argv);
-inline constexpr const char *OPTION_BAC = "--dans-le-bac-a-sable";
-// Its exit code when the player ended in trouble near its memory limit.
-inline constexpr int CODE_MEMOIRE = 125;
 
 } // namespace arbitre
