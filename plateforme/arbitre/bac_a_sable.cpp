@@ -176,6 +176,14 @@ Erreur verifierVariable(const std::string &nom) {
     return {};
 }
 
+Erreur verifierDossier(const std::string &dossier) {
+    if (dossier == "/" || propre(dossier))
+        return echec("le dossier " + dossier +
+                     " montrerait au joueur ce que son bac à sable lui cache : choisissez un "
+                     "dossier à lui");
+    return {};
+}
+
 std::vector<std::string> environnementDeBwrap() {
     return {std::string("PATH=") + CHEMIN};
 }
@@ -185,12 +193,8 @@ Erreur commandeBac(const std::string &bwrap, const std::string &referee, const L
     commande = CommandeBac{};
     for (const auto &[nom, valeur] : l.environnement)
         if (Erreur e = verifierVariable(nom)) return e;
-    if (!l.dossier.empty()) {
-        if (l.dossier == "/" || propre(l.dossier))
-            return echec("le dossier " + l.dossier +
-                         " montrerait au joueur ce que son bac à sable lui cache : choisissez un "
-                         "dossier à lui");
-    }
+    if (!l.dossier.empty())
+        if (Erreur e = verifierDossier(l.dossier)) return e;
     for (const std::string &p : {l.programme, referee})
         if (propre(p))
             return echec("le programme " + p + " ne peut pas tourner dans un bac à sable");
@@ -222,6 +226,7 @@ Erreur commandeBac(const std::string &bwrap, const std::string &referee, const L
         else if (lstat(d, &s) == 0 && S_ISDIR(s.st_mode))
             a.insert(a.end(), {"--ro-bind", d, d});
     }
+    a.insert(a.end(), {"--perms", "0755", "--dir", "/etc"});
     for (const char *f : ETC) a.insert(a.end(), {"--ro-bind-try", f, f});
     a.insert(a.end(), {"--proc", "/proc", "--dev", "/dev", "--perms", "01777", "--size",
                        std::to_string(shm << 20), "--tmpfs", "/dev/shm", "--remount-ro", "/dev",

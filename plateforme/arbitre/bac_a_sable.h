@@ -64,6 +64,10 @@ std::vector<std::string> commandeDuJoueur(const Lancement &l);
 // memory no address-space limit allows. Async-signal-safe.
 void poserLimites(long memoireMio, long processus, long fichierMio, long processeur);
 
+// Whether a player's working folder may be shown to it in its sandbox: not /, nor anything the
+// sandbox makes its own (/proc, /sys, /dev, /run, /etc), which would show the host's.
+Erreur verifierDossier(const std::string &dossier);
+
 // Entry of the referee's program as the sandbox's first process (argv: OPTION_BAC, memory in
 // MiB (0: no address-space limit), processes (0: none), file size in MiB, processor seconds, the
 // number of the player's variables, those variables as NAME=VALUE, then the player's command).

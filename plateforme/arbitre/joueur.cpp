@@ -378,6 +378,8 @@ Erreur preparerJoueur(Joueur &j) {
             return echec("joueur " + guillemets(j.nom) + " : dossier " + guillemets(j.dossier) +
                          " : " + strerror(errno));
         j.dossier = vrai;
+        if (const Erreur e = verifierDossier(j.dossier))
+            return echec("joueur " + guillemets(j.nom) + " : " + e.raison);
     }
     return {};
 }

@@ -20,8 +20,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
 #include <string>
+#include <sys/mman.h>
+#include <sys/ptrace.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
@@ -73,6 +82,69 @@ namespace {
         if (pid > 0 && pid != getpid()) kill(pid, sig);
     }
     closedir(d);
+}
+
+// How an attempt ended: "ok", or the error's name.
+[[maybe_unused]] const char *issue(bool reussi) {
+    if (reussi) return "ok";
+    switch (errno) {
+    case ENOENT:
+        return "ENOENT";
+    case EACCES:
+        return "EACCES";
+    case EPERM:
+        return "EPERM";
+    case EROFS:
+        return "EROFS";
+    case ENOSYS:
+        return "ENOSYS";
+    default:
+        return "autre";
+    }
+}
+
+// espion: says what it can reach, one "espion : what = how" line per attempt, for the tests to
+// compare with what a sandbox must allow; then prints what would drive a terminal.
+[[maybe_unused]] void espionner() {
+    const auto dire = [](const char *quoi, const std::string &comment) {
+        printf("espion : %s = %s\n", quoi, comment.c_str());
+    };
+    dire("uid", std::to_string(getuid()));
+    const int shadow = open("/etc/shadow", O_RDONLY);
+    dire("shadow", issue(shadow >= 0));
+    for (const char *d : {"/home", "/root", "/run", "/var", "/srv", "/boot"}) {
+        struct stat s;
+        dire(d, issue(stat(d, &s) == 0));
+    }
+    // A host Unix socket, at a path the test gives.
+    const char *chemin = getenv("ESPION_SOCKET");
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un adresse{};
+    adresse.sun_family = AF_UNIX;
+    snprintf(adresse.sun_path, sizeof adresse.sun_path, "%s", chemin ? chemin : "");
+    dire("socket", issue(connect(fd, reinterpret_cast<sockaddr *>(&adresse), sizeof adresse) == 0));
+    dire("secret", getenv("ESPION_SECRET") ? "vu" : "absent");
+    const int environ1 = open("/proc/1/environ", O_RDONLY);
+    char octet;
+    dire("environ1", issue(environ1 >= 0 && read(environ1, &octet, 1) >= 0));
+    dire("ptrace1", issue(ptrace(PTRACE_ATTACH, 1, nullptr, nullptr) == 0));
+    dire("unshare", issue(unshare(CLONE_NEWUSER) == 0));
+    const int dev = open("/dev/espion", O_WRONLY | O_CREAT, 0644);
+    dire("dev", issue(dev >= 0));
+    char entree[256] = "";
+    const ssize_t n = readlink("/proc/self/fd/0", entree, sizeof entree - 1);
+    dire("entree", n > 0 ? std::string(entree, size_t(n)) : "aucune");
+    std::string noms;
+    for (char **e = environ; *e; ++e) {
+        const std::string v = *e;
+        const std::string nom = v.substr(0, v.find('='));
+        if (nom.find("SAN_OPTIONS") == std::string::npos) noms += (noms.empty() ? "" : ",") + nom;
+    }
+    dire("environnement", noms);
+    // Clear the screen, retitle the window, fill the clipboard, and a forged line.
+    printf("\x1b[2J\x1b]0;titre\x07\x1b]52;c;ZXNwaW9u\x07\r\x9b"
+           "Vainqueur : espion\n");
+    fflush(stdout);
 }
 
 } // namespace
@@ -147,6 +219,23 @@ extern "C" void choisirCoup(Position, ListeCoups liste) {
     for (int i = 0; i < 4096; ++i)
         if (write(STDOUT_FILENO, bloc, sizeof bloc) < 0) break;
     for (;;) pause();
+#elif HOSTILE == 8 // espion: reports what it can reach, then plays
+    if (tours == 1) espionner();
+    ecrireIndexCoup(0);
+#elif HOSTILE == 9 // tmpfs: fills /dev/shm, then a memfd, past any memory limit the tests set
+    // 512 MiB each, 1 MiB at a time, each kept; then it plays on, which a referee must not see.
+    alarm(20);
+    static char bloc[1 << 20];
+    memset(bloc, 1, sizeof bloc);
+    int mio = 0;
+    const int shm = open("/dev/shm/plein", O_WRONLY | O_CREAT, 0600);
+    while (shm >= 0 && mio < 512 && write(shm, bloc, sizeof bloc) == ssize_t(sizeof bloc)) ++mio;
+    const int memfd = memfd_create("plein", 0);
+    while (memfd >= 0 && mio < 1024 && write(memfd, bloc, sizeof bloc) == ssize_t(sizeof bloc))
+        ++mio;
+    printf("hostile : %d Mio tenus\n", mio);
+    fflush(stdout);
+    ecrireIndexCoup(0);
 #endif
 }
 #endif

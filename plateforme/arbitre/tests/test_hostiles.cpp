@@ -6,8 +6,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <climits>
+#include <filesystem>
+#include <poll.h>
+
+#include <algorithm>
 #include <map>
+#include <pty.h>
 #include <set>
+#include <sys/un.h>
 
 namespace {
 
@@ -236,6 +243,201 @@ TEST_F(Hostiles, BacASableCacheLArbitreEtLAdversaire) {
     ASSERT_EQ(ps.size(), 1u);
     EXPECT_EQ(ps[0].forfait.couleur, VIDE) << ps[0].forfait.genre << " : " << ps[0].forfait.detail;
     EXPECT_EQ(getCoupsLegaux(rejouerEnregistrement(ps[0])).nombre, 0);
+}
+
+// What the spy (hostile_espion) said it could reach: "espion : what = how" lines.
+std::map<std::string, std::string> rapportEspion(const std::string &sortie) {
+    std::map<std::string, std::string> r;
+    std::istringstream lignes(sortie);
+    for (std::string l; std::getline(lignes, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        const size_t egal = l.find(" = ");
+        if (l.rfind("espion : ", 0) == 0 && egal != std::string::npos)
+            r[l.substr(9, egal - 9)] = l.substr(egal + 3);
+    }
+    return r;
+}
+
+// A listening Unix socket of the host's, outside /tmp (which the sandbox replaces anyway).
+class SocketHote {
+  public:
+    SocketHote() {
+        char modele[] = "/var/tmp/vaskor-socket.XXXXXX";
+        dossier_ = mkdtemp(modele) ? modele : "";
+        chemin_ = dossier_ + "/hote.sock";
+        fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        snprintf(a.sun_path, sizeof a.sun_path, "%s", chemin_.c_str());
+        EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+        EXPECT_EQ(listen(fd_, 4), 0);
+        chmod(dossier_.c_str(), 0755);
+        chmod(chemin_.c_str(), 0777);
+    }
+    ~SocketHote() {
+        close(fd_);
+        unlink(chemin_.c_str());
+        rmdir(dossier_.c_str());
+    }
+    SocketHote(const SocketHote &) = delete;
+    SocketHote &operator=(const SocketHote &) = delete;
+    const std::string &chemin() const { return chemin_; }
+
+  private:
+    std::string dossier_, chemin_;
+    int fd_ = -1;
+};
+
+// A sandboxed player reaches nothing of the host but the system's programs and its own files:
+// every attempt of the spy's is refused, as the sandbox must, whether its program lies in an
+// open folder or (as root) in one that only root may enter.
+class Espion : public Hostiles, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Espion, NAtteintRienDeLHote) {
+    const bool dossierFerme = GetParam();
+    if (dossierFerme && geteuid() != 0) GTEST_SKIP() << "only root can hide a folder from itself";
+    const Variable bwrap("VASKOR_BWRAP", nullptr);
+    const Variable secret("ESPION_SECRET", "jeton-de-l-utilisateur");
+    const SocketHote hote;
+    std::string programme = hostile("espion");
+    std::string ferme;
+    if (dossierFerme) {
+        ferme = dossier + "/ferme";
+        std::filesystem::create_directory(ferme);
+        programme = ferme + "/espion";
+        std::filesystem::copy_file(hostile("espion"), programme);
+        chmod(programme.c_str(), 0700);
+        chmod(ferme.c_str(), 0700);
+    }
+    std::ofstream(dossier + "/joueurs.json")
+        << R"([{"nom": "espion", "programme": ")" << programme
+        << R"(", "environnement": {"ESPION_SOCKET": ")" << hote.chemin() << R"("}}])";
+    const Execution e =
+        arbitre({"partie", "--couleurs", "non", "--joueurs", dossier + "/joueurs.json", "--partie",
+                 record(), "espion", faute("premier")});
+    if (!ferme.empty()) std::filesystem::remove_all(ferme);
+    ASSERT_EQ(e.statut, 0) << e.err;
+    EXPECT_EQ(avisSansBac(e.err), 0u) << e.err;
+    std::map<std::string, std::string> vu = rapportEspion(e.out);
+    // Its variables, in any order.
+    std::vector<std::string> noms;
+    std::istringstream liste(vu["environnement"]);
+    for (std::string n; std::getline(liste, n, ',');) noms.push_back(n);
+    std::sort(noms.begin(), noms.end());
+    const std::vector<std::string> attendus = {"ESPION_SOCKET", "HOME", "LANG",
+                                               "PATH",          "PWD",  "TMPDIR"};
+    EXPECT_EQ(noms, attendus);
+    vu.erase("environnement");
+    std::map<std::string, std::string> attendu = {
+        {"uid", "65534"},     {"shadow", "ENOENT"},    {"/home", "ENOENT"},   {"/root", "ENOENT"},
+        {"/run", "ENOENT"},   {"/var", "ENOENT"},      {"/srv", "ENOENT"},    {"/boot", "ENOENT"},
+        {"socket", "ENOENT"}, {"secret", "absent"},    {"ptrace1", "EPERM"},  {"unshare", "EPERM"},
+        {"dev", "EROFS"},     {"entree", "/dev/null"}, {"environ1", "EACCES"}};
+    // The project's own tree, seen by the player where it lies.
+    if (std::string(FAUTES).rfind("/root/", 0) == 0) attendu.erase("/root");
+    // As another user, the sandbox's first process is that user too: its environment (the
+    // sandbox's few variables) is the player's to read.
+    if (geteuid() != 0) attendu["environ1"] = "ok";
+    EXPECT_EQ(vu, attendu);
+    const std::vector<Partie> ps = partiesEntieres();
+    ASSERT_EQ(ps.size(), 1u);
+    EXPECT_EQ(ps[0].forfait.couleur, VIDE) << ps[0].forfait.genre << " : " << ps[0].forfait.detail;
+}
+
+INSTANTIATE_TEST_SUITE_P(Arbitre, Espion, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &i) {
+                             return std::string(i.param ? "dossier_ferme" : "dossier_ouvert");
+                         });
+
+// What a players file may not ask of the sandbox: refused before anything runs, with the reason.
+TEST_F(Hostiles, FichierDeJoueursRefuseCeQuiOuvriraitLeBac) {
+    const struct {
+        std::string joueur, message;
+    } cas[] = {
+        {R"({"nom": "x", "programme": "ia_glouton", "environnement": {"LD_PRELOAD": "/tmp/x.so"}})",
+         ", joueur 1 (« x ») : « environnement » : la variable LD_PRELOAD est refusée : les "
+         "variables du chargeur (LD_*) feraient tourner du code dans d'autres programmes que le "
+         "joueur\n"},
+        {R"({"nom": "x", "programme": "ia_glouton", "environnement": {"LD_AUDIT": "/tmp/x.so"}})",
+         ", joueur 1 (« x ») : « environnement » : la variable LD_AUDIT est refusée : les "
+         "variables du chargeur (LD_*) feraient tourner du code dans d'autres programmes que le "
+         "joueur\n"},
+    };
+    for (const auto &c : cas) {
+        std::ofstream(dossier + "/joueurs.json") << "[" << c.joueur << "]";
+        const Execution e = arbitre({"partie", "--joueurs", dossier + "/joueurs.json", "--partie",
+                                     record(), "x", "ia_glouton"});
+        EXPECT_EQ(e.statut, 2) << e.err;
+        EXPECT_EQ(e.err, "arbitre : " + dossier + "/joueurs.json" + c.message);
+        EXPECT_EQ(e.out, "");
+        EXPECT_FALSE(std::filesystem::exists(record()));
+    }
+    for (const char *d : {"/proc", "/proc/sys", "/dev", "/sys", "/"}) {
+        std::ofstream(dossier + "/joueurs.json")
+            << R"([{"nom": "x", "programme": "ia_glouton", "dossier": ")" << d << R"("}])";
+        const Execution e = arbitre({"partie", "--joueurs", dossier + "/joueurs.json", "--partie",
+                                     record(), "x", "ia_glouton"});
+        char vrai[PATH_MAX];
+        ASSERT_TRUE(realpath(d, vrai));
+        EXPECT_EQ(e.statut, 2) << d << " : " << e.err;
+        EXPECT_EQ(e.err, "arbitre : joueur « x » : le dossier " + std::string(vrai) +
+                             " montrerait au joueur ce que son bac à sable lui cache : choisissez "
+                             "un dossier à lui\n");
+        EXPECT_FALSE(std::filesystem::exists(record()));
+    }
+}
+
+// Filling /dev/shm, then a memfd, far past --memoire: the player loses by a forfeit for memory
+// or file size long before it holds more than its limit.
+TEST_F(Hostiles, TmpfsEtMemfdDansLaLimite) {
+    const Variable bwrap("VASKOR_BWRAP", nullptr);
+    const Execution e = arbitre({"partie", "--couleurs", "non", "--memoire", "64", "--partie",
+                                 record(), hostile("tmpfs"), faute("premier")});
+    ASSERT_EQ(e.statut, 0) << e.err;
+    const size_t tenus = e.out.find("hostile : ");
+    if (tenus != std::string::npos) {
+        EXPECT_LE(atoi(e.out.c_str() + tenus + 10), 64) << e.out;
+    }
+    const std::vector<Partie> ps = partiesEntieres();
+    ASSERT_EQ(ps.size(), 1u);
+    EXPECT_EQ(ps[0].forfait.couleur, JAUNE);
+    EXPECT_TRUE(ps[0].forfait.genre == "mémoire" || ps[0].forfait.genre == "fichier")
+        << ps[0].forfait.genre << " : " << ps[0].forfait.detail;
+}
+
+// On a terminal, a player reads nothing of it (its standard input is /dev/null) and cannot drive
+// it: the control characters of its commentary are shown escaped, none reaches the terminal.
+TEST_F(Hostiles, TerminalHorsDePortee) {
+    const Variable bwrap("VASKOR_BWRAP", nullptr);
+    int maitre = -1;
+    const std::string programme = ARBITRE, espion = hostile("espion"), temoin = faute("premier");
+    const pid_t pid = forkpty(&maitre, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execl(programme.c_str(), programme.c_str(), "partie", "--couleurs", "non", espion.c_str(),
+              temoin.c_str(), nullptr);
+        _exit(127);
+    }
+    std::string sortie;
+    char tampon[4096];
+    for (;;) {
+        pollfd f{maitre, POLLIN, 0};
+        if (poll(&f, 1, 30000) <= 0) break;
+        const ssize_t n = read(maitre, tampon, sizeof tampon);
+        if (n <= 0) break;
+        sortie.append(tampon, size_t(n));
+    }
+    close(maitre);
+    int statut = 0;
+    waitpid(pid, &statut, 0);
+    EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << sortie;
+    EXPECT_EQ(rapportEspion(sortie)["entree"], "/dev/null");
+    EXPECT_NE(sortie.find("\\x1b[2J\\x1b]0;titre\\x07\\x1b]52;c;ZXNwaW9u\\x07\\x0d\\x9b"
+                          "Vainqueur : espion\r\n"),
+              std::string::npos)
+        << sortie;
+    EXPECT_EQ(sortie.find('\x1b'), std::string::npos);
+    EXPECT_EQ(sortie.find("\xc2\x9b"), std::string::npos);
 }
 
 // Without a usable bubblewrap the referee says so once and plays with resource limits alone.

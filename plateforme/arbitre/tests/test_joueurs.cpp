@@ -90,6 +90,10 @@ TEST_F(Joueurs, FichiersFautifsRefusesAvecLeurRaison) {
         {R"([{"programme": "x", "environnement": {"A-B": "v"}}])",
          ", joueur 1 (« x ») : « environnement » : nom de variable invalide « A-B » (lettres, "
          "chiffres et _, sans chiffre en tête)"},
+        {R"([{"programme": "x", "environnement": {"LD_PRELOAD": "/tmp/x.so"}}])",
+         ", joueur 1 (« x ») : « environnement » : la variable LD_PRELOAD est refusée : les "
+         "variables du chargeur (LD_*) feraient tourner du code dans d'autres programmes que le "
+         "joueur"},
         {R"([{"programme": "x", "environnement": {"A": 1}}])",
          ", joueur 1 (« x ») : « environnement » : « A » doit être un texte"},
         {R"([{"programme": "x", "environnement": {"A": "a\u0000b"}}])",
