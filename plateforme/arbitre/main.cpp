@@ -23,6 +23,7 @@
 #include "rejouer.h"
 #include "reseau.h"
 #include "siege.h"
+#include "texte.h"
 #include "tournoi.h"
 #include "verification.h"
 
@@ -89,6 +90,18 @@ const CLI::Validator GRAINE(
         return errno == ERANGE ? "entier de 0 à 18446744073709551615 attendu" : "";
     },
     "GRAINE");
+
+// A game's number in its file: digits, from 1 (a file holds fewer than a billion games).
+const CLI::Validator NUMERO(
+    [](const std::string &texte) -> std::string {
+        if (texte.empty() || texte.size() > 9 ||
+            texte.find_first_not_of("0123456789") != std::string::npos ||
+            texte.find_first_not_of('0') == std::string::npos)
+            return "le numéro de partie est un entier de 1 à 999999999, 1 pour la première "
+                   "partie du fichier (sans numéro : la dernière)";
+        return "";
+    },
+    "NUMERO");
 
 // An event's name, kept in every record of the event.
 const CLI::Validator EVENEMENT(
@@ -266,8 +279,12 @@ int enregistrerEtArreter(const Partie &partie, const std::string &fichier, Siege
     int code = partie.interrompue ? 128 + signalRecu() : 0;
     if (!partie.interrompue && !fichier.empty())
         if (const Erreur e = ajouterLigne(fichier, versJson(partie))) {
-            fprintf(stderr, "arbitre : la partie n'a pas pu être enregistrée : %s\n",
-                    e.raison.c_str());
+            // The record itself, so that the game can still be added once the file is free or
+            // repaired.
+            fprintf(stderr,
+                    "arbitre : la partie n'a pas pu être enregistrée : %s\nLa voici, à ajouter "
+                    "à %s en une ligne :\n%s\n",
+                    e.raison.c_str(), affichable(fichier).c_str(), versJson(partie).c_str());
             code = 1;
         }
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
@@ -506,7 +523,7 @@ int main(int argc, char **argv) {
     rejeu
         ->add_option("N", l.numeroRejeu,
                      "numéro de la partie, à partir de 1 (défaut : la dernière)")
-        ->check(CLI::PositiveNumber);
+        ->check(NUMERO);
     rejeu->add_option("--pause", l.pause, "secondes entre deux coups")
         ->check(FINI & CLI::Range(0.0, 3600.0));
     rejeu->add_option("--html", l.pageHtml,
@@ -526,7 +543,7 @@ int main(int argc, char **argv) {
     analyse
         ->add_option("N", numeroAnalyse,
                      "numéro de la partie, à partir de 1 (défaut : la dernière)")
-        ->check(CLI::PositiveNumber);
+        ->check(NUMERO);
     analyse
         ->add_option("--profondeur", reglageAnalyse.profondeur,
                      "coups de profondeur de la recherche (alors sans limite de temps, sauf "
