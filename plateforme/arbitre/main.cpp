@@ -12,6 +12,7 @@
 #include "classement.h"
 #include "enregistrement.h"
 #include "joueur.h"
+#include "lecture.h"
 #include "navigateur.h"
 #include "ouvertures.h"
 #include "page.h"
@@ -705,6 +706,12 @@ int main(int argc, char **argv) {
     LigneDeCommande &jeu = partie->parsed() ? lp : l;
     jeu.avecNavigateur =
         (partie->parsed() ? partie : &app)->get_option("--navigateur")->count() > 0;
+    // The record file is checked before the game, which would otherwise be played for nothing.
+    if (!jeu.fichierPartie.empty() && autreQueFichierOrdinaire(jeu.fichierPartie)) {
+        fprintf(stderr, "arbitre : --partie : %s\n",
+                pasUnFichierOrdinaire(jeu.fichierPartie).c_str());
+        return 2;
+    }
     if (!jeu.personne.empty()) return jouerContreUnePersonne(jeu);
     if (jeu.avecNavigateur) {
         fprintf(stderr, "arbitre : --navigateur va avec --personne, par exemple : arbitre partie "
