@@ -323,8 +323,8 @@ TEST_F(Registres, FichiersQuiNeSontPasDesFichiersRefusesAussitot) {
         {{"classement", tube}, tube, "un tube", ""},
         {{"rejouer", "/dev/zero"}, "/dev/zero", "un périphérique", ""},
         {{"rejouer", dossier}, dossier, "un dossier", ""},
-        {{"tournoi", "--sortie", tube, premier, premier}, tube, "un tube", ""},
-        {{"tournoi", "--ouvertures", "/dev/zero", premier, premier},
+        {{"tournoi", "--sortie", tube, "ia_glouton", "ia_discret"}, tube, "un tube", ""},
+        {{"tournoi", "--ouvertures", "/dev/zero", "ia_glouton", "ia_discret"},
          "/dev/zero",
          "un périphérique",
          ""},
@@ -335,17 +335,23 @@ TEST_F(Registres, FichiersQuiNeSontPasDesFichiersRefusesAussitot) {
         {{"ouvertures", "2", "1", "--sortie", tube}, tube, "un tube", ""},
     };
     for (const Cas &c : cas) {
-        // Refused at once: a SIGTERM after a few seconds would show a loop that does not stop.
+        // Refused at once: a referee still reading after a few seconds gets SIGTERM, which
+        // must end it.
         const pid_t p = demarrer(c.args);
         int statut = 0;
-        for (int i = 0; i < 300 && waitpid(p, &statut, WNOHANG) == 0; ++i)
+        pid_t fini = 0;
+        for (int i = 0; i < 300 && (fini = waitpid(p, &statut, WNOHANG)) == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        kill(p, SIGTERM);
-        const Execution e = attendre(p);
-        EXPECT_TRUE(e.statut == 1 || e.statut == 2) << c.args[0] << " " << e.statut;
-        EXPECT_EQ(e.err, "arbitre : " + c.avant + c.fichier +
-                             " n'est pas un fichier ordinaire (c'est " + c.quoi +
-                             ") : un fichier ordinaire est attendu\n")
+        if (fini != p) {
+            ADD_FAILURE() << c.args[0] << ": still running";
+            kill(p, SIGTERM);
+            waitpid(p, &statut, 0);
+        }
+        EXPECT_TRUE(WIFEXITED(statut) && (WEXITSTATUS(statut) == 1 || WEXITSTATUS(statut) == 2))
+            << c.args[0];
+        EXPECT_EQ(lire(dossier + "/err"), "arbitre : " + c.avant + c.fichier +
+                                              " n'est pas un fichier ordinaire (c'est " + c.quoi +
+                                              ") : un fichier ordinaire est attendu\n")
             << c.args[0];
     }
 }
