@@ -115,7 +115,7 @@ Erreur modifierPartie(const std::string &fichier, int n, const Modification &mod
     std::string lue;
     {
         Verrou verrou;
-        if (Erreur e = ouvrirEcriture(fichier, verrou.e)) return e;
+        if (Erreur e = verrouiller(fichier, verrou.e)) return e;
         Registre registre;
         if (Erreur e = lireRegistre(fichier, registre)) return e;
         const int nombre = int(registre.parties.size());
@@ -155,7 +155,7 @@ Erreur modifierPartie(const std::string &fichier, int n, const Modification &mod
     // Under the lock again, the file as it is now: the games that ended meanwhile are kept, and
     // the game must still be the one that was changed.
     Verrou verrou;
-    if (Erreur e = ouvrirEcriture(fichier, verrou.e)) return e;
+    if (Erreur e = verrouiller(fichier, verrou.e)) return e;
     std::string texte;
     if (Erreur e = lireTexte(chemin, fichier, texte)) return e;
     size_t debut = 0, fin = 0;

@@ -336,7 +336,7 @@ Erreur verifierFin(const Ecriture &e) {
 
 } // namespace
 
-Erreur ouvrirEcriture(const std::string &fichier, Ecriture &e, int attenteMs) {
+Erreur verrouiller(const std::string &fichier, Ecriture &e, int attenteMs) {
     e.fichier = fichier;
     const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(attenteMs);
     for (;;) {
@@ -381,6 +381,11 @@ Erreur ouvrirEcriture(const std::string &fichier, Ecriture &e, int attenteMs) {
         if (std::chrono::steady_clock::now() >= limite)
             return echec(fichier + " est déjà utilisé par un autre arbitre");
     }
+    return {};
+}
+
+Erreur ouvrirEcriture(const std::string &fichier, Ecriture &e, int attenteMs) {
+    if (Erreur r = verrouiller(fichier, e, attenteMs)) return r;
     if (Erreur r = verifierFin(e)) {
         fermerEcriture(e);
         return r;

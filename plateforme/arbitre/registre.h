@@ -72,6 +72,8 @@ struct Ecriture {
 // Opens (creating it) and locks; an error when another referee holds it longer than attenteMs.
 inline constexpr int ATTENTE_VERROU_MS = 5000;
 Erreur ouvrirEcriture(const std::string &fichier, Ecriture &e, int attenteMs = ATTENTE_VERROU_MS);
+// The same lock, for a rewrite that appends nothing: the end of the file is not checked.
+Erreur verrouiller(const std::string &fichier, Ecriture &e, int attenteMs = ATTENTE_VERROU_MS);
 // Appends one line whole, or nothing: a short or failed write is undone.
 Erreur ecrireLigne(Ecriture &e, const std::string &ligne);
 void fermerEcriture(Ecriture &e);
