@@ -1,6 +1,7 @@
 #include "analyseur.h"
 
 #include "evaluation.h"
+#include "processus.h"
 #include "reecriture.h"
 #include "texte.h"
 
@@ -94,7 +95,7 @@ int analyser(const std::string &fichier, int n, const ReglageAnalyse &reglage,
     if (e) {
         fflush(stdout);
         fprintf(stderr, "arbitre : %s ; fichier inchangé\n", e.raison.c_str());
-        return 1;
+        return signalRecu() ? 128 + signalRecu() : 1;
     }
     printf("Analyse écrite dans %s.\n", affichable(fichier).c_str());
     return 0;

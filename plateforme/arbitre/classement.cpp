@@ -1,6 +1,7 @@
 #include "classement.h"
 
 #include "calendrier.h"
+#include "processus.h"
 #include "registre.h"
 #include "texte.h"
 
@@ -496,7 +497,7 @@ int classement(const std::vector<std::string> &fichiers, const SortiesCsv &csv) 
         Registre &r = registres[k];
         if (const Erreur e = lireRegistre(fichiers[k], r)) {
             fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
-            return 1;
+            return signalRecu() ? 128 + signalRecu() : 1;
         }
         parties.insert(parties.end(), r.parties.begin(), r.parties.end());
         // Shares of one tournament merge; files of different tournaments are said to be so.

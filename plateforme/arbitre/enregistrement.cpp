@@ -2,6 +2,7 @@
 
 #include "evaluation.h"
 #include "horodatage.h"
+#include "lecture.h"
 #include "registre.h"
 #include "texte.h"
 
@@ -341,12 +342,18 @@ Erreur lireLigne(const std::string &ligne, Partie &p, Reglages &reglages, bool &
         return {};
     } catch (const std::bad_alloc &) {
         return echec("mémoire épuisée");
+    } catch (const json::parse_error &e) {
+        // Where the text stops being JSON, rather than the parser's own words.
+        return echec(e.byte > ligne.size()
+                         ? "JSON inachevé (la ligne s'arrête au milieu)"
+                         : "JSON invalide à l'octet " + std::to_string(e.byte) + " de la ligne");
     } catch (const std::exception &e) {
         return echec(extrait(e.what(), 160));
     }
 }
 
 Erreur lireLignes(const std::string &fichier, std::vector<std::string> &lignes) {
+    if (autreQueFichierOrdinaire(fichier)) return echec(pasUnFichierOrdinaire(fichier));
     std::ifstream f(fichier);
     if (!f) return echec(fichier + " : " + strerror(errno));
     std::string ligne;

@@ -13,6 +13,7 @@
 #include "classement.h"
 #include "enregistrement.h"
 #include "joueur.h"
+#include "lecture.h"
 #include "navigateur.h"
 #include "ouvertures.h"
 #include "page.h"
@@ -24,6 +25,7 @@
 #include "rejouer.h"
 #include "reseau.h"
 #include "siege.h"
+#include "texte.h"
 #include "tournoi.h"
 #include "verification.h"
 
@@ -90,6 +92,18 @@ const CLI::Validator GRAINE(
         return errno == ERANGE ? "entier de 0 à 18446744073709551615 attendu" : "";
     },
     "GRAINE");
+
+// A game's number in its file: digits, from 1 (a file holds fewer than a billion games).
+const CLI::Validator NUMERO(
+    [](const std::string &texte) -> std::string {
+        if (texte.empty() || texte.size() > 9 ||
+            texte.find_first_not_of("0123456789") != std::string::npos ||
+            texte.find_first_not_of('0') == std::string::npos)
+            return "le numéro de partie est un entier de 1 à 999999999, 1 pour la première "
+                   "partie du fichier (sans numéro : la dernière)";
+        return "";
+    },
+    "NUMERO");
 
 // An event's name, kept in every record of the event.
 const CLI::Validator EVENEMENT(
@@ -267,8 +281,12 @@ int enregistrerEtArreter(const Partie &partie, const std::string &fichier, Siege
     int code = partie.interrompue ? 128 + signalRecu() : 0;
     if (!partie.interrompue && !fichier.empty())
         if (const Erreur e = ajouterLigne(fichier, versJson(partie))) {
-            fprintf(stderr, "arbitre : la partie n'a pas pu être enregistrée : %s\n",
-                    e.raison.c_str());
+            // The record itself, so that the game can still be added once the file is free or
+            // repaired.
+            fprintf(stderr,
+                    "arbitre : la partie n'a pas pu être enregistrée : %s\nLa voici, à ajouter "
+                    "à %s en une ligne :\n%s\n",
+                    e.raison.c_str(), affichable(fichier).c_str(), versJson(partie).c_str());
             code = 1;
         }
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
@@ -506,7 +524,7 @@ int main(int argc, char **argv) {
     rejeu
         ->add_option("N", l.numeroRejeu,
                      "numéro de la partie, à partir de 1 (défaut : la dernière)")
-        ->check(CLI::PositiveNumber);
+        ->check(NUMERO);
     rejeu->add_option("--pause", l.pause, "secondes entre deux coups")
         ->check(FINI & CLI::Range(0.0, 3600.0));
     rejeu->add_option("--html", l.pageHtml,
@@ -526,7 +544,7 @@ int main(int argc, char **argv) {
     analyse
         ->add_option("N", numeroAnalyse,
                      "numéro de la partie, à partir de 1 (défaut : la dernière)")
-        ->check(CLI::PositiveNumber);
+        ->check(NUMERO);
     analyse
         ->add_option("--profondeur", reglageAnalyse.profondeur,
                      "coups de profondeur de la recherche (alors sans limite de temps, sauf "
@@ -688,6 +706,12 @@ int main(int argc, char **argv) {
     LigneDeCommande &jeu = partie->parsed() ? lp : l;
     jeu.avecNavigateur =
         (partie->parsed() ? partie : &app)->get_option("--navigateur")->count() > 0;
+    // The record file is checked before the game, which would otherwise be played for nothing.
+    if (!jeu.fichierPartie.empty() && autreQueFichierOrdinaire(jeu.fichierPartie)) {
+        fprintf(stderr, "arbitre : --partie : %s\n",
+                pasUnFichierOrdinaire(jeu.fichierPartie).c_str());
+        return 2;
+    }
     if (!jeu.personne.empty()) return jouerContreUnePersonne(jeu);
     if (jeu.avecNavigateur) {
         fprintf(stderr, "arbitre : --navigateur va avec --personne, par exemple : arbitre partie "

@@ -246,7 +246,8 @@ Erreur PartieNavigateur::ouvrir(const std::string &adresse) {
     if (s.reveilSiege < 0 || s.reveilDepart < 0)
         return echec("eventfd : " + std::string(strerror(errno)));
     std::string hote = "127.0.0.1", port = "0";
-    if (!adresse.empty()) decouperAdresse(adresse, hote, port);
+    if (!adresse.empty())
+        if (Erreur e = decouperAdresse(adresse, hote, port)) return e;
     char *fin = nullptr;
     const long numero = strtol(port.c_str(), &fin, 10);
     if (hote.empty() || port.empty() || *fin || numero < 0 || numero > 65535)

@@ -1,5 +1,6 @@
 #include "ouvertures.h"
 
+#include "lecture.h"
 #include "plateau.h"
 #include "texte.h"
 
@@ -9,6 +10,7 @@
 #include <random>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace arbitre {
 
@@ -210,48 +212,30 @@ Erreur lireOuverture(const std::string &ligne, Ouverture &o) {
 
 Erreur lireSuite(const std::string &fichier, Suite &suite) {
     suite = Suite{fichier, {}, 0};
-    FILE *f = fopen(fichier.c_str(), "re");
-    if (f == nullptr) return echec(affichable(fichier) + " : " + strerror(errno));
-    struct stat s;
-    if (fstat(fileno(f), &s) == 0 && S_ISDIR(s.st_mode)) {
-        fclose(f);
-        return echec(affichable(fichier) + " : " + strerror(EISDIR));
-    }
+    int fd = -1;
+    if (Erreur e = ouvrirEnLecture(fichier, fd)) return e;
     Erreur erreur;
-    long numero = 0;
-    std::string ligne;
-    bool tropLongue = false;
-    auto traiter = [&] {
-        ++numero;
-        if (tropLongue)
-            erreur = aLaLigne(fichier, numero,
+    // A NUL stays in its line, where it is refused, and a line too long is never held whole.
+    const Erreur lecture = parcourirLignes(fd, fichier, LIGNE_SUITE_MAX, [&](const Ligne &l) {
+        if (l.tropLongue) {
+            erreur = aLaLigne(fichier, l.numero,
                               "ligne de plus de " + std::to_string(LIGNE_SUITE_MAX) + " octets");
+            return false;
+        }
+        const std::string ligne(l.texte);
         size_t debut = 0;
         while (debut < ligne.size() && estEspace(ligne[debut])) ++debut;
-        if (erreur || debut == ligne.size() || ligne[debut] == '#') return;
+        if (debut == ligne.size() || ligne[debut] == '#') return true;
         Ouverture o;
-        if (Erreur e = lireOuverture(ligne, o))
-            erreur = aLaLigne(fichier, numero, e.raison);
-        else
-            suite.ouvertures.push_back(std::move(o));
-    };
-    // Byte by byte (the stream is buffered): a NUL stays in its line, where it is refused, and a
-    // line too long is never held whole.
-    for (int c; !erreur && (c = getc(f)) != EOF;) {
-        if (c != '\n') {
-            if (ligne.size() < LIGNE_SUITE_MAX)
-                ligne += char(c);
-            else
-                tropLongue = true;
-            continue;
+        if (Erreur e = lireOuverture(ligne, o)) {
+            erreur = aLaLigne(fichier, l.numero, e.raison);
+            return false;
         }
-        traiter();
-        ligne.clear();
-        tropLongue = false;
-    }
-    if (!erreur && (!ligne.empty() || tropLongue)) traiter(); // a last line without its newline
-    if (!erreur && ferror(f)) erreur = echec(affichable(fichier) + " : " + strerror(errno));
-    fclose(f);
+        suite.ouvertures.push_back(std::move(o));
+        return true;
+    });
+    close(fd);
+    if (!erreur) erreur = lecture;
     if (erreur) return erreur;
     if (suite.ouvertures.empty())
         return echec(affichable(fichier) + " : aucune ouverture (une par ligne ; les lignes "
@@ -365,6 +349,8 @@ Erreur ecrireSuite(int n, int plis, uint64_t graine, const std::string &sortie) 
             return echec(std::string("sortie standard : ") + strerror(errno));
         return {};
     }
+    // Only a regular file is put in the place of: a device or a FIFO given by mistake stays.
+    if (autreQueFichierOrdinaire(sortie)) return echec(pasUnFichierOrdinaire(sortie));
     // Written beside the file, then put in its place: an earlier suite is never left half
     // overwritten.
     const std::string provisoire = sortie + ".provisoire";

@@ -1,6 +1,7 @@
 // One game of a record file changed in place (its analysis added, say): under the file's lock,
 // the new file is written beside it, flushed to disk and renamed over it, so that a reader sees
-// the old file or the new one, whole, and every other line is kept byte for byte.
+// the old file or the new one, whole, and every other line is kept byte for byte. A referee
+// appending to the file meanwhile waits for the lock and then appends to the new file.
 #pragma once
 
 #include "erreur.h"
@@ -19,8 +20,10 @@ using Modification = std::function<Erreur(const Partie &, int numero, nlohmann::
 
 // Changes game n (from 1; 0: the last) of a record file. The file must exist and read as valid
 // (lireRegistre), and the changed line must too; on any error the file is untouched. The lock is
-// held from before the file is read until it is replaced: another referee writing to the file
-// makes this fail, and this makes it wait for nothing (it is refused while we hold it).
+// held while the file is read, and again from before it is read a second time until it is
+// replaced, but not while the game is changed: games appended meanwhile are kept. Each time the
+// lock is waited for a few seconds at most (ouvrirEcriture); a game changed meanwhile by another
+// rewrite is an error.
 Erreur modifierPartie(const std::string &fichier, int n, const Modification &modification);
 
 } // namespace arbitre

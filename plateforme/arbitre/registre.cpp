@@ -2,17 +2,21 @@
 
 #include "enregistrement.h"
 #include "evaluation.h"
+#include "lecture.h"
 #include "plateau.h"
+#include "processus.h"
 #include "texte.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace arbitre {
@@ -144,66 +148,133 @@ Erreur verifierPartie(const Partie &p) {
     return {};
 }
 
-Erreur lireRegistre(const std::string &fichier, Registre &registre) {
-    FILE *f = fopen(fichier.c_str(), "re");
-    if (f == nullptr) return echec(fichier + " : " + strerror(errno));
-    struct stat s;
-    if (fstat(fileno(f), &s) == 0 && S_ISDIR(s.st_mode)) {
-        fclose(f);
-        return echec(fichier + " : " + strerror(EISDIR));
+namespace {
+
+// A path as it can be pasted into a shell, and shown safely.
+std::string pourLeShell(const std::string &chemin) {
+    if (!chemin.empty() &&
+        chemin.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTU"
+                                 "VWXYZ0123456789/._-+=:,@%") == std::string::npos)
+        return affichable(chemin);
+    std::string r = "'";
+    for (char c : chemin) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return affichable(r + "'");
+}
+
+bool blanc(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// Whether a line from offset debut to the end of the file starts a record (after blanks and NUL
+// bytes). Looks no further than a bound: past it, the answer is yes (the safe one: nothing is
+// said to be cut that might hold a game).
+bool recordApres(int fd, uint64_t debut) {
+    constexpr uint64_t BORNE = uint64_t(64) << 20;
+    char morceau[65536];
+    bool enDebut = true;
+    for (uint64_t lu = 0; lu < BORNE;) {
+        const ssize_t n = pread(fd, morceau, sizeof morceau, off_t(debut + lu));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0;
+        for (ssize_t i = 0; i < n; ++i) {
+            const char c = morceau[i];
+            if (c == '\n')
+                enDebut = true;
+            else if (enDebut && c == '{')
+                return true;
+            else if (!blanc(c) && c != '\0')
+                enDebut = false;
+        }
+        lu += uint64_t(n);
+        if (signalRecu()) return true;
     }
+    return true;
+}
+
+// How to repair a file with nothing readable from offset debut to its end: cut it there.
+std::string couper(const std::string &fichier, uint64_t debut, bool nul) {
+    const std::string x = std::to_string(debut);
+    return "rien n'est lisible de l'octet " + x + " à la fin du fichier" +
+           (nul ? " (des octets nuls, comme en laisse un arrêt brutal de la machine)" : "") +
+           " : coupez le fichier à cet octet avec « truncate -s " + x + " " + pourLeShell(fichier) +
+           " », puis relancez";
+}
+
+// How to repair a file damaged from offset debut, where a line holds bytes no record has: a
+// tail with nothing readable is cut; NUL bytes in the middle are taken out; anything else is
+// for a person to fix.
+std::string reparation(int fd, const std::string &fichier, uint64_t debut, bool nul) {
+    const std::string f = pourLeShell(fichier);
+    if (!recordApres(fd, debut)) return couper(fichier, debut, nul);
+    if (nul)
+        return "un enregistrement ne contient jamais d'octet nul : retirez-les avec « tr -d "
+               "'\\000' < " +
+               f + " > " + f + ".repare », vérifiez " + f + ".repare, mettez-le à la place de " +
+               f + ", puis relancez";
+    return "corrigez ou retirez cette ligne, puis relancez";
+}
+
+// What a damaged line starts with, in words.
+std::string premierOctet(char c) {
+    if (c == '\0') return "un octet nul";
+    char t[8];
+    snprintf(t, sizeof t, "0x%02x", unsigned(uint8_t(c)));
+    return uint8_t(c) < 0x80 && c >= ' ' ? "« " + std::string(1, c) + " »"
+                                         : std::string("l'octet ") + t;
+}
+
+} // namespace
+
+Erreur lireRegistre(const std::string &fichier, Registre &registre) {
+    int fd = -1;
+    if (Erreur e = ouvrirEnLecture(fichier, fd)) return e;
     Erreur erreur;
-    long numero = 0;
-    std::string ligne;
-    auto ou = [&] { return fichier + ", ligne " + std::to_string(numero); };
-    // Lines are read a piece at a time, and one longer than LIGNE_MAX is refused before it is
-    // all in memory.
-    auto traiter = [&] {
-        ++numero;
-        if (ligne.empty()) return;
+    const auto traiter = [&](const Ligne &l) {
+        const std::string ou = fichier + ", ligne " + std::to_string(l.numero);
+        size_t k = 0;
+        while (k < l.texte.size() && blanc(l.texte[k])) ++k;
+        // A record's line starts with '{': any other byte (a NUL of a crashed machine's tail, a
+        // fragment) is damage, refused with a way to repair it rather than passed over.
+        if (k < l.texte.size() && l.texte[k] != '{') {
+            erreur = echec(
+                ou + " : ligne endommagée : elle commence par " + premierOctet(l.texte[k]) +
+                " au lieu de « { » ; " +
+                reparation(fd, fichier, l.debut, l.texte.find('\0') != std::string_view::npos));
+            return false;
+        }
+        if (l.tropLongue) {
+            erreur = echec(ou + " : ligne de plus de " + std::to_string(LIGNE_MAX) + " octets");
+            return false;
+        }
+        if (k == l.texte.size()) return true;
         Partie p;
         Reglages r;
         bool estReglages = false;
-        if (Erreur e = lireLigne(ligne, p, r, estReglages)) {
-            erreur = echec(ou() + " : enregistrement invalide : " + e.raison);
+        if (Erreur e = lireLigne(std::string(l.texte), p, r, estReglages)) {
+            if (!l.complete)
+                erreur = echec(ou + " : enregistrement inachevé à la fin du fichier (" + e.raison +
+                               ") ; " + couper(fichier, l.debut, false));
+            else
+                erreur = echec(ou + " : enregistrement invalide : " + e.raison);
         } else if (estReglages) {
             if (registre.aReglages || !registre.parties.empty())
-                erreur = echec(ou() + " : réglages de tournoi ailleurs qu'en tête du fichier");
+                erreur = echec(ou + " : réglages de tournoi ailleurs qu'en tête du fichier");
             registre.aReglages = true;
             registre.reglages = r;
         } else if (Erreur e = verifierPartie(p)) {
-            erreur = echec(ou() + " : partie incohérente : " + e.raison);
+            erreur = echec(ou + " : partie incohérente : " + e.raison);
         } else {
             registre.parties.push_back(std::move(p));
         }
-        ligne.clear();
+        return !erreur;
     };
     try {
-        char morceau[65536];
-        bool tropLongue = false;
-        while (!erreur && fgets(morceau, sizeof morceau, f)) {
-            const size_t n = strlen(morceau);
-            const bool finDeLigne = n > 0 && morceau[n - 1] == '\n';
-            if (!tropLongue) ligne.append(morceau, n - finDeLigne);
-            if (ligne.size() > LIGNE_MAX) {
-                tropLongue = true;
-                ligne.clear();
-            }
-            if (!finDeLigne && !feof(f)) continue;
-            if (tropLongue) {
-                ++numero;
-                erreur =
-                    echec(ou() + " : ligne de plus de " + std::to_string(LIGNE_MAX) + " octets");
-                break;
-            }
-            traiter();
-        }
-        if (!erreur && !ligne.empty()) traiter();
+        const Erreur lecture = parcourirLignes(fd, fichier, LIGNE_MAX, traiter);
+        if (!erreur) erreur = lecture;
     } catch (const std::bad_alloc &) {
         erreur = echec(fichier + " : mémoire épuisée à la lecture");
     }
-    if (!erreur && ferror(f)) erreur = echec(fichier + " : " + strerror(errno));
-    fclose(f);
+    close(fd);
     return erreur;
 }
 
@@ -214,15 +285,110 @@ Erreur lireParties(const std::string &fichier, std::vector<Partie> &parties) {
     return {};
 }
 
-Erreur ouvrirEcriture(const std::string &fichier, Ecriture &e) {
+namespace {
+
+// Checks that the file ends with a whole line, so that what is appended starts a line of its
+// own: a line cut short (by a crash of the machine) would otherwise swallow the next record.
+Erreur verifierFin(const Ecriture &e) {
+    struct stat s;
+    if (fstat(e.fd, &s) != 0) return echec(e.fichier + " : " + strerror(errno));
+    const uint64_t taille = uint64_t(s.st_size);
+    char dernier = '\n';
+    if (taille == 0 || (pread(e.fd, &dernier, 1, off_t(taille - 1)) == 1 && dernier == '\n'))
+        return {};
+    // The last line: from the byte after the last newline, looked for backwards.
+    char morceau[65536];
+    uint64_t debut = 0;
+    for (uint64_t fin = taille; fin > 0 && debut == 0;) {
+        const uint64_t n = std::min<uint64_t>(fin, sizeof morceau);
+        if (pread(e.fd, morceau, size_t(n), off_t(fin - n)) != ssize_t(n))
+            return echec(e.fichier + " : " + strerror(errno));
+        for (uint64_t i = n; i > 0 && debut == 0; --i)
+            if (morceau[i - 1] == '\n') debut = fin - n + i;
+        fin -= n;
+    }
+    std::string ligne;
+    if (taille - debut <= LIGNE_MAX) {
+        ligne.resize(size_t(taille - debut));
+        if (pread(e.fd, ligne.data(), ligne.size(), off_t(debut)) != ssize_t(ligne.size()))
+            return echec(e.fichier + " : " + strerror(errno));
+    }
+    // Its number, counted only here, where something is wrong.
+    long numero = 1;
+    for (uint64_t lu = 0; lu < debut;) {
+        const ssize_t n =
+            pread(e.fd, morceau, size_t(std::min<uint64_t>(sizeof morceau, debut - lu)), off_t(lu));
+        if (n <= 0) break;
+        numero += std::count(morceau, morceau + n, '\n');
+        lu += uint64_t(n);
+    }
+    Partie p;
+    Reglages r;
+    bool estReglages = false;
+    const bool entiere = !ligne.empty() && !lireLigne(ligne, p, r, estReglages);
+    const std::string f = pourLeShell(e.fichier);
+    return echec(e.fichier + ", ligne " + std::to_string(numero) +
+                 " : la dernière ligne n'a pas de fin de ligne : rien n'est ajouté après elle ; " +
+                 (entiere ? "elle est entière : ajoutez-lui sa fin de ligne avec « echo >> " + f +
+                                " », puis relancez"
+                          : couper(e.fichier, debut, ligne.find('\0') != std::string::npos)));
+}
+
+} // namespace
+
+Erreur verrouiller(const std::string &fichier, Ecriture &e, int attenteMs) {
     e.fichier = fichier;
-    e.fd = open(fichier.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (e.fd < 0) return echec(fichier + " : " + strerror(errno));
-    if (flock(e.fd, LOCK_EX | LOCK_NB) != 0) {
-        const int n = errno;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(attenteMs);
+    for (;;) {
+        // Without blocking: a FIFO would wait for a reader.
+        e.fd = open(fichier.c_str(),
+                    O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+        if (e.fd < 0) return echec(fichier + " : " + strerror(errno));
+        struct stat ouvert;
+        if (fstat(e.fd, &ouvert) != 0 || !S_ISREG(ouvert.st_mode)) {
+            fermerEcriture(e);
+            return echec(pasUnFichierOrdinaire(fichier));
+        }
+        fcntl(e.fd, F_SETFL, fcntl(e.fd, F_GETFL) & ~O_NONBLOCK);
+        // Another referee may hold the file for a moment (arbitre analyser rewriting it): it is
+        // waited for, a bounded time.
+        int n = 0;
+        while (flock(e.fd, LOCK_EX | LOCK_NB) != 0) {
+            n = errno;
+            if (n != EWOULDBLOCK && n != EINTR) break;
+            if (signalRecu()) {
+                n = EINTR;
+                break;
+            }
+            if (std::chrono::steady_clock::now() >= limite) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            n = 0;
+        }
+        if (n != 0) {
+            fermerEcriture(e);
+            if (n == EINTR) return echec(fichier + " : attente interrompue");
+            return echec(n == EWOULDBLOCK ? fichier + " est déjà utilisé par un autre arbitre"
+                                          : fichier + " : " + strerror(n));
+        }
+        // The lock holds the file that was opened: if the one that held it before put a new
+        // file in its place (a rewrite renames), appending to the old one would lose the
+        // records; the new one is opened and locked instead.
+        struct stat chemin;
+        if (stat(fichier.c_str(), &chemin) == 0 && chemin.st_dev == ouvert.st_dev &&
+            chemin.st_ino == ouvert.st_ino)
+            break;
         fermerEcriture(e);
-        return echec(n == EWOULDBLOCK ? fichier + " est déjà utilisé par un autre arbitre"
-                                      : fichier + " : " + strerror(n));
+        if (std::chrono::steady_clock::now() >= limite)
+            return echec(fichier + " est déjà utilisé par un autre arbitre");
+    }
+    return {};
+}
+
+Erreur ouvrirEcriture(const std::string &fichier, Ecriture &e, int attenteMs) {
+    if (Erreur r = verrouiller(fichier, e, attenteMs)) return r;
+    if (Erreur r = verifierFin(e)) {
+        fermerEcriture(e);
+        return r;
     }
     return {};
 }

@@ -50,20 +50,30 @@ struct Registre {
 // Reads a record file. Every game is checked: its moves legal, played by the colour to move, its
 // score and result those of its final position or forfeit. An error names the file and the line;
 // a line of more than LIGNE_MAX bytes, a value nested too deep, or memory running out is an error,
-// never the end of the file. The one reader of record files.
+// never the end of the file. A line whose first byte after blanks is not '{' (NUL bytes left by a
+// crash, a fragment) is damage, refused with the way to repair it; so is a last line cut short.
+// Only a regular file is read, and a signal (Ctrl-C, SIGTERM) ends the reading ("lecture
+// interrompue"). The one reader of record files.
 Erreur lireRegistre(const std::string &fichier, Registre &registre);
 inline constexpr size_t LIGNE_MAX = 1 << 20;
 
 // The games of a record file, appended to parties (lireRegistre without the settings).
 Erreur lireParties(const std::string &fichier, std::vector<Partie> &parties);
 
-// A record file open for appending, under an exclusive lock for as long as it is open.
+// A record file open for appending, under an exclusive lock for as long as it is open. A referee
+// that finds the file locked waits for it, ATTENTE_VERROU_MS at most; when the one holding it put
+// a new file in its place meanwhile (a rewrite), the new one is opened. A file that does not end
+// with a whole line is refused (what is appended would be glued to its last line), with the way
+// to repair it; so is anything but a regular file.
 struct Ecriture {
     int fd = -1;
     std::string fichier;
 };
-// Opens (creating it) and locks; an error when another referee holds it.
-Erreur ouvrirEcriture(const std::string &fichier, Ecriture &e);
+// Opens (creating it) and locks; an error when another referee holds it longer than attenteMs.
+inline constexpr int ATTENTE_VERROU_MS = 5000;
+Erreur ouvrirEcriture(const std::string &fichier, Ecriture &e, int attenteMs = ATTENTE_VERROU_MS);
+// The same lock, for a rewrite that appends nothing: the end of the file is not checked.
+Erreur verrouiller(const std::string &fichier, Ecriture &e, int attenteMs = ATTENTE_VERROU_MS);
 // Appends one line whole, or nothing: a short or failed write is undone.
 Erreur ecrireLigne(Ecriture &e, const std::string &ligne);
 void fermerEcriture(Ecriture &e);

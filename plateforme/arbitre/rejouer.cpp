@@ -1,6 +1,7 @@
 #include "rejouer.h"
 
 #include "deroulement.h"
+#include "processus.h"
 #include "texte.h"
 
 #include <cstdio>
@@ -26,7 +27,7 @@ int rejouer(const std::string &fichier, int n, double pause, bool couleurs) {
     Deroulement d;
     if (const Erreur e = charger(fichier, n, d)) {
         fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
-        return 1;
+        return signalRecu() ? 128 + signalRecu() : 1;
     }
     printf("Rejeu de la partie %d de %s\n", d.numero, fichier.c_str());
     // The event and the date, where the record has them (older ones do not).

@@ -3,6 +3,7 @@
 #include "partie.h"
 #include "processus.h"
 #include "protocole.h"
+#include "texte.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -89,8 +90,8 @@ Origine origineDe(const sockaddr_storage &a) {
 
 int ecouter(const std::string &adresse, std::string &vraie, bool &auDela, Erreur &erreur) {
     std::string hote, port;
-    if (!decouperAdresse(adresse, hote, port)) {
-        erreur = echec("adresse invalide : " + adresse + " (attendu : ADRESSE:PORT)");
+    if (Erreur e = decouperAdresse(adresse, hote, port)) {
+        erreur = e;
         return -1;
     }
     addrinfo indices{}, *resultats = nullptr;
@@ -261,7 +262,7 @@ void accepter(int ecoute, int delaiMs, std::vector<Arrivant> &arrivants) {
 
 } // namespace
 
-bool decouperAdresse(const std::string &adresse, std::string &hote, std::string &port) {
+Erreur decouperAdresse(const std::string &adresse, std::string &hote, std::string &port) {
     const size_t deuxPoints = adresse.rfind(':');
     if (deuxPoints == std::string::npos) {
         hote = "127.0.0.1";
@@ -273,7 +274,14 @@ bool decouperAdresse(const std::string &adresse, std::string &hote, std::string 
             hote = hote.substr(1, hote.size() - 2);
         if (hote.empty()) hote = "127.0.0.1";
     }
-    return !port.empty();
+    // Digits only, checked here: the resolver would take 99999 modulo 65536, and a sign or a
+    // blank as part of the number.
+    if (port.empty() || port.size() > 5 ||
+        port.find_first_not_of("0123456789") != std::string::npos || std::stol(port) > 65535)
+        return echec("adresse invalide : « " + affichable(adresse) +
+                     " » : ADRESSE:PORT est attendu, où PORT est un nombre de 0 à 65535 (0 : un "
+                     "port libre), par exemple 127.0.0.1:8000");
+    return {};
 }
 
 Erreur jetonsDesPlaces(const std::string &donne, std::string jetons[3]) {

@@ -39,8 +39,8 @@ Erreur jetonsDesPlaces(const std::string &donne, std::string jetons[3]);
 // the address cannot be listened on; interrompu when a signal ended the wait.
 Erreur attendreJoueurs(const Attente &attente, int connexions[3], bool &interrompu);
 
-// Splits "PORT", "ADRESSE:PORT" or "[IPv6]:PORT" (loopback when no address is given); false
-// without a port.
-bool decouperAdresse(const std::string &adresse, std::string &hote, std::string &port);
+// Splits "PORT", "ADRESSE:PORT" or "[IPv6]:PORT" (loopback when no address is given); an error
+// without a port, or with one that is not a number from 0 (any free port) to 65535 in digits.
+Erreur decouperAdresse(const std::string &adresse, std::string &hote, std::string &port);
 
 } // namespace arbitre

@@ -32,6 +32,17 @@ int descripteurArbitre(const char *texte) {
     return int(n);
 }
 
+// Whether HOTE:PORT ends with a port in digits from 1 to 65535: the resolver would take 99999
+// modulo 65536.
+bool portValide(const char *adresse) {
+    const char *deuxPoints = std::strrchr(adresse, ':');
+    if (!deuxPoints) return false;
+    const size_t n = std::strlen(deuxPoints + 1);
+    if (n == 0 || n > 5 || std::strspn(deuxPoints + 1, "0123456789") != n) return false;
+    const long port = std::strtol(deuxPoints + 1, nullptr, 10);
+    return port >= 1 && port <= 65535;
+}
+
 // Connects to a referee listening at HOTE:PORT (a numeric IPv6 address goes in brackets).
 int connecter(const char *adresse) {
     const char *deuxPoints = std::strrchr(adresse, ':');
@@ -140,6 +151,9 @@ VASKOR_API int main(int argc, char **argv) {
             // user of the machine can list (ps), from then on.
             std::memset(jetonDonne, 'x', jeton.size());
         }
+        if (!portValide(adresse))
+            return echec("adresse invalide (attendu : HOTE:PORT, où PORT va de 1 à 65535)",
+                         adresse);
         const int n = connecter(adresse);
         if (n < 0) return echec("connexion impossible à l'arbitre", adresse);
         // A person at the keyboard sees no referee's terminal: the host shows the game. Only

@@ -340,7 +340,9 @@ TEST_F(Analyse, ErreursLaissentLeFichierIntact) {
              ", ligne 2 : enregistrement invalide : [json.exception.out_of_range.403] key "
              "'jaune' not found ; fichier inchangé\n"},
         {dossier, 1,
-         "arbitre : " + dossier + " n'est pas un fichier ordinaire ; fichier inchangé\n"},
+         "arbitre : " + dossier +
+             " n'est pas un fichier ordinaire (c'est un dossier) : un fichier ordinaire est "
+             "attendu ; fichier inchangé\n"},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.fichier);

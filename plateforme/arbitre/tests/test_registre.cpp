@@ -3,7 +3,11 @@
 // message; options that would lift a limit are refused.
 #include "arbitre_essai.h"
 
+#include "ouvertures.h"
+#include "processus.h"
+
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 namespace {
 
@@ -212,6 +216,182 @@ TEST_F(Registres, OptionsNonFiniesOuHorsLimitesRefusees) {
         EXPECT_EQ(e.out, "");
         EXPECT_EQ(e.err.rfind(c.err, 0), 0u) << e.err;
     }
+}
+
+TEST_F(Registres, LignesEndommageesRefuseesEtRepriseSansAjout) {
+    ASSERT_EQ(arbitre(tournoi()).statut, 0);
+    const std::string bon = lire(record());
+    const size_t apres = bon.find('\n') + 1;
+    const std::string partie = bon.substr(apres, bon.find('\n', apres) - apres);
+    const std::string x = std::to_string(bon.size()), f = record();
+    const std::string couper = "rien n'est lisible de l'octet " + x + " à la fin du fichier";
+    const std::string nuls = " (des octets nuls, comme en laisse un arrêt brutal de la machine)";
+    const std::string truncate =
+        " : coupez le fichier à cet octet avec « truncate -s " + x + " " + f + " », puis relancez";
+    const std::string tr = "un enregistrement ne contient jamais d'octet nul : retirez-les avec « "
+                           "tr -d '\\000' < " +
+                           f + " > " + f + ".repare », vérifiez " + f +
+                           ".repare, mettez-le à la place de " + f + ", puis relancez";
+    const std::string nul = "ligne endommagée : elle commence par un octet nul au lieu de « { » ; ";
+    struct Cas {
+        std::string contenu, reprise, lecture; // the resume's message, and the readers'
+    } cas[] = {
+        // What a crash of the machine leaves: NUL bytes at the end.
+        {bon + std::string(4096, '\0'),
+         "ligne 4 : la dernière ligne n'a pas de fin de ligne : rien n'est ajouté après elle ; " +
+             couper + nuls + truncate,
+         "ligne 4 : " + nul + couper + nuls + truncate},
+        // ... and a game appended after them by an older referee.
+        {bon + std::string(100, '\0') + partie + "\n", "ligne 4 : " + nul + tr,
+         "ligne 4 : " + nul + tr},
+        {std::string(1, '\0') + bon, "ligne 1 : " + nul + tr, "ligne 1 : " + nul + tr},
+        {bon + "  x\n" + partie + "\n",
+         "ligne 4 : ligne endommagée : elle commence par « x » au lieu de « { » ; corrigez ou "
+         "retirez cette ligne, puis relancez",
+         "ligne 4 : ligne endommagée : elle commence par « x » au lieu de « { » ; corrigez ou "
+         "retirez cette ligne, puis relancez"},
+        // A record cut short.
+        {bon + partie.substr(0, 100),
+         "ligne 4 : la dernière ligne n'a pas de fin de ligne : rien n'est ajouté après elle ; " +
+             couper + truncate,
+         "ligne 4 : enregistrement inachevé à la fin du fichier (JSON inachevé (la ligne "
+         "s'arrête au milieu)) ; " +
+             couper + truncate},
+    };
+    for (const Cas &c : cas) {
+        std::ofstream(record(), std::ios::binary) << c.contenu;
+        const Execution e = arbitre(tournoi());
+        EXPECT_EQ(e.statut, 1);
+        EXPECT_EQ(e.err, "arbitre : " + f + ", " + c.reprise + "\n");
+        EXPECT_EQ(lire(record()), c.contenu);
+        const Execution l = arbitre({"classement", record()});
+        EXPECT_EQ(l.statut, 1);
+        EXPECT_EQ(l.err, "arbitre : " + f + ", " + c.lecture + "\n");
+    }
+    // The repair said works: the file is cut where it was whole, and the resume finds its games.
+    std::ofstream(record(), std::ios::binary) << bon + std::string(4096, '\0');
+    ASSERT_EQ(std::system(("truncate -s " + x + " " + f).c_str()), 0);
+    const Execution e = arbitre(tournoi());
+    EXPECT_EQ(e.statut, 0) << e.err;
+    EXPECT_NE(e.out.find("2 parties, dont 2 déjà jouées"), std::string::npos) << e.out;
+    EXPECT_EQ(lire(record()), bon);
+}
+
+TEST_F(Registres, UnePartieAttendLeFichierEtSuitSaReecriture) {
+    const std::vector<std::string> jouer = {"--partie", record(), faute("premier"),
+                                            faute("premier")};
+    ASSERT_EQ(arbitre(jouer).statut, 0);
+    const std::string avant = lire(record());
+    // Another referee holds the file (as arbitre analyser does while it rewrites it) and puts a
+    // new file in its place: the game that ends meanwhile waits, then goes to the new file.
+    Ecriture verrou;
+    ASSERT_FALSE(ouvrirEcriture(record(), verrou));
+    const pid_t p = demarrer(jouer);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(waitpid(p, nullptr, WNOHANG), 0) << "the game did not wait for the file";
+    std::ofstream(record() + ".neuf") << avant;
+    ASSERT_EQ(rename((record() + ".neuf").c_str(), record().c_str()), 0);
+    fermerEcriture(verrou);
+    Execution e = attendre(p);
+    EXPECT_EQ(e.statut, 0) << e.err;
+    EXPECT_EQ(parties().size(), 2u);
+    EXPECT_EQ(lire(record()).rfind(avant, 0), 0u);
+
+    // Held for longer than the wait: a clear error, and the record is still given whole.
+    ASSERT_FALSE(ouvrirEcriture(record(), verrou));
+    e = arbitre(jouer);
+    fermerEcriture(verrou);
+    EXPECT_EQ(e.statut, 1);
+    const std::string tete = "arbitre : la partie n'a pas pu être enregistrée : " + record() +
+                             " est déjà utilisé par un autre arbitre\nLa voici, à ajouter à " +
+                             record() + " en une ligne :\n";
+    ASSERT_EQ(e.err.rfind(tete, 0), 0u) << e.err;
+    Partie donnee;
+    EXPECT_FALSE(depuisJson(e.err.substr(tete.size(), e.err.size() - tete.size() - 1), donnee));
+    EXPECT_EQ(parties().size(), 2u);
+}
+
+TEST_F(Registres, FichiersQuiNeSontPasDesFichiersRefusesAussitot) {
+    const std::string tube = dossier + "/tube";
+    ASSERT_EQ(mkfifo(tube.c_str(), 0644), 0);
+    const std::string premier = faute("premier");
+    struct Cas {
+        std::vector<std::string> args;
+        std::string fichier, quoi, avant;
+    } cas[] = {
+        {{"classement", "/dev/zero"}, "/dev/zero", "un périphérique", ""},
+        {{"classement", tube}, tube, "un tube", ""},
+        {{"rejouer", "/dev/zero"}, "/dev/zero", "un périphérique", ""},
+        {{"rejouer", dossier}, dossier, "un dossier", ""},
+        {{"tournoi", "--sortie", tube, "ia_glouton", "ia_discret"}, tube, "un tube", ""},
+        {{"tournoi", "--ouvertures", "/dev/zero", "ia_glouton", "ia_discret"},
+         "/dev/zero",
+         "un périphérique",
+         ""},
+        {{"--partie", "/dev/zero", premier, premier},
+         "/dev/zero",
+         "un périphérique",
+         "--partie : "},
+        {{"ouvertures", "2", "1", "--sortie", tube}, tube, "un tube", ""},
+    };
+    for (const Cas &c : cas) {
+        // Refused at once: a referee still reading after a few seconds gets SIGTERM, which
+        // must end it.
+        const pid_t p = demarrer(c.args);
+        int statut = 0;
+        pid_t fini = 0;
+        for (int i = 0; i < 300 && (fini = waitpid(p, &statut, WNOHANG)) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (fini != p) {
+            ADD_FAILURE() << c.args[0] << ": still running";
+            kill(p, SIGTERM);
+            waitpid(p, &statut, 0);
+        }
+        EXPECT_TRUE(WIFEXITED(statut) && (WEXITSTATUS(statut) == 1 || WEXITSTATUS(statut) == 2))
+            << c.args[0];
+        EXPECT_EQ(lire(dossier + "/err"), "arbitre : " + c.avant + c.fichier +
+                                              " n'est pas un fichier ordinaire (c'est " + c.quoi +
+                                              ") : un fichier ordinaire est attendu\n")
+            << c.args[0];
+    }
+}
+
+TEST_F(Registres, NumerosDePartieHorsLimitesRefuses) {
+    ASSERT_EQ(arbitre({"--partie", record(), faute("premier"), faute("premier")}).statut, 0);
+    for (const char *commande : {"rejouer", "analyser"})
+        for (const char *n : {"0", "00", "abc", "1e3", "99999999999999", "18446744073709551617"}) {
+            const Execution e = arbitre({commande, record(), n});
+            EXPECT_NE(e.statut, 0);
+            EXPECT_EQ(e.out, "");
+            EXPECT_EQ(e.err.rfind("N: le numéro de partie est un entier de 1 à 999999999, 1 pour "
+                                  "la première partie du fichier (sans numéro : la dernière)\n",
+                                  0),
+                      0u)
+                << commande << " " << n << ": " << e.err;
+        }
+    const Execution e = arbitre({"rejouer", record(), "2"});
+    EXPECT_EQ(e.statut, 1);
+    EXPECT_EQ(e.err, "arbitre : " + record() + " contient 1 partie(s), pas de partie 2\n");
+}
+
+// The readers stop on Ctrl-C or SIGTERM, whatever the file holds.
+TEST(Lecture, UnSignalArreteLaLecture) {
+    char modele[] = "/tmp/test_lecture.XXXXXX";
+    const int fd = mkstemp(modele);
+    ASSERT_GE(fd, 0);
+    const std::string f = modele;
+    const std::string blancs(1 << 20, '\n');
+    ASSERT_EQ(write(fd, blancs.data(), blancs.size()), ssize_t(blancs.size()));
+    close(fd);
+    descripteurInterruption();
+    raise(SIGTERM);
+    Registre r;
+    EXPECT_EQ(lireRegistre(f, r).raison, f + " : lecture interrompue");
+    Suite s;
+    EXPECT_EQ(lireSuite(f, s).raison, f + " : lecture interrompue");
+    reprendreInterruption();
+    EXPECT_FALSE(lireRegistre(f, r));
+    unlink(f.c_str());
 }
 
 } // namespace

@@ -439,4 +439,29 @@ TEST_F(Reseau, UnePersonneADistanceVoitLePlateauEtLeCoupAdverse) {
     EXPECT_EQ(ecran, attendu);
 }
 
+TEST_F(Reseau, PortsHorsLimitesRefuses) {
+    const std::string joueur = std::string(BIN) + "/ia_glouton";
+    for (const char *adresse :
+         {"127.0.0.1:99999", "127.0.0.1:65536", "127.0.0.1:-1", "127.0.0.1:+80", "127.0.0.1: 80",
+          "127.0.0.1:", "127.0.0.1:8o", "99999999999999999999"}) {
+        const std::string attendu = "arbitre : adresse invalide : « " + std::string(adresse) +
+                                    " » : ADRESSE:PORT est attendu, où PORT est un nombre de 0 "
+                                    "à 65535 (0 : un port libre), par exemple 127.0.0.1:8000\n";
+        Execution e = arbitre({"--ecouter", adresse, "--couleurs", "non", joueur, joueur});
+        EXPECT_EQ(e.statut, 1) << adresse;
+        EXPECT_EQ(e.err, attendu) << adresse;
+        e = arbitre({"partie", "--navigateur", adresse, "--personne", "jaune", joueur});
+        EXPECT_EQ(e.statut, 1) << adresse;
+        EXPECT_EQ(e.err, attendu) << adresse;
+    }
+    // A player is told the same by its host, rather than connecting to port 34463.
+    for (const char *adresse : {"127.0.0.1:99999", "127.0.0.1:0", "127.0.0.1:-1", "[::1]:65536"}) {
+        const pid_t p = lancerCommande(joueur + " --connecter '" + adresse + "'", "hote");
+        EXPECT_EQ(attendre(p).statut, 1) << adresse;
+        EXPECT_EQ(lire(dossier + "/hote.err"),
+                  "hôte : adresse invalide (attendu : HOTE:PORT, où PORT va de 1 à 65535) : " +
+                      std::string(adresse) + "\n");
+    }
+}
+
 } // namespace
