@@ -1,5 +1,6 @@
 #include "serveur.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -205,6 +206,9 @@ struct ServeurBorne::Etat {
 
 ServeurBorne::ServeurBorne(const BornesServeur &limites)
     : limites_(limites), etat_(std::make_unique<Etat>()) {
+    // What the responses announce of keeping a connection alive.
+    set_keep_alive_timeout(std::max(1, limites.delaiRequeteMs / 1000));
+    set_keep_alive_max_count(size_t(std::max(1, limites.requetesParConnexion)));
     etat_->arret = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     etat_->reveil = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }

@@ -347,8 +347,7 @@ TEST_F(PersonneDansLeNavigateur, LesConnexionsLentesNAffamentPasLaPage) {
     c.set_connection_timeout(10);
     c.set_read_timeout(10);
     const auto r = c.Get((base + "etat").c_str());
-    ASSERT_TRUE(r) << "the page did not answer";
-    EXPECT_EQ(r->status, 200);
+    EXPECT_TRUE(r && r->status == 200) << "the page did not answer";
 
     for (std::vector<int> *groupe : {&inactives, &lentes})
         for (int fd : *groupe) {
