@@ -62,18 +62,16 @@ void vider(int fd) {
     [[maybe_unused]] const ssize_t lu = read(fd, &n, sizeof n);
 }
 
-// The page's server: a person's tab or two, their requests and streams, and no more.
-BornesServeur limitesDesPages() {
-    BornesServeur l;
-    l.travailleurs = 8;
-    l.travailleursParAdresse = 4;
-    return l;
-}
+// The page's server: a person's tab or two, their requests and streams; the server's own bounds
+// fit that.
+constexpr BornesServeur BORNES_PAGES{};
 // Event streams hold a worker each: at most two per address (a page and one reloaded) and four in
-// all, so that two workers of an address, and four in all, are left for the requests. Past a
+// all, fewer than the workers of an address and in all, which are left to the requests. Past a
 // cap, the oldest stream ends; its page, if still open, comes back after RETOUR_FLUX_MS.
 constexpr int FLUX_PAR_ADRESSE = 2, FLUX = 4, RETOUR_FLUX_MS = 2000;
-static_assert(FLUX_PAR_ADRESSE < 4 && FLUX < 8, "streams leave workers to the requests");
+static_assert(FLUX_PAR_ADRESSE < BORNES_PAGES.travailleursParAdresse &&
+                  FLUX < BORNES_PAGES.travailleurs,
+              "streams leave workers to the requests");
 
 bool boucleLocale(const std::string &hote) {
     return hote == "localhost" || hote == "::1" || hote.rfind("127.", 0) == 0;
@@ -111,7 +109,7 @@ struct Salle {
     };
     std::list<Flux> flux;
 
-    ServeurBorne serveur{limitesDesPages()};
+    ServeurBorne serveur{BORNES_PAGES};
     std::string jeton, adresseUrl;
 
     Salle(uint8_t c, NarrateurTerminal &t) : couleur(c), terminal(t) {
@@ -197,7 +195,7 @@ struct Salle {
             std::lock_guard<std::mutex> g(verrou);
             // A move answers one position: played there or nowhere, never in a later one that
             // its sender has not seen.
-            const long long numero = (long long)coups.size();
+            const auto numero = static_cast<long long>(coups.size());
             if (!finDePartie.is_null()) return erreur(409, "La partie est finie.");
             if (vue != numero)
                 return erreur(409, "La position a changé : ce coup répond à la position " +
