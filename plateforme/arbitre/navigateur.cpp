@@ -5,6 +5,7 @@
 #include "page_commun.h"
 #include "plateau.h"
 #include "reseau.h"
+#include "serveur.h"
 
 #include <httplib.h>
 
@@ -14,13 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <list>
 #include <mutex>
 #include <poll.h>
 #include <random>
 #include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace arbitre {
@@ -61,6 +62,17 @@ void vider(int fd) {
     [[maybe_unused]] const ssize_t lu = read(fd, &n, sizeof n);
 }
 
+// The page's server: a person's tab or two, their requests and streams; the server's own bounds
+// fit that.
+constexpr BornesServeur BORNES_PAGES{};
+// Event streams hold a worker each: at most two per address (a page and one reloaded) and four in
+// all, fewer than the workers of an address and in all, which are left to the requests. Past a
+// cap, the oldest stream ends; its page, if still open, comes back after RETOUR_FLUX_MS.
+constexpr int FLUX_PAR_ADRESSE = 2, FLUX = 4, RETOUR_FLUX_MS = 2000;
+static_assert(FLUX_PAR_ADRESSE < BORNES_PAGES.travailleursParAdresse &&
+                  FLUX < BORNES_PAGES.travailleurs,
+              "streams leave workers to the requests");
+
 bool boucleLocale(const std::string &hote) {
     return hote == "localhost" || hote == "::1" || hote.rfind("127.", 0) == 0;
 }
@@ -90,8 +102,14 @@ struct Salle {
     int reveilSiege = -1;  // a choice was made, or the person left
     int reveilDepart = -1; // the page is done with the finished game
 
-    httplib::Server serveur;
-    std::thread ecoute;
+    // The event streams being served, oldest first; one marked fini ends at once.
+    struct Flux {
+        std::string adresse;
+        bool fini = false;
+    };
+    std::list<Flux> flux;
+
+    ServeurBorne serveur{BORNES_PAGES};
     std::string jeton, adresseUrl;
 
     Salle(uint8_t c, NarrateurTerminal &t) : couleur(c), terminal(t) {
@@ -110,8 +128,7 @@ struct Salle {
             fermee = true;
         }
         changement.notify_all();
-        serveur.stop();
-        if (ecoute.joinable()) ecoute.join();
+        serveur.arreter();
     }
 
     // Called with the lock held, after each change.
@@ -163,17 +180,30 @@ struct Salle {
             std::lock_guard<std::mutex> g(verrou);
             res.set_content(etat().dump(), "application/json; charset=utf-8");
         } else if (chemin == "evenements" && get) {
-            evenements(res);
+            evenements(req, res);
         } else if (chemin == "coup" && post) {
             const json corps = json::parse(req.body, nullptr, false);
-            if (!corps.is_object() || !corps.contains("origine") ||
-                !corps.contains("destination") || !corps["origine"].is_number_integer() ||
-                !corps["destination"].is_number_integer())
-                return erreur(400,
-                              "Coup illisible : attendu {\"origine\": 12, \"destination\": 13}.");
-            const long long origine = corps["origine"], destination = corps["destination"];
+            const auto entier = [&](const char *cle) {
+                return corps.is_object() && corps.contains(cle) && corps[cle].is_number_integer();
+            };
+            if (!entier("origine") || !entier("destination") || !entier("position"))
+                return erreur(400, "Coup illisible : attendu {\"origine\": 12, \"destination\": "
+                                   "13, \"position\": 4}, où position est le nombre de coups "
+                                   "déjà joués.");
+            const long long origine = corps["origine"], destination = corps["destination"],
+                            vue = corps["position"];
             std::lock_guard<std::mutex> g(verrou);
-            if (!aVous) return erreur(409, "Ce n'est pas à vous de jouer.");
+            // A move answers one position: played there or nowhere, never in a later one that
+            // its sender has not seen.
+            const auto numero = static_cast<long long>(coups.size());
+            if (!finDePartie.is_null()) return erreur(409, "La partie est finie.");
+            if (vue != numero)
+                return erreur(409, "La position a changé : ce coup répond à la position " +
+                                       std::to_string(vue) + ", la partie en est à la position " +
+                                       std::to_string(numero) + ". Coup refusé.");
+            if (!aVous)
+                return erreur(409, choix >= 0 ? "Un coup a déjà été joué dans cette position."
+                                              : "Ce n'est pas à vous de jouer.");
             for (int k = 0; k < liste.nombre; ++k)
                 if (liste.coups[k].origine == origine &&
                     liste.coups[k].destination == destination) {
@@ -211,23 +241,53 @@ struct Salle {
     }
 
     // Server-sent events: the whole game at once, then again at every change; a comment every
-    // fifteen seconds keeps the connection open and finds a page that is gone.
-    void evenements(httplib::Response &res) {
+    // fifteen seconds keeps the connection open and finds a page that is gone. A stream past
+    // the caps ends the oldest one.
+    void evenements(const httplib::Request &req, httplib::Response &res) {
+        std::list<Flux>::iterator moi;
+        {
+            std::lock_guard<std::mutex> g(verrou);
+            int deLAdresse = 0, actifs = 0;
+            for (const Flux &f : flux)
+                if (!f.fini) {
+                    ++actifs;
+                    deLAdresse += f.adresse == req.remote_addr;
+                }
+            for (Flux &f : flux)
+                if (!f.fini && (deLAdresse >= FLUX_PAR_ADRESSE ? f.adresse == req.remote_addr
+                                                               : actifs >= FLUX)) {
+                    f.fini = true;
+                    break;
+                }
+            moi = flux.insert(flux.end(), Flux{req.remote_addr});
+        }
+        changement.notify_all();
         res.set_chunked_content_provider(
             "text/event-stream",
-            [this, vu = uint64_t(-1)](size_t, httplib::DataSink &sink) mutable {
+            [this, moi, vu = uint64_t(-1)](size_t, httplib::DataSink &sink) mutable {
                 std::unique_lock<std::mutex> v(verrou);
                 changement.wait_for(v, std::chrono::seconds(15),
-                                    [&] { return fermee || version != vu; });
+                                    [&] { return fermee || moi->fini || version != vu; });
                 if (fermee) return false;
+                if (moi->fini) {
+                    v.unlock();
+                    sink.done();
+                    return true;
+                }
                 if (version == vu) {
                     v.unlock();
                     return sink.write(": \n\n", 4);
                 }
+                const std::string texte =
+                    (vu == uint64_t(-1) ? "retry: " + std::to_string(RETOUR_FLUX_MS) + "\n" : "") +
+                    "data: " + etat().dump() + "\n\n";
                 vu = version;
-                const std::string texte = "data: " + etat().dump() + "\n\n";
                 v.unlock();
                 return sink.write(texte.data(), texte.size());
+            },
+            [this, moi](bool) {
+                std::lock_guard<std::mutex> g(verrou);
+                flux.erase(moi);
             });
     }
 };
@@ -253,6 +313,17 @@ Erreur PartieNavigateur::ouvrir(const std::string &adresse) {
     if (hote.empty() || port.empty() || *fin || numero < 0 || numero > 65535)
         return echec("adresse invalide : " + adresse + " (attendu : ADRESSE:PORT)");
     s.jeton = jetonAuHasard();
+    // No token, no further than a refusal: the hall checks the request line before any worker,
+    // route or body; the routes check the decoded path again.
+    s.serveur.filtrer(
+        [&s](std::string_view cible) {
+            if (cible.empty() || cible[0] != '/') return false;
+            const size_t fin = cible.find_first_of("/?", 1);
+            const std::string_view segment =
+                cible.substr(1, fin == std::string_view::npos ? fin : fin - 1);
+            return egauxEnTempsConstant(std::string(segment), s.jeton);
+        },
+        "Accès refusé.\n");
     s.serveur.set_payload_max_length(4096);
     s.serveur.set_pre_routing_handler([&s](const httplib::Request &req, httplib::Response &res) {
         res.set_header("Cache-Control", "no-store");
@@ -279,9 +350,9 @@ Erreur PartieNavigateur::ouvrir(const std::string &adresse) {
     };
     s.serveur.Get(".*", sousLeJeton);
     s.serveur.Post(".*", sousLeJeton);
-    const int vrai = numero == 0 ? s.serveur.bind_to_any_port(hote) : int(numero);
-    if (vrai <= 0 || (numero != 0 && !s.serveur.bind_to_port(hote, vrai)))
-        return echec("impossible d'écouter sur " + hote + ":" + port);
+    Erreur pasDEcoute;
+    const int vrai = s.serveur.ecouter(hote, int(numero), pasDEcoute);
+    if (vrai <= 0) return pasDEcoute;
     const std::string enUrl = hote.find(':') != std::string::npos ? "[" + hote + "]" : hote;
     s.adresseUrl = "http://" + enUrl + ":" + std::to_string(vrai) + "/" + s.jeton + "/";
     if (!boucleLocale(hote))
@@ -289,15 +360,7 @@ Erreur PartieNavigateur::ouvrir(const std::string &adresse) {
                 "arbitre : attention : la page est servie sur %s, hors de cette seule machine ; "
                 "seul le jeton de son adresse protège la partie\n",
                 hote.c_str());
-    s.ecoute = std::thread([&s] {
-        // Signals are the game's business: the server's threads (started from this one) leave
-        // them to the others.
-        sigset_t signaux;
-        sigemptyset(&signaux);
-        for (int n : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signaux, n);
-        pthread_sigmask(SIG_BLOCK, &signaux, nullptr);
-        s.serveur.listen_after_bind();
-    });
+    s.serveur.demarrer(); // signals stay the game's business, not the server's threads'
     return {};
 }
 
@@ -361,6 +424,7 @@ void PartieNavigateur::refus(const Partie &p, const RefusNote &r) {
 void PartieNavigateur::coup(const Partie &p, int numero, const CoupJoue &c, const Position &apres) {
     salle_->terminal.coup(p, numero, c, apres);
     std::lock_guard<std::mutex> g(salle_->verrou);
+    salle_->choix = -1; // a later post names a later position
     salle_->coups.push_back({{"joueur", c.couleur},
                              {"origine", c.coup.origine},
                              {"destination", c.coup.destination},

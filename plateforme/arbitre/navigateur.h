@@ -1,16 +1,29 @@
 // A person plays in a browser: the referee serves one page and its game, on loopback unless told
-// otherwise, with cpp-httplib. Every address holds a random token (http://127.0.0.1:PORT/TOKEN/);
-// a request without it gets 403 and nothing else is served. Under the token:
+// otherwise, with the bounded server of serveur.h. Every address holds a random token
+// (http://127.0.0.1:PORT/TOKEN/); a request without it gets 403 from the server's hall, before any
+// worker, route or body, and nothing else is served. Under the token:
 //
 //   GET  /TOKEN/             the page (self-contained: no outside script, style or font)
-//   GET  /TOKEN/etat         the game as JSON: players, position, moves, the person's legal moves
-//                            when it is the person's turn, and the end
+//   GET  /TOKEN/etat         the game as JSON: players, position, moves (coups), the person's legal
+//                            moves when it is the person's turn, and the end
 //   GET  /TOKEN/evenements   the same, as server-sent events, at every change
-//   POST /TOKEN/coup         {"origine": 12, "destination": 13}: 200, 400 (not a legal move) or
-//                            409 (not the person's turn), with {"erreur": "..."} in French
+//   POST /TOKEN/coup         {"origine": 12, "destination": 13, "position": 4}, position being the
+//                            number of moves played in the position the move answers (the length of
+//                            coups): 200; 400 (unreadable, or not a legal move); 409 when the
+//                            position has changed since, a move was already played in it, it is not
+//                            the person's turn or the game is over. A move is played in the
+//                            position it names or not at all: of two posts for one position, the
+//                            first is played and the second refused. Errors are {"erreur": "..."}
+//                            in French.
 //   POST /TOKEN/abandon      the person leaves the game (a forfeit)
 //   GET  /TOKEN/rejeu        once the game is over: its replay page
 //   POST /TOKEN/quitter      once the game is over: the referee stops serving and ends
+//
+// Against a hostile visitor: idle and slow connections wait in the hall without a thread and are
+// cut after a few seconds; one address keeps a bounded number of connections and workers (see
+// serveur.h). Event streams are at most two per address and four in all, fewer than the workers,
+// so that /etat and /coup always find one; past a cap the oldest stream ends, and its page, if
+// still open, reconnects after two seconds.
 //
 // To the game this is a person's seat (personne.h) whose interlocutor is the page, and a narrator
 // that keeps the page's picture of the game, besides the terminal's lines.

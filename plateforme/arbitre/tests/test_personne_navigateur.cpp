@@ -4,7 +4,9 @@
 #include "page_commun.h"
 #include "plateau.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <poll.h>
 
 namespace {
 
@@ -47,10 +49,52 @@ class PersonneDansLeNavigateur : public Arbitre {
         return r ? json::parse(r->body) : json();
     }
 
-    httplib::Result jouer(httplib::Client &c, int origine, int destination) {
-        return c.Post((base + "coup").c_str(),
-                      json{{"origine", origine}, {"destination", destination}}.dump(),
-                      "application/json");
+    // A move as the page posts it: in answer to the position after that many moves.
+    httplib::Result jouer(httplib::Client &c, int origine, int destination, size_t position) {
+        return c.Post(
+            (base + "coup").c_str(),
+            json{{"origine", origine}, {"destination", destination}, {"position", position}}.dump(),
+            "application/json");
+    }
+
+    // The game once it is the person's turn again (bounded wait).
+    json aVous(httplib::Client &c) {
+        json e;
+        for (int i = 0; i < 3000 && !(e = etat(c))["aVous"].get<bool>(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(e["aVous"].get<bool>());
+        return e;
+    }
+
+    // A raw connection to the page from source (another loopback address is another visitor).
+    int connecter(const char *source) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        inet_pton(AF_INET, source, &a.sin_addr);
+        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a), 0) << strerror(errno);
+        inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+        a.sin_port = htons(uint16_t(port));
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a), 0) << strerror(errno);
+        return fd;
+    }
+    static void envoyer(int fd, const std::string &texte) {
+        EXPECT_EQ(send(fd, texte.data(), texte.size(), MSG_NOSIGNAL), ssize_t(texte.size()));
+    }
+    // Appends what fd sends within ms; whether the server closed it.
+    static bool recevoir(int fd, std::string &recu, int ms) {
+        const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   fin - std::chrono::steady_clock::now())
+                                   .count();
+            pollfd f{fd, POLLIN, 0};
+            if (reste <= 0 || poll(&f, 1, int(reste)) <= 0) return false;
+            char morceau[4096];
+            const ssize_t n = recv(fd, morceau, sizeof morceau, 0);
+            if (n <= 0) return true;
+            recu.append(morceau, size_t(n));
+        }
     }
 };
 
@@ -116,22 +160,28 @@ TEST_F(PersonneDansLeNavigateur, UnePartieEntiereParHttp) {
             permis.push_back({l.coups[k].origine, l.coups[k].destination});
         EXPECT_EQ(e["permis"], permis); // the board read from the page is the library's
         if (!essaiIllegal) {
-            const auto r = jouer(c, 0, 47);
+            const auto r = jouer(c, 0, 47, e["coups"].size());
             ASSERT_TRUE(r);
             EXPECT_EQ(r->status, 400);
             EXPECT_EQ(r->body, R"({"erreur":"0 -> 47 n'est pas un coup permis."})");
-            const auto illisible = c.Post((base + "coup").c_str(), "0 1", "application/json");
-            EXPECT_EQ(illisible->status, 400);
+            // Unreadable, or without the position it answers.
+            for (const char *corps : {"0 1", R"({"origine": 0, "destination": 1})",
+                                      R"({"origine": 0, "destination": 1, "position": "0"})"}) {
+                const auto illisible = c.Post((base + "coup").c_str(), corps, "application/json");
+                EXPECT_EQ(illisible->status, 400) << corps;
+            }
             essaiIllegal = true;
         }
         const Coup coup = l.coups[l.nombre - 1];
-        const auto r = jouer(c, coup.origine, coup.destination);
+        const auto r = jouer(c, coup.origine, coup.destination, e["coups"].size());
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, 200) << r->body;
         joues.push_back(coup);
     }
     ASSERT_FALSE(e["fin"].is_null());
-    EXPECT_EQ(jouer(c, 0, 1)->status, 409);
+    const auto apresLaFin = jouer(c, 0, 1, e["coups"].size());
+    EXPECT_EQ(apresLaFin->status, 409);
+    EXPECT_EQ(apresLaFin->body, R"({"erreur":"La partie est finie."})");
 
     // The replay, then the page says it is done and the referee ends.
     const auto rejeu = c.Get((base + "rejeu").c_str());
@@ -219,6 +269,141 @@ TEST_F(PersonneDansLeNavigateur, CtrlCPendantLaPartie) {
     EXPECT_EQ(x.statut, 128 + SIGINT);
     EXPECT_NE(x.out.find("\nPartie interrompue.\n"), std::string::npos);
     EXPECT_TRUE(parties().empty());
+}
+
+// A move answers one position: a second post for it, or one naming a position gone by, is
+// refused and never played later; the game goes on with the moves accepted, and only those.
+TEST_F(PersonneDansLeNavigateur, UnCoupParPosition) {
+    const pid_t pid = demarrerPartie("rouge");
+    ASSERT_FALSE(base.empty());
+    httplib::Client c("127.0.0.1", port);
+    c.set_read_timeout(20);
+    std::vector<Coup> acceptes;
+    for (int tour = 0; tour < 4; ++tour) {
+        const json e = aVous(c);
+        const size_t n = e["coups"].size();
+        const json &permis = e["permis"];
+        ASSERT_GE(permis.size(), 2u);
+        if (tour > 0) {
+            const auto vieux = jouer(c, permis[0][0], permis[0][1], n - 2);
+            EXPECT_EQ(vieux->status, 409);
+            EXPECT_EQ(vieux->body, json({{"erreur", "La position a changé : ce coup répond à la "
+                                                    "position " +
+                                                        std::to_string(n - 2) +
+                                                        ", la partie en est à la position " +
+                                                        std::to_string(n) + ". Coup refusé."}})
+                                       .dump());
+        }
+        const auto premier = jouer(c, permis[0][0], permis[0][1], n);
+        ASSERT_EQ(premier->status, 200) << premier->body;
+        acceptes.push_back({permis[0][0].get<uint8_t>(), permis[0][1].get<uint8_t>()});
+        // At once, as a double click would: refused, whether the move is still on its way or
+        // the opponent already answered.
+        const auto second = jouer(c, permis[1][0], permis[1][1], n);
+        EXPECT_EQ(second->status, 409) << second->body;
+    }
+    aVous(c);
+    EXPECT_EQ(c.Post((base + "abandon").c_str(), "", "application/json")->status, 200);
+    for (int i = 0; i < 3000 && etat(c)["fin"].is_null(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(c.Post((base + "quitter").c_str(), "", "application/json")->status, 200);
+    const Execution x = attendre(pid);
+    ASSERT_EQ(x.statut, 0) << x.err;
+    const Partie p = parties().at(0);
+    ASSERT_EQ(p.coups.size(), 2 * acceptes.size() + 1);
+    for (size_t k = 0; k < acceptes.size(); ++k) {
+        EXPECT_EQ(p.coups[2 * k + 1].coup.origine, acceptes[k].origine) << k;
+        EXPECT_EQ(p.coups[2 * k + 1].coup.destination, acceptes[k].destination) << k;
+    }
+}
+
+// Visitors without the token take no worker: a hundred idle connections from one address (past
+// its cap, the oldest are closed at once) and sixty sending a request a byte at a time from
+// another. The page answers meanwhile, and every one of them is cut within seconds.
+TEST_F(PersonneDansLeNavigateur, LesConnexionsLentesNAffamentPasLaPage) {
+    const pid_t pid = demarrerPartie("jaune");
+    ASSERT_FALSE(base.empty());
+    std::vector<int> inactives, lentes;
+    for (int i = 0; i < 100; ++i) inactives.push_back(connecter("127.0.0.2"));
+    for (int i = 0; i < 60; ++i) lentes.push_back(connecter("127.0.0.3"));
+    std::atomic<bool> goutte{true};
+    std::thread goutteur([&] {
+        const std::string jamaisFinie = "GET /" + std::string(200, 'a'); // no head's end
+        for (size_t k = 0; k < jamaisFinie.size() && goutte; ++k) {
+            for (int fd : lentes) send(fd, &jamaisFinie[k], 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    int fermees = 0;
+    for (int fd : inactives) {
+        pollfd f{fd, POLLIN, 0};
+        char octet;
+        fermees += poll(&f, 1, 0) == 1 && recv(fd, &octet, 1, MSG_DONTWAIT) == 0;
+    }
+    EXPECT_GE(fermees, 50);
+
+    httplib::Client c("127.0.0.1", port);
+    c.set_connection_timeout(10);
+    c.set_read_timeout(10);
+    const auto r = c.Get((base + "etat").c_str());
+    EXPECT_TRUE(r && r->status == 200) << "the page did not answer";
+
+    for (std::vector<int> *groupe : {&inactives, &lentes})
+        for (int fd : *groupe) {
+            std::string recu;
+            EXPECT_TRUE(recevoir(fd, recu, 15000)) << "a connection was kept";
+            close(fd);
+        }
+    goutte = false;
+    goutteur.join();
+    kill(pid, SIGINT);
+    EXPECT_EQ(attendre(pid).statut, 128 + SIGINT);
+}
+
+// Event streams with the token hold a worker each, so they are capped, two per address and four
+// in all: past a cap the oldest ends (its page would come back), and /etat still answers.
+TEST_F(PersonneDansLeNavigateur, LesFluxDEvenementsNAffamentPasLaPage) {
+    const pid_t pid = demarrerPartie("jaune");
+    ASSERT_FALSE(base.empty());
+    const std::string demande = "GET " + base + "evenements HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    // Ten from the page's address end all but the last two; then two from a second address,
+    // and a third address's stream ends the oldest of the four left, the ninth.
+    std::vector<std::string> sources(10, "127.0.0.1");
+    for (const char *s : {"127.0.0.2", "127.0.0.2", "127.0.0.3"}) sources.push_back(s);
+    const size_t dernierFini = 8;
+    struct Flux {
+        int fd;
+        std::string recu;
+    };
+    std::vector<Flux> flux;
+    for (const std::string &source : sources) {
+        flux.push_back({connecter(source.c_str()), ""});
+        envoyer(flux.back().fd, demande);
+        for (int i = 0; i < 100 && flux.back().recu.find("data: ") == std::string::npos; ++i)
+            recevoir(flux.back().fd, flux.back().recu, 100);
+        ASSERT_NE(flux.back().recu.find("data: "), std::string::npos)
+            << "stream " << flux.size() << " got no event";
+    }
+    const auto fini = [](const std::string &recu) {
+        return recu.find("\r\n0\r\n\r\n") != std::string::npos;
+    };
+    for (size_t k = 0; k < flux.size(); ++k) {
+        for (int i = 0; i < 50 && k <= dernierFini && !fini(flux[k].recu); ++i)
+            recevoir(flux[k].fd, flux[k].recu, 100);
+        if (k > dernierFini) recevoir(flux[k].fd, flux[k].recu, 100);
+        EXPECT_EQ(fini(flux[k].recu), k <= dernierFini) << "stream " << k;
+    }
+
+    httplib::Client c("127.0.0.1", port);
+    c.set_connection_timeout(10);
+    c.set_read_timeout(10);
+    const auto r = c.Get((base + "etat").c_str());
+    ASSERT_TRUE(r) << "the page did not answer";
+    EXPECT_EQ(r->status, 200);
+    for (const Flux &f : flux) close(f.fd);
+    kill(pid, SIGINT);
+    EXPECT_EQ(attendre(pid).statut, 128 + SIGINT);
 }
 
 } // namespace
