@@ -4,6 +4,7 @@
 #include <cstring>
 #include <elf.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,7 +88,10 @@ bool lireDynamique(const std::string &chemin, Dynamique &d) {
         for (const char *mot : {"${ORIGIN}", "$ORIGIN"})
             for (size_t o; (o = dossier.find(mot)) != std::string::npos;)
                 dossier.replace(o, strlen(mot), origine);
-        if (!dossier.empty() && dossier[0] == '/') d.chemins.push_back(dossier);
+        // Written as the sandbox binds it: without "." or "..", nor a last '/'.
+        std::string normal = std::filesystem::path(dossier).lexically_normal().string();
+        while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+        if (!normal.empty() && normal[0] == '/') d.chemins.push_back(normal);
     }
     return true;
 }

@@ -41,6 +41,12 @@ Erreur filtreSeccomp(int &fd) {
     for (const char *nom : REFUSES) {
         const int numero = seccomp_syscall_resolve_name(nom);
         if (numero == __NR_SCMP_ERROR) continue; // not on this architecture
+#if defined(__SANITIZE_ADDRESS__)
+        // In a sanitizer build, the leak checker stops the threads of the process it checks
+        // through ptrace: a player checks itself. Other processes stay out of reach, as the
+        // kernel refuses to trace another user's or a sandbox's first process.
+        if (strcmp(nom, "ptrace") == 0) continue;
+#endif
         r = r ?: seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EPERM), numero, 0);
     }
     // New namespaces through clone, and clone3 whose flags a filter cannot read (the C library

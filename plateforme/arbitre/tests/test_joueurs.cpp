@@ -3,6 +3,7 @@
 // environment, clock and memory, and carried by a tournament's settings so that a resume with a
 // changed configuration is refused.
 #include "arbitre_essai.h"
+#include "groupe.h"
 #include "joueur.h"
 #include "siege.h"
 
@@ -219,28 +220,36 @@ TEST_P(Lancement, ArgumentsDossierEnvironnementEtMemoire) {
     if (!GetParam().bac) args.insert(args.begin() + 1, "--sans-bac-a-sable");
     Execution e = arbitre(args);
     EXPECT_EQ(e.statut, 0) << e.err;
-    std::string memoire = " ; mémoire 200 Mio";
+    // In a sandbox, a memory controller bounds the whole sandbox and no address space is
+    // limited; without one, the address space is what the sandbox's tmpfs leave of the memory
+    // (a quarter for /tmp, at most its 64 MiB of files, and an eighth for /dev/shm).
+    const auto memoireVue = [&](int mio) {
+        if (GetParam().bac && groupesDisponibles()) return std::string(" ; mémoire illimitée");
+        const int espace = GetParam().bac ? mio - std::min(64, mio / 4) - mio / 8 : mio;
+        return " ; mémoire " + std::to_string(espace) + " Mio";
+    };
+    std::string memoire = memoireVue(200);
 #if defined(__SANITIZE_ADDRESS__)
     memoire = "";
 #endif
     EXPECT_EQ(e.err, "témoin : arguments [--budget] [0.5] [b c] [--jeton] [] ; dossier " + ici +
                          " ; VASKOR_TEMOIN la sienne, é" + memoire + "\n");
-    // Given in words, with no folder: the sandbox's own /tmp, or the referee's folder; the
-    // referee's environment; the common memory limit. A first argument that the host would take
-    // for its own is passed on all the same.
+    // Given in words, with no folder: the sandbox's own /tmp, or the referee's folder; none of
+    // the referee's variables in a sandbox, all of them without; the common memory limit. A first
+    // argument that the host would take for its own is passed on all the same.
     args = {"partie", "--memoire", "300", "t2=" + temoin() + " --jeton x", faute("premier")};
     if (!GetParam().bac) args.insert(args.begin() + 1, "--sans-bac-a-sable");
     e = arbitre(args);
     EXPECT_EQ(e.statut, 0) << e.err;
     char cwd[4096];
     ASSERT_TRUE(getcwd(cwd, sizeof cwd));
-    memoire = " ; mémoire 300 Mio";
+    memoire = memoireVue(300);
 #if defined(__SANITIZE_ADDRESS__)
     memoire = "";
 #endif
     EXPECT_EQ(e.err, "témoin : arguments [--jeton] [x] ; dossier " +
-                         std::string(GetParam().bac ? "/tmp" : cwd) +
-                         " ; VASKOR_TEMOIN celle de l'arbitre" + memoire + "\n");
+                         std::string(GetParam().bac ? "/tmp" : cwd) + " ; VASKOR_TEMOIN " +
+                         (GetParam().bac ? "(absente)" : "celle de l'arbitre") + memoire + "\n");
     unsetenv("VASKOR_TEMOIN");
     const std::vector<Partie> ps = parties();
     ASSERT_EQ(ps.size(), 1u);
@@ -362,7 +371,8 @@ TEST_F(Joueurs, RepriseAvecUneAutreConfigurationRefusee) {
          "environnement « V=2 » ici, «  » dans le fichier"},
         {R"(, "arguments": ["a"], "cadence": "5+1", "memoire": 99)",
          "cadence 5+1 ici, aucune dans le fichier, memoire 99 ici, commune dans le fichier"},
-        {R"(, "arguments": ["a"], "dossier": "/")", "dossier « / » ici, «  » dans le fichier"},
+        {R"(, "arguments": ["a"], "dossier": "/tmp")",
+         "dossier « /tmp » ici, «  » dans le fichier"},
         {R"(, "arguments": ["a", "b"])", "arguments « a b » ici, « a » dans le fichier"},
     };
     for (const auto &c : cas) {

@@ -153,8 +153,11 @@ TEST_F(Tournoi, ErreursDeLigneDeCommande) {
     std::ofstream(record()) << "pas un enregistrement\n";
     e = arbitre({"tournoi", "--sortie", record(), "ia_glouton", "ia_discret"});
     EXPECT_EQ(e.statut, 1);
-    EXPECT_EQ(e.err.rfind("arbitre : " + record() + ", ligne 1 : enregistrement invalide : ", 0),
-              0u);
+    EXPECT_EQ(e.err, "arbitre : " + record() +
+                         ", ligne 1 : ligne endommagée : elle commence par « p » au lieu de « { » "
+                         "; rien n'est lisible de l'octet 0 à la fin du fichier : coupez le "
+                         "fichier à cet octet avec « truncate -s 0 " +
+                         record() + " », puis relancez\n");
     EXPECT_EQ(lire(record()), "pas un enregistrement\n"); // a damaged file is left as it was
 }
 

@@ -268,8 +268,15 @@ TEST_F(Fichiers, FautesDeFichier) {
         {{bon, version},
          "arbitre : " + version + ", ligne 3 : enregistrement invalide : " + "version inconnue\n"},
         {{coupe, bon},
-         "arbitre : " + coupe + ", ligne 2 : enregistrement invalide : " + erreurCoupe + "\n"},
-        {{dossier}, "arbitre : " + dossier + " : Is a directory\n"},
+         "arbitre : " + coupe + ", ligne 2 : enregistrement inachevé à la fin du fichier (" +
+             erreurCoupe + ") ; rien n'est lisible de l'octet " +
+             std::to_string(lignes[3].size() + 1) +
+             " à la fin du fichier : coupez le fichier à cet octet avec « truncate -s " +
+             std::to_string(lignes[3].size() + 1) + " " + coupe + " », puis relancez\n"},
+        {{dossier},
+         "arbitre : " + dossier +
+             " n'est pas un fichier ordinaire (c'est un dossier) : un fichier ordinaire est "
+             "attendu\n"},
     };
     for (const Cas &c : cas)
         for (const SortiesCsv &csv : {SortiesCsv{}, SortiesCsv{"-", "-"}}) {
