@@ -202,10 +202,11 @@ struct Configuration {
     std::vector<Temps> temps = {}; // one per round
 };
 
-// A ratio of two configurations' times, taken within each round.
+// A ratio of two configurations' times, measured one right after the other in each round.
 struct Rapport {
     const char *nom;
     size_t numerateur, denominateur;
+    std::vector<Temps> valeurs = {}; // one per round
 };
 
 // The median of one time of a configuration over the rounds.
@@ -215,10 +216,9 @@ Mediane medianeDe(const Configuration &c, double Temps::*quoi) {
     return mediane(v);
 }
 
-Mediane medianeDe(const std::vector<Configuration> &cs, const Rapport &r, double Temps::*quoi) {
+Mediane medianeDe(const Rapport &r, double Temps::*quoi) {
     std::vector<double> v;
-    for (size_t k = 0; k < cs[r.numerateur].temps.size(); ++k)
-        v.push_back(cs[r.numerateur].temps[k].*quoi / cs[r.denominateur].temps[k].*quoi);
+    for (const Temps &t : r.valeurs) v.push_back(t.*quoi);
     return mediane(v);
 }
 
@@ -279,13 +279,14 @@ int main(int argc, char **argv) {
         {"referee, --jobs 2", false, [&] { return parPartie(tournoi(ia, ouvertures, 2, true)); }},
         {"referee, --jobs 1, no sandbox", false,
          [&] { return parPartie(tournoi(ia, ouvertures, 1, false)); }},
+        // A quarter of the openings: each game costs the start of both players.
         {"referee, --jobs 1, players started each game", false,
-         [&] { return parPartie(tournoi(ia, ouvertures, 1, true, true)); }},
+         [&] { return parPartie(tournoi(ia, std::max(1, ouvertures / 4), 1, true, true)); }},
         {"socketpair round trip (floor)", true, [] { return allerRetour(20000); }},
         {"referee", true, [&] { return parCoup(true); }},
         {"referee, no sandbox", true, [&] { return parCoup(false); }},
     };
-    const Rapport rapports[] = {
+    Rapport rapports[] = {
         {"referee, --jobs 1 / floor", 1, 0},
         {"referee, --jobs 2 / floor", 2, 0},
         {"referee, no sandbox / floor", 3, 0},
@@ -296,18 +297,33 @@ int main(int argc, char **argv) {
         {"sandbox / no sandbox, per move", 6, 7},
     };
 
-    // Each round turns the order by one, so that no configuration always follows the same one.
-    const size_t n = configurations.size();
+    // Each ratio's two times are measured one right after the other, so that both meet the same
+    // load; in every other round the other one first, so that neither always follows the other.
+    // Each round turns the order of the ratios by one.
+    const size_t n = std::size(rapports);
     for (int tour = 0; tour < tours; ++tour) {
         for (size_t k = 0; k < n; ++k) {
-            Configuration &c = configurations[(k + size_t(tour)) % n];
-            c.temps.push_back(c.mesurer());
+            Rapport &r = rapports[(k + size_t(tour)) % n];
+            Configuration &a = configurations[r.numerateur], &b = configurations[r.denominateur];
+            Temps ta, tb;
+            if (tour % 2) {
+                ta = a.mesurer();
+                tb = b.mesurer();
+            } else {
+                tb = b.mesurer();
+                ta = a.mesurer();
+            }
+            a.temps.push_back(ta);
+            b.temps.push_back(tb);
+            r.valeurs.push_back({ta.mur / tb.mur, ta.processeur / tb.processeur});
         }
         fprintf(stderr, "\rround %d/%d", tour + 1, tours);
     }
     fprintf(stderr, "\n");
 
-    printf("Medians over %d rounds, each with its spread (half the interquartile range)\n", tours);
+    printf("Medians over %d rounds, each with its spread (half the interquartile range); a "
+           "configuration measured once for each ratio it is in\n",
+           tours);
     printf("%-48s %21s %21s\n", "", "elapsed", "processor");
     printf("%d games of ia_glouton against ia_discret, both colours of %d openings\n",
            2 * ouvertures, ouvertures);
@@ -325,9 +341,8 @@ int main(int argc, char **argv) {
     for (const Configuration &c : configurations)
         if (c.parCoup)
             ligne(c.nom, 1e6, "us", medianeDe(c, &Temps::mur), medianeDe(c, &Temps::processeur));
-    printf("ratios of times, each taken within a round\n");
+    printf("ratios of times, the two measured one after the other in each round\n");
     for (const Rapport &r : rapports)
-        ligne(r.nom, 1, "x", medianeDe(configurations, r, &Temps::mur),
-              medianeDe(configurations, r, &Temps::processeur));
+        ligne(r.nom, 1, "x", medianeDe(r, &Temps::mur), medianeDe(r, &Temps::processeur));
     return 0;
 }
