@@ -28,6 +28,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <sched.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -176,6 +177,21 @@ Temps allerRetour(int fois) {
     return (echanges(1000 + fois) - court) / fois;
 }
 
+// Runs mesurer with this program, and every process it starts meanwhile, on the processor it is
+// on: a move through the referee is a chain of wake-ups between processes, whose cost depends
+// on whether they sit on one processor or two, and on which the other people's work sits;
+// on one processor that cost, and so the time per move and its floor, hold still.
+template <class F> Temps surUnProcesseur(F mesurer) {
+    cpu_set_t avant, un;
+    sched_getaffinity(0, sizeof avant, &avant);
+    CPU_ZERO(&un);
+    CPU_SET(sched_getcpu(), &un);
+    sched_setaffinity(0, sizeof un, &un);
+    const Temps t = mesurer();
+    sched_setaffinity(0, sizeof avant, &avant);
+    return t;
+}
+
 // A median and its spread over the rounds.
 struct Mediane {
     double valeur = 0, ecart = 0; // ecart: half the interquartile range, as a share of valeur
@@ -282,9 +298,11 @@ int main(int argc, char **argv) {
         // A quarter of the openings: each game costs the start of both players.
         {"referee, --jobs 1, players started each game", false,
          [&] { return parPartie(tournoi(ia, std::max(1, ouvertures / 4), 1, true, true)); }},
-        {"socketpair round trip (floor)", true, [] { return allerRetour(20000); }},
-        {"referee", true, [&] { return parCoup(true); }},
-        {"referee, no sandbox", true, [&] { return parCoup(false); }},
+        {"socketpair round trip (floor)", true,
+         [] { return surUnProcesseur([] { return allerRetour(20000); }); }},
+        {"referee", true, [&] { return surUnProcesseur([&] { return parCoup(true); }); }},
+        {"referee, no sandbox", true,
+         [&] { return surUnProcesseur([&] { return parCoup(false); }); }},
     };
     Rapport rapports[] = {
         {"referee, --jobs 1 / floor", 1, 0},
@@ -335,8 +353,8 @@ int main(int argc, char **argv) {
     for (const Configuration &c : configurations)
         if (!c.parCoup)
             ligne(c.nom, 1e3, "ms", medianeDe(c, &Temps::mur), medianeDe(c, &Temps::processeur));
-    printf("moves between two players that play their first move at once, --jobs 1 (both colours "
-           "of %d openings, less those of one)\n",
+    printf("moves between two players that play their first move at once, --jobs 1, all on one "
+           "processor (both colours of %d openings, less those of one)\n",
            4 * ouvertures);
     for (const Configuration &c : configurations)
         if (c.parCoup)
