@@ -178,9 +178,9 @@ Temps allerRetour(int fois) {
 }
 
 // Runs mesurer with this program, and every process it starts meanwhile, on the processor it is
-// on: a move through the referee is a chain of wake-ups between processes, whose cost depends
-// on whether they sit on one processor or two, and on which the other people's work sits;
-// on one processor that cost, and so the time per move and its floor, hold still.
+// on: a game through the referee, one at a time, is a chain of wake-ups between processes, whose
+// cost depends on whether they sit on one processor or two, and on which the other people's work
+// sits; on one processor that cost, and so the time per move or per game, holds still.
 template <class F> Temps surUnProcesseur(F mesurer) {
     cpu_set_t avant, un;
     sched_getaffinity(0, sizeof avant, &avant);
@@ -281,7 +281,14 @@ int main(int argc, char **argv) {
     };
     const std::string ia = "ia_glouton ia_discret";
     const std::string premiers = std::string(PREMIERS) + "/premier_a " + PREMIERS + "/premier_b";
-    const auto parPartie = [](const Mesure &m) { return m.temps / double(m.parties); };
+    // A game's time without what a tournament costs once (the referee's start, and the players'
+    // when they are kept): the difference between a tournament and one of a single opening,
+    // per game more.
+    const auto parPartie = [&](int n, int jobs, bool bacASable, bool journaux = false) {
+        const Mesure petit = tournoi(ia, 1, jobs, bacASable, journaux);
+        const Mesure grand = tournoi(ia, n, jobs, bacASable, journaux);
+        return (grand.temps - petit.temps) / double(std::max(1L, grand.parties - petit.parties));
+    };
     // A move's time without what a tournament costs once (the referee's start, the players'):
     // the difference between a long tournament and one of a single opening, per move more.
     const auto parCoup = [&](bool bacASable) {
@@ -291,13 +298,23 @@ int main(int argc, char **argv) {
     };
     std::vector<Configuration> configurations = {
         {"in one process (floor)", false, plancher},
-        {"referee, --jobs 1", false, [&] { return parPartie(tournoi(ia, ouvertures, 1, true)); }},
-        {"referee, --jobs 2", false, [&] { return parPartie(tournoi(ia, ouvertures, 2, true)); }},
+        {"referee, --jobs 1", false,
+         [&] { return surUnProcesseur([&] { return parPartie(ouvertures, 1, true); }); }},
+        // Two workers start their own players, as many as the games they happen to draw: a
+        // shorter tournament does not start as many, and the whole one counts.
+        {"referee, --jobs 2, whole tournament", false,
+         [&] {
+             const Mesure m = tournoi(ia, ouvertures, 2, true);
+             return m.temps / double(m.parties);
+         }},
         {"referee, --jobs 1, no sandbox", false,
-         [&] { return parPartie(tournoi(ia, ouvertures, 1, false)); }},
+         [&] { return surUnProcesseur([&] { return parPartie(ouvertures, 1, false); }); }},
         // A quarter of the openings: each game costs the start of both players.
         {"referee, --jobs 1, players started each game", false,
-         [&] { return parPartie(tournoi(ia, std::max(1, ouvertures / 4), 1, true, true)); }},
+         [&] {
+             return surUnProcesseur(
+                 [&] { return parPartie(std::max(2, ouvertures / 4), 1, true, true); });
+         }},
         {"socketpair round trip (floor)", true,
          [] { return surUnProcesseur([] { return allerRetour(20000); }); }},
         {"referee", true, [&] { return surUnProcesseur([&] { return parCoup(true); }); }},
@@ -306,7 +323,7 @@ int main(int argc, char **argv) {
     };
     Rapport rapports[] = {
         {"referee, --jobs 1 / floor", 1, 0},
-        {"referee, --jobs 2 / floor", 2, 0},
+        {"referee, --jobs 2, whole tournament / floor", 2, 0},
         {"referee, no sandbox / floor", 3, 0},
         {"sandbox / no sandbox", 1, 3},
         {"players started each game / kept", 4, 1},
@@ -343,8 +360,9 @@ int main(int argc, char **argv) {
            "configuration measured once for each ratio it is in\n",
            tours);
     printf("%-48s %21s %21s\n", "", "elapsed", "processor");
-    printf("%d games of ia_glouton against ia_discret, both colours of %d openings\n",
-           2 * ouvertures, ouvertures);
+    printf("a game of ia_glouton against ia_discret (both colours of %d openings, less those of "
+           "one), --jobs 1 on one processor\n",
+           ouvertures);
     const auto ligne = [](const char *nom, double echelle, const char *unite, Mediane mur,
                           Mediane processeur) {
         printf("  %-46s %9.2f %-5s ±%4.1f%% %9.2f %-5s ±%4.1f%%\n", nom, echelle * mur.valeur,
