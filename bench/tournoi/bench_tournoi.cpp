@@ -299,7 +299,7 @@ int main(int argc, char **argv) {
     std::vector<Configuration> configurations = {
         {"in one process (floor)", false, plancher},
         {"referee, --jobs 1", false,
-         [&] { return surUnProcesseur([&] { return parPartie(ouvertures, 1, true); }); }},
+         [&] { return surUnProcesseur([&] { return parPartie(4 * ouvertures, 1, true); }); }},
         // Two workers start their own players, as many as the games they happen to draw: a
         // shorter tournament does not start as many, and the whole one counts.
         {"referee, --jobs 2, whole tournament", false,
@@ -308,7 +308,7 @@ int main(int argc, char **argv) {
              return m.temps / double(m.parties);
          }},
         {"referee, --jobs 1, no sandbox", false,
-         [&] { return surUnProcesseur([&] { return parPartie(ouvertures, 1, false); }); }},
+         [&] { return surUnProcesseur([&] { return parPartie(4 * ouvertures, 1, false); }); }},
         // A quarter of the openings: each game costs the start of both players.
         {"referee, --jobs 1, players started each game", false,
          [&] {
@@ -361,8 +361,8 @@ int main(int argc, char **argv) {
            tours);
     printf("%-48s %21s %21s\n", "", "elapsed", "processor");
     printf("a game of ia_glouton against ia_discret (both colours of %d openings, less those of "
-           "one), --jobs 1 on one processor\n",
-           ouvertures);
+           "one; with --jobs 2, of %d openings), --jobs 1 on one processor\n",
+           4 * ouvertures, ouvertures);
     const auto ligne = [](const char *nom, double echelle, const char *unite, Mediane mur,
                           Mediane processeur) {
         printf("  %-46s %9.2f %-5s ±%4.1f%% %9.2f %-5s ±%4.1f%%\n", nom, echelle * mur.valeur,
