@@ -77,13 +77,27 @@ Envoye lireEnvois(const std::vector<uint8_t> &octets, uint8_t couleur, const Par
             const ListeCoups legaux = getCoupsLegaux(p);
             VERIFIER(legaux.nombre > 0 && std::memcmp(&l, &legaux, sizeof l) == 0,
                      "%s : la liste envoyée n'est pas celle des coups légaux", nomCouleur(couleur));
+            // Its attempt and clock lie within the ranges the hosts check.
+            protocole::Trame trame{t.type, t.taille, {}};
+            std::memcpy(trame.donnees, t.donnees, t.taille);
+            Tour tour;
+            const char *faute = nullptr;
+            VERIFIER(lireTour(trame, tour, &faute), "%s : TOUR hors des bornes : %s",
+                     nomCouleur(couleur), faute);
             ++e.tours;
             break;
         }
-        case REFUS:
+        case REFUS: {
             VERIFIER(t.taille == TAILLE_REFUS, "REFUS de %u octets", t.taille);
+            protocole::Trame trame{t.type, t.taille, {}};
+            std::memcpy(trame.donnees, t.donnees, t.taille);
+            Refuse refus;
+            const char *faute = nullptr;
+            VERIFIER(lireRefus(trame, refus, &faute), "%s : REFUS hors des bornes : %s",
+                     nomCouleur(couleur), faute);
             ++e.refus;
             break;
+        }
         case FIN: {
             VERIFIER(t.taille == TAILLE_FIN, "FIN de %u octets", t.taille);
             const Fin attendu{uint8_t(partie.resultat),

@@ -58,18 +58,32 @@ Attendu lireAttendu(const uint8_t *octets, size_t taille) {
             std::memcpy(&p, t.donnees, sizeof p);
             std::memcpy(&l, t.donnees + sizeof p, sizeof l);
             if (!flux::positionSaine(p) || !flux::listeSaine(l)) return a;
-            int32_t pendule[3]; // time left, increment, limit: -1 or more, 0 or more, -1 or more
+            // The attempt, 1 to 16; the clock: each field 0 to a million seconds, the limit no
+            // more than the time left; or no clock (-1), no increment, and any limit or none.
+            const uint8_t essai = t.donnees[sizeof p + sizeof l];
+            if (essai < 1 || essai > 16) return a;
+            int32_t pendule[3]; // time left, increment, limit
             std::memcpy(pendule, t.donnees + sizeof p + sizeof l + 1, sizeof pendule);
-            if (pendule[0] < -1 || pendule[1] < 0 || pendule[2] < -1) return a;
+            const auto borne = [](int32_t ms) { return ms >= 0 && ms <= 1'000'000'000; };
+            if (pendule[0] == -1 ? pendule[1] != 0 || (pendule[2] != -1 && !borne(pendule[2]))
+                                 : !borne(pendule[0]) || !borne(pendule[1]) || !borne(pendule[2]) ||
+                                       pendule[2] > pendule[0])
+                return a;
             const ListeCoups legaux = getCoupsLegaux(p);
             if (std::memcmp(&legaux, &l, sizeof l) != 0) return a; // not the position's legal list
             a.tours.push_back(size_t(t.donnees - octets));
             fini = false;
             break;
         }
-        case REFUS:
+        case REFUS: {
+            // A known reason (1 or 2), attempts allowed 1 to 16, the attempt 1 to those.
             if (t.taille != TAILLE_REFUS) return a;
+            const uint8_t raison = t.donnees[0], essai = t.donnees[5], permis = t.donnees[6];
+            if (raison < 1 || raison > 2 || permis < 1 || permis > 16 || essai < 1 ||
+                essai > permis)
+                return a;
             break;
+        }
         case FIN:
             if (t.taille != TAILLE_FIN) return a;
             fini = true;

@@ -198,6 +198,16 @@ def hote():
     ecrire("hote", "fin_fausse", bienvenue() + tour(p) + trame(FIN, b"\x01"))
     ecrire("hote", "vide", b"")
     ecrire("hote", "sans_fin", bienvenue() + tour(p) + refus(1, -1, 2, 3))
+    ecrire("hote", "bornes", bienvenue() + tour(p, essai=16, horloge=pendule(10**9, 10**9, 10**9)) +
+           refus(1, -1, 16, 16) + tour(q, horloge=pendule(-1, 0, 10**9)) + fin())
+    ecrire("hote", "pendule_hors_bornes", bienvenue() + tour(p, horloge=pendule(2**31 - 1, 0, -1)) +
+           fin())
+    ecrire("hote", "pendule_sans_base", bienvenue() + tour(p, horloge=pendule(-1, 500, -1)) + fin())
+    ecrire("hote", "limite_apres_pendule", bienvenue() +
+           tour(p, horloge=pendule(60000, 0, 60001)) + fin())
+    ecrire("hote", "essai_hors_bornes", bienvenue() + tour(p, essai=0) + fin())
+    ecrire("hote", "refus_hors_bornes", bienvenue() + tour(p) + refus(2, 99, 255, 0) + fin())
+    ecrire("hote", "fin_avant_bienvenue", fin(2, 1))
 
 
 def arbitre():

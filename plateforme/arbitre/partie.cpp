@@ -93,20 +93,24 @@ struct Arbitrage {
     // the clock, whichever is shorter.
     int delaiMs(uint8_t couleur) const {
         const double t = options.temps[couleur];
-        int ms = t > 0 ? int(std::ceil(t * 1000)) : -1;
+        int ms = t > 0 ? int(std::min(std::ceil(t * 1000), double(protocole::PENDULE_MAX_MS))) : -1;
         if (options.cadence[couleur].active())
             ms = ms < 0 ? resteMs(couleur) : std::min(ms, resteMs(couleur));
         return ms;
     }
 
+    // Within the protocol's range: a clock that increments lifted past it is told, and waited
+    // for, as its largest value.
     int resteMs(uint8_t couleur) const {
-        return int(std::max(0.0, std::ceil(reste[couleur] * 1000)));
+        return int(
+            std::clamp(std::ceil(reste[couleur] * 1000), 0.0, double(protocole::PENDULE_MAX_MS)));
     }
 
     protocole::TempsDuTour pendule(uint8_t couleur) const {
         const Cadence &c = options.cadence[couleur];
         if (!c.active()) return {-1, 0, delaiMs(couleur)};
-        return {resteMs(couleur), int32_t(std::lround(c.increment * 1000)), delaiMs(couleur)};
+        const double increment = std::min(c.increment * 1000, double(protocole::PENDULE_MAX_MS));
+        return {resteMs(couleur), int32_t(std::lround(increment)), delaiMs(couleur)};
     }
 
     // A clock that has run out loses, even when the answer came within the rounding of its
@@ -267,7 +271,9 @@ struct Arbitrage {
         }
     }
 
-    // Tells both players how the game ended; one that cannot be told is not waited for.
+    // Tells both players how the game ended; one that cannot be told is not waited for. A seat
+    // the game ended before greeting is told nothing: its host waits for its welcome, and a FIN
+    // there is no frame it can expect.
     void annoncerFin() {
         const protocole::Fin fin{uint8_t(partie.resultat),
                                  uint8_t(partie.interrompue               ? protocole::INTERROMPUE
@@ -277,7 +283,7 @@ struct Arbitrage {
         uint8_t d[protocole::TAILLE_FIN];
         const uint32_t n = protocole::coderFin(fin, d);
         for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
-            if (sieges[c]->enJeu() &&
+            if (sieges[c]->enJeu() && sieges[c]->accueilli &&
                 envoyer(*sieges[c], protocole::FIN, d, n, 1000, interruption) != Echange::OK)
                 arreter(*sieges[c], 0);
     }

@@ -18,6 +18,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <poll.h>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -36,10 +37,19 @@ std::string nomDeFichier(std::string s) {
     return s;
 }
 
+// Whether a kept player's program ended, or closed its connection, since its last game. Such a
+// seat is started again before its next game: that game is its own, and a forfeit for a process
+// that was already gone would charge it for the one it left.
+bool finiDepuis(const Siege &s) {
+    pollfd fds[2] = {{s.pidfd, POLLIN, 0}, {s.fd, POLLRDHUP, 0}};
+    if (poll(fds, 2, 0) <= 0) return false;
+    return (fds[0].revents & POLLIN) || (fds[1].revents & (POLLHUP | POLLRDHUP | POLLERR));
+}
+
 // A worker's games. Without logs, each player's program is kept from game to game (a player
 // keeps nothing between turns, so one process serves any number of games) and started again
-// only after it misbehaved; with logs, each game starts its players afresh, their output in the
-// game's own log.
+// only after it misbehaved, or ended between games; with logs, each game starts its players
+// afresh, their output in the game's own log.
 struct Parties : Ouvrage {
     const OptionsTournoi &o;
     const Calendrier &calendrier;
@@ -85,6 +95,7 @@ struct Parties : Ouvrage {
         for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
             Siege &s = journal >= 0 ? propres[c] : gardes[r.noms[c] + '\n' + nomCouleur(c)];
             sieges[c] = &s;
+            if (s.enJeu() && finiDepuis(s)) arreter(s, 0);
             if (s.enJeu()) continue;
             Lancement l = lancementDe(*joueurs[c], o.bacASable, o.limites);
             l.destination = journal;
@@ -102,7 +113,10 @@ struct Parties : Ouvrage {
         for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
             if (!sieges[c]) continue;
             Siege &s = *sieges[c];
-            const bool garder = journal < 0 && sainApres(p, c, s) &&
+            // A seat the game ended before greeting (its opponent never greeted the referee)
+            // was told nothing and is charged nothing; its host waits for the welcome on a
+            // timer of its own, so it is started afresh for its next game rather than kept.
+            const bool garder = journal < 0 && s.accueilli && sainApres(p, c, s) &&
                                 s.tempsUtilise < o.limites.processeurSecondes / 2.0;
             if (!garder) arreter(s, p.forfait.couleur == c || p.interrompue ? 0 : 2000);
         }

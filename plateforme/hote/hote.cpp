@@ -141,7 +141,7 @@ VASKOR_API int main(int argc, char **argv) {
     if (fd && !adresse && !jetonDonne) {
         const int n = descripteurArbitre(fd);
         if (n < 0) return echec("descripteur de l'arbitre invalide", fd);
-        return hote::servir(n, nomDuProgramme(programme), "");
+        return hote::servir(n, nomDuProgramme(programme), "", nullptr, true);
     }
     if (adresse && !fd) {
         std::string jeton;

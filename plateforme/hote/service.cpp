@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -37,6 +39,26 @@ void direRefus(const protocole::Refuse &r, const ListeCoups &liste) {
     fflush(stderr);
 }
 
+// What a faulty turn held, said after its fault: the fields out of range, else the frame's type.
+std::string detailDuTour(const char *faute, const protocole::Tour &t) {
+    char texte[96];
+    if (std::string_view(faute) == "pendule invalide")
+        snprintf(texte, sizeof texte, "reste %d ms, incrément %d ms, par coup %d ms",
+                 t.pendule.resteMs, t.pendule.incrementMs, t.pendule.parCoupMs);
+    else if (std::string_view(faute) == "numéro d'essai invalide")
+        snprintf(texte, sizeof texte, "essai %d", t.essai);
+    else
+        return "TOUR";
+    return texte;
+}
+
+std::string detailDuRefus(const char *faute, const protocole::Refuse &r) {
+    if (std::string_view(faute) != "refus invalide") return "REFUS";
+    char texte[96];
+    snprintf(texte, sizeof texte, "motif %d, essai %d sur %d", r.raison, r.essai, r.essaisPermis);
+    return texte;
+}
+
 // One turn: the player chooses, its output is flushed so that it keeps its place before the
 // referee's next lines, and the choice goes back.
 bool jouerTour(int fd, const protocole::Tour &tour, hote::Vue *vue) {
@@ -61,18 +83,23 @@ int echec(const char *message, const char *detail) {
     return 1;
 }
 
-int servir(int fd, const char *nom, const char *jeton, const Vue *montrer) {
+int servir(int fd, const char *nom, const char *jeton, const Vue *montrer, bool local) {
     using namespace protocole;
     Vue vue = montrer ? *montrer : Vue{};
     if (!envoyerBonjour(fd, nom, jeton)) return echec("l'arbitre ne répond pas", nullptr);
     Trame trame;
     const char *faute = nullptr;
     Lecture l = lireTrame(fd, trame, DELAI_ACCUEIL_MS);
+    // A game that ended before this player was greeted (its opponent never greeted the referee)
+    // is not this player's: the referee closes without a word, and a FIN there says the same.
+    constexpr const char *SANS_ACCUEIL = "la partie a pris fin avant l'accueil du joueur";
     if (l == Lecture::FERMEE)
-        return echec(
-            "l'arbitre a refusé la connexion (nom ou jeton inattendu, ou place déjà prise)",
-            nullptr);
+        return echec(local ? SANS_ACCUEIL
+                           : "l'arbitre a refusé la connexion (nom ou jeton inattendu, ou place "
+                             "déjà prise)",
+                     nullptr);
     if (l != Lecture::OK) return echec("pas d'accueil de l'arbitre", decrire(l));
+    if (trame.type == FIN) return echec(SANS_ACCUEIL, nullptr);
     if (!attendre(trame, BIENVENUE, TAILLE_BIENVENUE, &faute))
         return echec(faute, nomType(trame.type));
     uint16_t version;
@@ -87,11 +114,9 @@ int servir(int fd, const char *nom, const char *jeton, const Vue *montrer) {
         if (l != Lecture::OK) return echec("connexion à l'arbitre perdue", decrire(l));
         switch (trame.type) {
         case TOUR: {
-            if (!attendre(trame, TOUR, TAILLE_TOUR, &faute)) return echec(faute, "TOUR");
-            const Tour tour = lireTour(trame);
-            if (!positionValide(tour.position)) return echec("position invalide reçue", nullptr);
-            if (!listeValide(tour.liste)) return echec("liste de coups invalide reçue", nullptr);
-            if (!penduleValide(tour.pendule)) return echec("pendule invalide reçue", nullptr);
+            Tour tour;
+            if (!lireTour(trame, tour, &faute))
+                return echec(faute, detailDuTour(faute, tour).c_str());
             // Players rely on the list being the position's legal moves in the library's order
             // (ia_arbre answers with an index into the list it builds itself).
             const ListeCoups legaux = getCoupsLegaux(tour.position);
@@ -107,10 +132,13 @@ int servir(int fd, const char *nom, const char *jeton, const Vue *montrer) {
                 return echec("l'arbitre ne répond pas", nullptr);
             break;
         }
-        case REFUS:
-            if (!attendre(trame, REFUS, TAILLE_REFUS, &faute)) return echec(faute, "REFUS");
-            direRefus(lireRefus(trame), derniereListe);
+        case REFUS: {
+            Refuse refus;
+            if (!lireRefus(trame, refus, &faute))
+                return echec(faute, detailDuRefus(faute, refus).c_str());
+            direRefus(refus, derniereListe);
             break;
+        }
         case FIN:
             if (!attendre(trame, FIN, TAILLE_FIN, &faute)) return echec(faute, "FIN");
             if (montrer) montrerFin(vue, lireFin(trame));

@@ -8,8 +8,11 @@ namespace hote {
 
 // Serves the referee on fd, greeting it as nom with jeton, until the referee closes after a game's
 // end (0) or anything goes wrong (1, after a message on standard error). With montrer, the board,
-// the opponent's moves and the result are shown on standard output as well (see vue.h).
-int servir(int fd, const char *nom, const char *jeton, const Vue *montrer = nullptr);
+// the opponent's moves and the result are shown on standard output as well (see vue.h). local: the
+// referee started this program (--arbitre-fd), so that a connection closed before the greeting
+// means the game ended without it, not a refused seat.
+int servir(int fd, const char *nom, const char *jeton, const Vue *montrer = nullptr,
+           bool local = false);
 
 // Writes "hôte : message[ : detail]" on standard error and answers 1, the failing exit status.
 int echec(const char *message, const char *detail);

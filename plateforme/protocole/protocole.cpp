@@ -165,7 +165,15 @@ bool listeValide(const ListeCoups &l) {
 }
 
 bool penduleValide(const TempsDuTour &p) {
-    return p.resteMs >= -1 && p.incrementMs >= 0 && p.parCoupMs >= -1;
+    const auto borne = [](int32_t ms) { return ms >= 0 && ms <= PENDULE_MAX_MS; };
+    if (p.resteMs == -1) return p.incrementMs == 0 && (p.parCoupMs == -1 || borne(p.parCoupMs));
+    return borne(p.resteMs) && borne(p.incrementMs) && borne(p.parCoupMs) &&
+           p.parCoupMs <= p.resteMs;
+}
+
+bool refusValide(const Refuse &r) {
+    return (r.raison == AUCUN_COUP || r.raison == INDICE_HORS_LISTE) && r.essaisPermis >= 1 &&
+           r.essaisPermis <= ESSAIS_MAX && r.essai >= 1 && r.essai <= r.essaisPermis;
 }
 
 bool envoyerBonjour(int fd, const char *nom, const char *jeton) {
@@ -286,6 +294,29 @@ Tour lireTour(const Trame &t) {
     extraire(p, r.pendule.incrementMs);
     extraire(p, r.pendule.parCoupMs);
     return r;
+}
+
+bool lireTour(const Trame &t, Tour &tour, const char **erreur) {
+    *erreur = nullptr;
+    if (!attendre(t, TOUR, TAILLE_TOUR, erreur)) return false;
+    tour = lireTour(t);
+    if (!positionValide(tour.position))
+        *erreur = "position invalide";
+    else if (!listeValide(tour.liste))
+        *erreur = "liste de coups invalide";
+    else if (tour.essai < 1 || tour.essai > ESSAIS_MAX)
+        *erreur = "numéro d'essai invalide";
+    else if (!penduleValide(tour.pendule))
+        *erreur = "pendule invalide";
+    return *erreur == nullptr;
+}
+
+bool lireRefus(const Trame &t, Refuse &refus, const char **erreur) {
+    *erreur = nullptr;
+    if (!attendre(t, REFUS, TAILLE_REFUS, erreur)) return false;
+    refus = lireRefus(t);
+    if (!refusValide(refus)) *erreur = "refus invalide";
+    return *erreur == nullptr;
 }
 
 Reponse lireReponse(const Trame &t) {

@@ -5,16 +5,27 @@
 //   host -> referee   BONJOUR    "VSKR", version (u16), name and token (each a u8 length, then
 //                                up to 64 bytes; the token is empty in a local game)
 //   referee -> host   BIENVENUE  version (u16), the player's colour (u8)
-//   referee -> host   TOUR       Position (97 bytes), ListeCoups (772 bytes), attempt (u8, from 1),
-//                                the mover's clock: time left, increment, limit for this move
-//                                (each an i32 in milliseconds; -1 for time left and limit when
-//                                the game has none)
+//   referee -> host   TOUR       Position (97 bytes), ListeCoups (772 bytes), attempt (u8, 1 to
+//                                ESSAIS_MAX), the mover's clock: time left, increment, limit for
+//                                this move (each an i32 in milliseconds, see below)
 //   host -> referee   COUP       recorded (u8, 0 or 1), index (i32)
-//   referee -> host   REFUS      reason (u8), index (i32), attempt (u8), attempts allowed (u8)
+//   referee -> host   REFUS      reason (u8: 1 no move recorded, 2 index outside the list), the
+//                                index answered (i32, as given; -1 when none), attempt (u8, 1 to
+//                                attempts allowed), attempts allowed (u8, 1 to ESSAIS_MAX)
 //   referee -> host   FIN        result (u8: 0 draw, 1 yellow, 2 red), reason (u8), Score (4 bytes)
 //
+// The clock's fields lie within 0 to PENDULE_MAX_MS, a million seconds, the most a --cadence
+// gives as its base or its increment. In a game with a clock, time left is 0 or more and the
+// limit is 0 to the time left (an answer never has more than the clock); without one, time left
+// is -1, the increment 0 and the limit -1 (none) or 0 or more. A clock that increments lift past
+// PENDULE_MAX_MS is sent as PENDULE_MAX_MS, and no move is waited for longer.
+//
+// The referee greets a seat (BIENVENUE) before it sends it anything else. A game that ends before
+// a seat was greeted (the other player never greeted the referee) sends that seat nothing: no FIN.
 // After FIN the referee either starts another game with TOUR (a tournament keeps its players
 // running from game to game) or closes the connection, and the host then ends.
+// A frame of the right type and size whose fields lie outside these ranges is a fault, as a wrong
+// size is: the host says so and leaves, before the player sees anything of it.
 #pragma once
 
 #include "vaskor.h"
@@ -27,6 +38,8 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "records travel in litt
 namespace protocole {
 
 inline constexpr uint16_t VERSION = 2; // 2: TOUR carries the clock
+inline constexpr int32_t PENDULE_MAX_MS = 1'000'000'000;
+inline constexpr uint8_t ESSAIS_MAX = 16; // the referee asks 3
 inline constexpr char MAGIE[4] = {'V', 'S', 'K', 'R'};
 
 enum Type : uint8_t { BONJOUR = 1, BIENVENUE = 2, TOUR = 3, COUP = 4, REFUS = 5, FIN = 6 };
@@ -99,7 +112,7 @@ struct Tour {
     uint8_t essai;
     TempsDuTour pendule;
 };
-// A clock: time left and limit -1 or more, increment 0 or more.
+// A clock within the ranges above, with or without a game clock.
 bool penduleValide(const TempsDuTour &pendule);
 struct Reponse {
     uint8_t choisi;
@@ -114,6 +127,9 @@ struct Fin {
     uint8_t resultat, raison;
     Score score;
 };
+// A refusal within the ranges above: a known reason, attempt 1 to attempts allowed, attempts
+// allowed 1 to ESSAIS_MAX.
+bool refusValide(const Refuse &refus);
 
 // Payload encoders, for a sender that writes frames itself: each fills d (at least the payload's
 // size) and returns the payload's size.
@@ -133,5 +149,11 @@ Tour lireTour(const Trame &t);
 Reponse lireReponse(const Trame &t);
 Refuse lireRefus(const Trame &t);
 Fin lireFin(const Trame &t);
+
+// The host's readers: check the frame's type and size and every field of the record (position,
+// list, attempt and clock; reason and attempts), and on a fault return false and name it in
+// erreur. The list is not compared with the position's legal moves here: that needs the rules.
+bool lireTour(const Trame &t, Tour &tour, const char **erreur);
+bool lireRefus(const Trame &t, Refuse &refus, const char **erreur);
 
 } // namespace protocole

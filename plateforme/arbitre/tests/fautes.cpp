@@ -5,13 +5,25 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 int tours = 0;
-}
 
-extern "C" void choisirCoup(Position, ListeCoups liste) {
+// Whether the game ends before this player's next turn: on this move, or on any answer to it.
+[[maybe_unused]] bool derniereTour(const Position &position, const Coup &coup) {
+    const Position apres = jouerCoup(position, coup.origine, coup.destination);
+    const ListeCoups reponses = getCoupsLegaux(apres);
+    for (int32_t k = 0; k < reponses.nombre; ++k) {
+        const Coup &r = reponses.coups[k];
+        if (getCoupsLegaux(jouerCoup(apres, r.origine, r.destination)).nombre > 0) return false;
+    }
+    return true;
+}
+} // namespace
+
+extern "C" void choisirCoup([[maybe_unused]] Position position, ListeCoups liste) {
     ++tours;
     (void)liste;
 #if FAUTE == 1 // premier: the first move of the list
@@ -51,5 +63,14 @@ extern "C" void choisirCoup(Position, ListeCoups liste) {
     fflush(stdout);
     if (tours == 3) usleep(useconds_t(p.resteMs + 300) * 1000);
     ecrireIndexCoup(0);
+#elif FAUTE == 11 // fin_de_partie: the first move; ends between games, once its game's end arrives
+    ecrireIndexCoup(0);
+    if (derniereTour(position, liste.coups[0])) {
+        // The next frame is the game's end: the process leaves as soon as it arrives, whether or
+        // not the host has read it yet.
+        signal(SIGIO, [](int) { _exit(0); });
+        fcntl(3, F_SETOWN, getpid());
+        fcntl(3, F_SETFL, fcntl(3, F_GETFL) | O_ASYNC);
+    }
 #endif
 }

@@ -189,6 +189,56 @@ TEST_F(Tournoi, DitCombienDeJoueursIlTrouveEtLesquelsManquent) {
                                  " (construisez-les : make test, ou cmake --build build)\n");
 }
 
+// A player that ends at its greeting, or between its games, costs its opponents nothing: the
+// referee never tells a seat it did not greet that a game ended, and a kept program that ended
+// between games is started again before its next one. Every game is recorded once, and only the
+// player that left is ever charged.
+TEST_F(Tournoi, UnJoueurQuiMeurtNeCouteRienAuxAutres) {
+    struct Cas {
+        std::string malade;
+        int forfaits; // its own, each game it was in when it ended at the greeting
+    };
+    const Cas cas[] = {
+        {pair("ferme"), 8},          // leaves before greeting, every game
+        {faute("fin_de_partie"), 0}, // ends once each of its games is over
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.malade);
+        std::remove(record().c_str());
+        const Execution e =
+            arbitre({"tournoi", "--parties", "2", "--jobs", "1", "--sans-coup", "hasard",
+                     "--sortie", record(), c.malade, "ia_glouton", "ia_discret"});
+        ASSERT_EQ(e.statut, 0) << e.err;
+        const auto toutes = cles(record());
+        EXPECT_EQ(toutes.size(), 12u); // 3 pairs, 2 openings, both colours
+        for (const auto &[cle, n] : toutes) EXPECT_EQ(n, 1) << cle;
+        int forfaits = 0;
+        for (const Partie &p : parties()) {
+            if (p.forfait.couleur == VIDE) continue;
+            EXPECT_EQ(p.nom(p.forfait.couleur), c.malade)
+                << p.jaune << " - " << p.rouge << " : " << p.forfait.genre << " "
+                << p.forfait.detail;
+            ++forfaits;
+        }
+        EXPECT_EQ(forfaits, c.forfaits);
+    }
+}
+
+// A clock that increments lift past the protocol's largest value is told as that value: the
+// players' hosts accept every turn, and the game is played to its end.
+TEST_F(Tournoi, PenduleAuDelaDuMaximumBornee) {
+    const Execution e =
+        arbitre({"tournoi", "--parties", "1", "--jobs", "1", "--cadence", "1000000+1000000",
+                 "--sortie", record(), faute("premier"), "ia_glouton"});
+    ASSERT_EQ(e.statut, 0) << e.err;
+    const std::vector<Partie> ps = parties();
+    ASSERT_EQ(ps.size(), 2u);
+    for (const Partie &p : ps) {
+        EXPECT_EQ(p.forfait.couleur, VIDE) << p.forfait.genre << " " << p.forfait.detail;
+        EXPECT_EQ(getCoupsLegaux(rejouerEnregistrement(p)).nombre, 0);
+    }
+}
+
 TEST_F(Tournoi, JournalDitSaPartieEtQuiParle) {
     const Execution e = arbitre({"tournoi", "--jobs", "1", "--parties", "1", "--plis", "2",
                                  "--sans-coup", "hasard", "--sortie", record(), "--journaux",
