@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -66,11 +67,41 @@ std::string nomAuHasard() {
     return t;
 }
 
-Erreur creerV2(long memoire, long processus, Groupe &g) {
+// The folder of the referee's own group in version 2; empty without one.
+std::string parentV2() {
     const std::string moi = groupeDuReferee("");
-    if (moi == "-") return echec("pas de hiérarchie de version 2");
-    std::string racine = "/sys/fs/cgroup" + moi;
-    if (!existe(racine + "/cgroup.subtree_control")) racine = "/sys/fs/cgroup/unified" + moi;
+    if (moi == "-") return "";
+    const std::string racine = "/sys/fs/cgroup" + moi;
+    return existe(racine + "/cgroup.subtree_control") ? racine : "/sys/fs/cgroup/unified" + moi;
+}
+
+// The same in a version 1 hierarchy; empty without that controller.
+std::string parentV1(const std::string &controleur) {
+    const std::string moi = groupeDuReferee(controleur);
+    return moi == "-" ? "" : "/sys/fs/cgroup/" + controleur + moi;
+}
+
+// The groups that a referee killed outright could not remove: those of a process that is gone.
+void supprimerOrphelins() {
+    for (const std::string &parent : {parentV2(), parentV1("memory"), parentV1("pids")}) {
+        DIR *d = parent.empty() ? nullptr : opendir(parent.c_str());
+        if (!d) continue;
+        while (const dirent *e = readdir(d)) {
+            int pid = 0;
+            if (sscanf(e->d_name, "vaskor-%d-", &pid) != 1 || pid <= 0 ||
+                kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+                continue;
+            Groupe g;
+            g.memoire = parent + "/" + e->d_name;
+            supprimerGroupe(g);
+        }
+        closedir(d);
+    }
+}
+
+Erreur creerV2(long memoire, long processus, Groupe &g) {
+    const std::string racine = parentV2();
+    if (racine.empty()) return echec("pas de hiérarchie de version 2");
     if (lire(racine + "/cgroup.controllers").find("memory") == std::string::npos)
         return echec("pas de contrôleur memory en version 2");
     // The controllers are handed down when this group may (it holds no process of its own, or
@@ -89,16 +120,16 @@ Erreur creerV2(long memoire, long processus, Groupe &g) {
 }
 
 Erreur creerV1(long memoire, long processus, Groupe &g) {
-    const std::string m = groupeDuReferee("memory"), p = groupeDuReferee("pids");
-    if (m == "-" || p == "-") return echec("pas de contrôleur memory ni pids");
+    const std::string m = parentV1("memory"), p = parentV1("pids");
+    if (m.empty() || p.empty()) return echec("pas de contrôleur memory ni pids");
     const std::string nom = nomAuHasard();
-    g.memoire = "/sys/fs/cgroup/memory" + m + "/" + nom;
+    g.memoire = m + "/" + nom;
     if (mkdir(g.memoire.c_str(), 0755) != 0) {
         const std::string raison = g.memoire + " : " + strerror(errno);
         g.memoire.clear();
         return echec(raison);
     }
-    g.processus = "/sys/fs/cgroup/pids" + p + "/" + nom;
+    g.processus = p + "/" + nom;
     if (mkdir(g.processus.c_str(), 0755) != 0) g.processus.clear();
     const std::string octets = std::to_string(memoire << 20);
     // Swap counts too where the kernel accounts it (memsw is at least the memory limit).
@@ -134,6 +165,7 @@ Erreur creerGroupe(long memoireMio, long processus, Groupe &g) {
 
 bool groupesDisponibles() {
     static const bool disponibles = [] {
+        supprimerOrphelins();
         Groupe g;
         const Erreur e = creerGroupe(64, 8, g);
         supprimerGroupe(g);

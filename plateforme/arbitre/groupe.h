@@ -5,9 +5,9 @@
 //
 // Either hierarchy serves: version 2 where the referee's group may hand the controllers down,
 // else version 1's memory and pids hierarchies. The referee creates a group per sandbox under
-// its own, and removes it once the sandbox has ended. Creating groups needs the right to write
-// there (root, or a group delegated to the user); where none is usable, the sandbox falls back
-// on per-process limits and sized tmpfs (bac_a_sable.h).
+// its own, and removes it once the sandbox has ended (or, killed outright, at its next start).
+// Creating groups needs the right to write there (root, or a group delegated to the user); where
+// none is usable, the sandbox falls back on per-process limits and sized tmpfs (bac_a_sable.h).
 #pragma once
 
 #include "erreur.h"
@@ -22,7 +22,8 @@ struct Groupe {
     int entrees[2] = {-1, -1}; // their cgroup.procs, open for the sandbox to join
 };
 
-// Whether groups can be made here; said once on standard error when they cannot.
+// Whether groups can be made here; said once on standard error when they cannot. The first call
+// also removes the groups that referees killed outright left behind.
 bool groupesDisponibles();
 
 // The groups of one sandbox, its memory bounded to memoireMio MiB (swap included) and its

@@ -4,6 +4,7 @@
 #include "classement.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -92,6 +93,13 @@ TEST_F(Tournoi, RepriseApresArretBrutal) {
 
     const Execution e = arbitre(args);
     ASSERT_EQ(e.statut, 0) << e.err;
+    // The control groups of the killed referee's sandboxes went with the next start.
+    const std::string sesGroupes = "vaskor-" + std::to_string(pid) + "-";
+    std::error_code erreur;
+    for (auto g = std::filesystem::recursive_directory_iterator(
+             "/sys/fs/cgroup", std::filesystem::directory_options::skip_permission_denied, erreur);
+         !erreur && g != std::filesystem::recursive_directory_iterator(); g.increment(erreur))
+        EXPECT_NE(g->path().filename().string().rfind(sesGroupes, 0), 0u) << g->path();
     const std::string apres = lire(record());
     EXPECT_EQ(apres.substr(0, avant.size()), avant); // nothing recorded is lost or rewritten
     const auto toutes = cles(record());
