@@ -55,6 +55,13 @@ void preparerInterruption() {
     (void)fait;
 }
 
+// A frame found in the bytes, as the hosts' readers take it.
+protocole::Trame enTrame(const flux::Trame &t) {
+    protocole::Trame trame{t.type, t.taille, {}};
+    std::memcpy(trame.donnees, t.donnees, t.taille);
+    return trame;
+}
+
 // The frames the referee sent to one player.
 Envoye lireEnvois(const std::vector<uint8_t> &octets, uint8_t couleur, const Partie &partie) {
     using namespace protocole;
@@ -78,22 +85,18 @@ Envoye lireEnvois(const std::vector<uint8_t> &octets, uint8_t couleur, const Par
             VERIFIER(legaux.nombre > 0 && std::memcmp(&l, &legaux, sizeof l) == 0,
                      "%s : la liste envoyée n'est pas celle des coups légaux", nomCouleur(couleur));
             // Its attempt and clock lie within the ranges the hosts check.
-            protocole::Trame trame{t.type, t.taille, {}};
-            std::memcpy(trame.donnees, t.donnees, t.taille);
             Tour tour;
             const char *faute = nullptr;
-            VERIFIER(lireTour(trame, tour, &faute), "%s : TOUR hors des bornes : %s",
+            VERIFIER(lireTour(enTrame(t), tour, &faute), "%s : TOUR hors des bornes : %s",
                      nomCouleur(couleur), faute);
             ++e.tours;
             break;
         }
         case REFUS: {
             VERIFIER(t.taille == TAILLE_REFUS, "REFUS de %u octets", t.taille);
-            protocole::Trame trame{t.type, t.taille, {}};
-            std::memcpy(trame.donnees, t.donnees, t.taille);
             Refuse refus;
             const char *faute = nullptr;
-            VERIFIER(lireRefus(trame, refus, &faute), "%s : REFUS hors des bornes : %s",
+            VERIFIER(lireRefus(enTrame(t), refus, &faute), "%s : REFUS hors des bornes : %s",
                      nomCouleur(couleur), faute);
             ++e.refus;
             break;

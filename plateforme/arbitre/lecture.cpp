@@ -36,9 +36,9 @@ bool autreQueFichierOrdinaire(const std::string &fichier) {
     return stat(fichier.c_str(), &s) == 0 && !S_ISREG(s.st_mode);
 }
 
-Erreur ouvrirEnLecture(const std::string &fichier, int &fd) {
-    // Without blocking: opening a FIFO would otherwise wait for a writer.
-    fd = open(fichier.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+Erreur ouvrirFichierOrdinaire(const std::string &fichier, int &fd, int drapeaux) {
+    // Without blocking: opening a FIFO would otherwise wait for the other end.
+    fd = open(fichier.c_str(), drapeaux | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
     if (fd < 0) return echec(affichable(fichier) + " : " + strerror(errno));
     struct stat s;
     if (fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {

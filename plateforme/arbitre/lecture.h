@@ -6,14 +6,17 @@
 #include "erreur.h"
 
 #include <cstdint>
+#include <fcntl.h>
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace arbitre {
 
-// Opens a regular file for reading; an error names the file and says what it is instead.
-Erreur ouvrirEnLecture(const std::string &fichier, int &fd);
+// Opens a regular file, for reading or with the flags given (created with mode 0644 under
+// O_CREAT), without blocking on anything else; an error names the file and says what it is
+// instead.
+Erreur ouvrirFichierOrdinaire(const std::string &fichier, int &fd, int drapeaux = O_RDONLY);
 
 // Whether the path names something that exists and is not a regular file (a folder, a device,
 // a FIFO); false when it does not exist.

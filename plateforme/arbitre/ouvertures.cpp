@@ -213,7 +213,7 @@ Erreur lireOuverture(const std::string &ligne, Ouverture &o) {
 Erreur lireSuite(const std::string &fichier, Suite &suite) {
     suite = Suite{fichier, {}, 0};
     int fd = -1;
-    if (Erreur e = ouvrirEnLecture(fichier, fd)) return e;
+    if (Erreur e = ouvrirFichierOrdinaire(fichier, fd)) return e;
     Erreur erreur;
     // A NUL stays in its line, where it is refused, and a line too long is never held whole.
     const Erreur lecture = parcourirLignes(fd, fichier, LIGNE_SUITE_MAX, [&](const Ligne &l) {

@@ -227,7 +227,7 @@ std::string premierOctet(char c) {
 
 Erreur lireRegistre(const std::string &fichier, Registre &registre) {
     int fd = -1;
-    if (Erreur e = ouvrirEnLecture(fichier, fd)) return e;
+    if (Erreur e = ouvrirFichierOrdinaire(fichier, fd)) return e;
     Erreur erreur;
     const auto traiter = [&](const Ligne &l) {
         const std::string ou = fichier + ", ligne " + std::to_string(l.numero);
@@ -340,16 +340,13 @@ Erreur verrouiller(const std::string &fichier, Ecriture &e, int attenteMs) {
     e.fichier = fichier;
     const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(attenteMs);
     for (;;) {
-        // Without blocking: a FIFO would wait for a reader.
-        e.fd = open(fichier.c_str(),
-                    O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
-        if (e.fd < 0) return echec(fichier + " : " + strerror(errno));
+        if (Erreur r = ouvrirFichierOrdinaire(fichier, e.fd, O_RDWR | O_APPEND | O_CREAT)) return r;
         struct stat ouvert;
-        if (fstat(e.fd, &ouvert) != 0 || !S_ISREG(ouvert.st_mode)) {
+        if (fstat(e.fd, &ouvert) != 0) {
+            const int n = errno;
             fermerEcriture(e);
-            return echec(pasUnFichierOrdinaire(fichier));
+            return echec(fichier + " : " + strerror(n));
         }
-        fcntl(e.fd, F_SETFL, fcntl(e.fd, F_GETFL) & ~O_NONBLOCK);
         // Another referee may hold the file for a moment (arbitre analyser rewriting it): it is
         // waited for, a bounded time.
         int n = 0;
