@@ -259,6 +259,16 @@ void ServeurBorne::arreter() {
     Etat &e = *etat_;
     if (e.arrete) return;
     e.arrete = true;
+    {
+        // No request is taken any more, and those under way have their responses written before
+        // anything is closed, a bounded time: a page's last request (the one that asked the
+        // server to stop, say) gets its answer.
+        std::unique_lock<std::mutex> v(e.verrou);
+        e.fin = true;
+        e.pret.notify_all();
+        e.pret.wait_for(v, std::chrono::milliseconds(limites_.delaiEcritureMs),
+                        [&] { return e.occupes.empty(); });
+    }
     const uint64_t un = 1;
     if (e.arret >= 0) {
         [[maybe_unused]] const ssize_t n = write(e.arret, &un, sizeof un);
@@ -268,10 +278,6 @@ void ServeurBorne::arreter() {
     // server that stops).
     const socket_t ecoute = svr_sock_.exchange(INVALID_SOCKET);
     if (ecoute != INVALID_SOCKET) close(ecoute);
-    {
-        std::lock_guard<std::mutex> g(e.verrou);
-        e.fin = true;
-    }
     e.pret.notify_all();
     for (std::thread &t : e.travailleurs) t.join();
     e.travailleurs.clear();

@@ -67,8 +67,9 @@ class ServeurBorne : private httplib::Server {
     // Starts the hall and the workers. Their threads leave SIGINT, SIGTERM and SIGHUP to the
     // others.
     void demarrer();
-    // Stops serving: every connection is closed, every thread joined. A response that streams
-    // ends at its next write. Harmless twice, or before demarrer.
+    // Stops serving: no request is taken any more, the responses under way are written (within
+    // delaiEcritureMs: a response that streams must end by then, or is cut), then every
+    // connection is closed and every thread joined. Harmless twice, or before demarrer.
     void arreter();
 
     struct Etat; // the hall's and the workers' shared state
