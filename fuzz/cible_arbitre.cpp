@@ -16,11 +16,13 @@
 //   1 byte     opening: bits 0-1 moves drawn by index among the legal ones, the rest their draw
 //   2 bytes    n, the length of yellow's stream (little-endian)
 //   n bytes    yellow's stream; the rest is red's (each at most flux::FLUX_MAX bytes)
-#include "enregistrement.h"
+#include "commun/processus.h"
+#include "commun/texte.h"
 #include "flux.h"
-#include "partie.h"
+#include "partie/jeu.h"
+#include "partie/narrateur.h"
 #include "plateau.h"
-#include "processus.h"
+#include "registres/enregistrement.h"
 
 #include <algorithm>
 #include <csignal>

@@ -7,9 +7,9 @@
 // - every game read is consistent (the reader's own check, run again) and reads back the same
 //   from its own record line; names shown on a terminal hold no control character.
 #include "banc.h"
-#include "enregistrement.h"
-#include "registre.h"
-#include "texte.h"
+#include "commun/texte.h"
+#include "registres/enregistrement.h"
+#include "registres/registre.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,8 +2,8 @@
 // with nothing it started left behind.
 #pragma once
 
-#include "enregistrement.h"
-#include "registre.h"
+#include "registres/enregistrement.h"
+#include "registres/registre.h"
 #include "vaskor.h"
 
 #include <gtest/gtest.h>

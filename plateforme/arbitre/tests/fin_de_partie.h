@@ -3,7 +3,7 @@
 // plain exhaustive search, with nothing of the strong player's search in it.
 #pragma once
 
-#include "partie.h"
+#include "partie/modele.h"
 #include "plateau.h"
 #include "vaskor.h"
 

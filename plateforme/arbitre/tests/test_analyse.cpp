@@ -3,10 +3,10 @@
 // every other line kept byte for byte, under its lock, and left untouched on every error; and,
 // when the referee is built with the strong player, its analysis of games near their end against
 // a plain exhaustive search.
-#include "analyseur.h"
 #include "arbitre_essai.h"
-#include "evaluation.h"
 #include "fin_de_partie.h"
+#include "rapports/analyseur.h"
+#include "registres/evaluation.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,9 +3,9 @@
 // environment, clock and memory, and carried by a tournament's settings so that a resume with a
 // changed configuration is refused.
 #include "arbitre_essai.h"
-#include "groupe.h"
-#include "joueur.h"
-#include "siege.h"
+#include "partie/joueur.h"
+#include "sieges/groupe.h"
+#include "sieges/siege.h"
 
 #include <cstdlib>
 #include <sys/stat.h>

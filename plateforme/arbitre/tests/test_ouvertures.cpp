@@ -2,10 +2,10 @@
 // and tests played from a suite, in order or shuffled; a record file that belongs to another suite;
 // and `arbitre ouvertures`, whose suites read back without duplicates.
 #include "arbitre_essai.h"
-#include "calendrier.h"
-#include "ouvertures.h"
+#include "partie/ouvertures.h"
 #include "plateau.h"
-#include "sprt.h"
+#include "series/calendrier.h"
+#include "series/sprt.h"
 
 #include <algorithm>
 #include <set>

@@ -1,8 +1,8 @@
 // A person in the browser (arbitre partie --navigateur --personne): the test is the browser, a
 // small HTTP client that reads the page's events and plays by POST, as the page's script does.
 #include "arbitre_essai.h"
-#include "page_commun.h"
 #include "plateau.h"
+#include "rapports/page_commun.h"
 
 #include <arpa/inet.h>
 #include <httplib.h>

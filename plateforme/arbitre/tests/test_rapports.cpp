@@ -2,8 +2,8 @@
 // tables where they are asked for (and never over a record file), the programs' versions, and
 // the date and event that every record carries.
 #include "arbitre_essai.h"
-#include "classement.h"
-#include "horodatage.h"
+#include "commun/horodatage.h"
+#include "rapports/classement.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,8 +3,8 @@
 // message; options that would lift a limit are refused.
 #include "arbitre_essai.h"
 
-#include "ouvertures.h"
-#include "processus.h"
+#include "commun/processus.h"
+#include "partie/ouvertures.h"
 
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>

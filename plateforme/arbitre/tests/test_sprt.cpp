@@ -1,7 +1,7 @@
 // The sequential test: its ratio on fixed pentanomial counts, worked from the formula by hand,
 // and whole runs that must conclude, one way or the other, within a bounded number of pairs.
 #include "arbitre_essai.h"
-#include "sprt.h"
+#include "series/sprt.h"
 
 #include <cmath>
 

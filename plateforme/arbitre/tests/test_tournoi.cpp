@@ -1,7 +1,8 @@
 // Tournaments through the real referee: the record file, resuming after the referee is killed,
 // shares merged, and every computer player in one round robin.
 #include "arbitre_essai.h"
-#include "classement.h"
+#include "commun/texte.h"
+#include "rapports/classement.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -2,9 +2,11 @@
 // (written by hand; each game's start position holds its final score in stacks of three and five,
 // which no move can merge, so that the games read as whole and consistent), the Elo estimates, the
 // edge cases and the faults of record files.
-#include "classement.h"
-#include "elo.h"
-#include "enregistrement.h"
+#include "commandes/classement.h"
+#include "commandes/terminer.h"
+#include "rapports/classement.h"
+#include "rapports/elo.h"
+#include "registres/enregistrement.h"
 
 #include <gtest/gtest.h>
 
@@ -153,7 +155,7 @@ Sortie lancer(const std::vector<std::string> &fichiers, const SortiesCsv &csv = 
     const int sauveOut = dup(1), sauveErr = dup(2);
     dup2(fileno(out), 1), dup2(fileno(err), 2);
     Sortie s;
-    s.statut = classement(fichiers, csv);
+    s.statut = terminer(classement(fichiers, csv));
     fflush(stdout), fflush(stderr);
     dup2(sauveOut, 1), dup2(sauveErr, 2);
     close(sauveOut), close(sauveErr);

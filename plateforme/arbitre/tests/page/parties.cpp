@@ -2,8 +2,8 @@
 
 #include "../fin_de_partie.h"
 
-#include "enregistrement.h"
-#include "page.h"
+#include "rapports/page.h"
+#include "registres/enregistrement.h"
 
 #include <chrono>
 #include <csignal>

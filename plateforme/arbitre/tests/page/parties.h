@@ -2,7 +2,7 @@
 // library computes for them, and the page written for one of them.
 #pragma once
 
-#include "partie.h"
+#include "partie/modele.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,10 +2,10 @@
 // move list, each board drawn there read back from the page and checked against the position the
 // rules library computes for that move; screenshots kept beside the test. Exits with 77 (skipped)
 // when there is no Chromium.
-#include "enregistrement.h"
 #include "navigateur.h"
 #include "parties.h"
 #include "plateau.h"
+#include "registres/enregistrement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The page written for a recorded game, read as a file: the positions it embeds against the rules
 // library, the record's texts escaped, nothing fetched from outside, and the replay's error
 // messages. test_navigateur.cpp checks what a browser draws from it.
-#include "enregistrement.h"
 #include "parties.h"
 #include "plateau.h"
+#include "registres/enregistrement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,17 @@
+// arbitre classement: the standings of record files, the shares of a tournament merged.
+#pragma once
+
+#include "commun/erreur.h"
+#include "rapports/classement.h"
+
+#include <string>
+#include <vector>
+
+namespace arbitre {
+
+// Reads the record files and writes their standings: as text on standard output, unless a CSV
+// table goes there; CSV tables where csv says. What the merge leaves out is said on standard
+// error as a warning; a line that is not a record is an error naming its file and line.
+Erreur classement(const std::vector<std::string> &fichiers, const SortiesCsv &csv);
+
+} // namespace arbitre

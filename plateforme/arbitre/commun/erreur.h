@@ -1,0 +1,29 @@
+// The referee's one way of reporting a failure: a value that carries the reason, in words, up to
+// the command that says it, once ("arbitre : <raison>"), and chooses the exit status from it: 2
+// when the command line asked for what cannot be done, 128 + the signal when Ctrl-C or SIGTERM
+// ended the work, 1 for any other failure. Empty: nothing went wrong.
+#pragma once
+
+#include <string>
+
+namespace arbitre {
+
+struct Erreur {
+    std::string raison; // may be empty when the work was interrupted: all is said already
+    bool usage = false; // the command line asked for it
+    int signal = 0;     // the signal that interrupted the work
+
+    explicit operator bool() const { return !raison.empty() || signal != 0; }
+};
+
+inline Erreur echec(std::string raison) {
+    return Erreur{std::move(raison)};
+}
+inline Erreur echecUsage(std::string raison) {
+    return Erreur{std::move(raison), true};
+}
+inline Erreur interruption(int signal, std::string raison = {}) {
+    return Erreur{std::move(raison), false, signal};
+}
+
+} // namespace arbitre

@@ -1,0 +1,401 @@
+#include "rapports/classement.h"
+
+#include "commun/processus.h"
+#include "commun/texte.h"
+#include "registres/registre.h"
+
+#include "rapports/elo.h"
+#include "rapports/paires.h"
+#include "registres/enregistrement.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace arbitre {
+
+namespace {
+
+// Forfeits lost, by kind: the three a player causes most, then every other kind together
+// (connexion, protocole, lancement, and any kind a later referee may add).
+constexpr const char *GENRES[] = {"temps", "plantage", "refus"};
+constexpr int NB_GENRES = 4;
+
+int indiceGenre(const std::string &genre) {
+    for (int k = 0; k < NB_GENRES - 1; ++k)
+        if (genre == GENRES[k]) return k;
+    return NB_GENRES - 1;
+}
+
+// One player's results over the games.
+struct Bilan {
+    std::string nom;
+    int demiPoints = 0; // points counted in halves, so that sums stay exact
+    int parties = 0, gains = 0, nulles = 0, pertes = 0;
+    int forfaits[NB_GENRES] = {};
+    long ecart = 0; // own stacks minus the opponent's in each final score, summed
+};
+
+// The row player's results against the column player.
+struct Confrontation {
+    int demiPoints = 0, parties = 0;
+};
+
+// Two players' pairs of games (both colours of one opening), for the one ranked higher.
+struct Paires {
+    size_t premier, second; // in standings order, premier before second
+    Pentanomial n;
+};
+
+struct Tableau {
+    std::vector<Bilan> bilans; // in standings order
+    std::vector<int> rangs;
+    std::vector<std::vector<Confrontation>> confrontations; // [row][column], standings order
+    std::vector<Paires> paires;                             // by premier, then second
+};
+
+// Results of the games, players ranked by points. Players level on points share the rank and are
+// listed by name. A game a player played against itself counts for it once per colour, which keeps
+// the points summed over players equal to the games; the matrix leaves it out (its diagonal is
+// "-").
+Tableau dresser(const std::vector<Partie> &parties) {
+    std::map<std::string, int> indices;
+    std::vector<Bilan> bilans;
+    auto indice = [&](const std::string &nom) {
+        auto [it, nouveau] = indices.try_emplace(nom, int(bilans.size()));
+        if (nouveau) bilans.push_back(Bilan{nom});
+        return it->second;
+    };
+    std::map<std::pair<int, int>, Confrontation> paires;
+    for (const Partie &p : parties) {
+        for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
+            const uint8_t autre = c == JAUNE ? ROUGE : JAUNE;
+            const int i = indice(p.nom(c)), j = indice(p.nom(autre));
+            Bilan &b = bilans[size_t(i)];
+            const int demi = p.resultat == c ? 2 : p.resultat == autre ? 0 : 1;
+            ++b.parties;
+            b.demiPoints += demi;
+            ++(demi == 2 ? b.gains : demi == 0 ? b.pertes : b.nulles);
+            if (p.forfait.couleur == c) ++b.forfaits[indiceGenre(p.forfait.genre)];
+            const int jaunes = p.score.nbJaunes, rouges = p.score.nbRouges;
+            b.ecart += c == JAUNE ? jaunes - rouges : rouges - jaunes;
+            if (i != j) {
+                Confrontation &face = paires[{i, j}];
+                face.demiPoints += demi;
+                ++face.parties;
+            }
+        }
+    }
+
+    std::vector<int> ordre(bilans.size());
+    for (size_t k = 0; k < ordre.size(); ++k) ordre[k] = int(k);
+    std::sort(ordre.begin(), ordre.end(), [&](int a, int b) {
+        const Bilan &x = bilans[size_t(a)], &y = bilans[size_t(b)];
+        if (x.demiPoints != y.demiPoints) return x.demiPoints > y.demiPoints;
+        return x.nom < y.nom;
+    });
+    Tableau t;
+    for (size_t k = 0; k < ordre.size(); ++k) {
+        t.bilans.push_back(bilans[size_t(ordre[k])]);
+        const bool exAequo = k > 0 && t.bilans[k].demiPoints == t.bilans[k - 1].demiPoints;
+        t.rangs.push_back(exAequo ? t.rangs[k - 1] : int(k) + 1);
+    }
+    t.confrontations.assign(ordre.size(), std::vector<Confrontation>(ordre.size()));
+    for (size_t a = 0; a < ordre.size(); ++a)
+        for (size_t b = 0; b < ordre.size(); ++b)
+            if (auto it = paires.find({ordre[a], ordre[b]}); it != paires.end())
+                t.confrontations[a][b] = it->second;
+    for (size_t a = 0; a < ordre.size(); ++a)
+        for (size_t b = a + 1; b < ordre.size(); ++b) {
+            if (t.confrontations[a][b].parties < 2) continue;
+            const Pentanomial n = compterPaires(parties, t.bilans[a].nom, t.bilans[b].nom);
+            if (n.paires() > 0) t.paires.push_back({a, b, n});
+        }
+    return t;
+}
+
+// ---- Figures as text. Text and CSV show the same roundings; CSV drops the "+" signs and shows
+// the infinities as "inf" (as spreadsheets and most number parsers read them).
+
+std::string enPoints(int demiPoints) {
+    return std::to_string(demiPoints / 2) + (demiPoints % 2 ? ".5" : ".0");
+}
+
+std::string enFace(const Confrontation &f) {
+    return f.parties == 0 ? "-" : enPoints(f.demiPoints) + "/" + std::to_string(f.parties);
+}
+
+std::string enEcart(const Bilan &b, bool csv) {
+    char texte[32];
+    snprintf(texte, sizeof texte, csv ? "%.2f" : "%+.2f", double(b.ecart) / b.parties);
+    const std::string s = texte;
+    // A mean that rounds to zero is shown unsigned, whichever side of zero it lies.
+    return s.find_first_not_of("+-0.") == std::string::npos ? "0.00" : s;
+}
+
+std::string enElo(const Elo &elo, bool csv) {
+    if (std::isinf(elo.valeur))
+        return elo.valeur > 0 ? (csv ? "inf" : "+∞") : (csv ? "-inf" : "-∞");
+    const long arrondi = std::lround(elo.valeur);
+    return (arrondi > 0 && !csv ? "+" : "") + std::to_string(arrondi);
+}
+
+std::string enMarge(const Elo &elo, bool csv) {
+    if (!elo.margeConnue) return csv ? "" : "-";
+    if (std::isinf(elo.marge)) return csv ? "inf" : "∞";
+    return std::to_string(std::lround(elo.marge));
+}
+
+// A fraction as a percentage with one decimal.
+std::string enPourcent(double fraction) {
+    char texte[16];
+    snprintf(texte, sizeof texte, "%.1f", 100 * fraction);
+    return texte;
+}
+
+// ---- Both tables as rows of cells: the standings, then the pairwise matrix.
+
+using Ligne = std::vector<std::string>;
+
+Ligne enteteClassement(bool csv) {
+    const std::string forfaits = csv ? "Forfaits : " : "";
+    Ligne l = {"Rang", "Joueur", "Points", "Parties", "Gains", "Nulles", "Pertes", "Nulles %"};
+    for (int k = 0; k < NB_GENRES; ++k)
+        l.push_back(forfaits + (k < NB_GENRES - 1 ? GENRES[k] : "autres"));
+    for (const char *titre : {"Écart moyen", "Elo", "±", "LOS %"}) l.push_back(titre);
+    return l;
+}
+constexpr size_t PREMIER_FORFAIT = 8; // the column of the first forfeit kind
+constexpr size_t COLONNE_JOUEUR = 1;  // the only column aligned to the left
+
+// A name as the tables show it: escaped for a terminal; whole in CSV, whose quoting keeps it.
+std::string montrer(const std::string &nom, bool csv) {
+    return csv ? nom : affichable(nom);
+}
+
+std::vector<Ligne> lignesClassement(const Tableau &t, bool csv) {
+    std::vector<Ligne> lignes;
+    for (size_t k = 0; k < t.bilans.size(); ++k) {
+        const Bilan &b = t.bilans[k];
+        Ligne l = {std::to_string(t.rangs[k]), montrer(b.nom, csv),
+                   enPoints(b.demiPoints),     std::to_string(b.parties),
+                   std::to_string(b.gains),    std::to_string(b.nulles),
+                   std::to_string(b.pertes),   enPourcent(double(b.nulles) / b.parties)};
+        for (int f : b.forfaits) l.push_back(std::to_string(f));
+        const Elo elo = estimerElo(b.gains, b.nulles, b.pertes);
+        l.push_back(enEcart(b, csv));
+        l.push_back(enElo(elo, csv));
+        l.push_back(enMarge(elo, csv));
+        // Against the field: every opponent's games together (in a table of two players, the
+        // other's). The formula is losDesResultats's, in elo.h.
+        l.push_back(enPourcent(losDesResultats(b.gains, b.pertes)));
+        lignes.push_back(l);
+    }
+    return lignes;
+}
+
+std::vector<Ligne> lignesMatrice(const Tableau &t, bool csv) {
+    std::vector<Ligne> lignes(1, Ligne{"Joueur"});
+    for (const Bilan &b : t.bilans) lignes[0].push_back(montrer(b.nom, csv));
+    for (size_t a = 0; a < t.bilans.size(); ++a) {
+        Ligne l = {montrer(t.bilans[a].nom, csv)};
+        for (size_t b = 0; b < t.bilans.size(); ++b)
+            l.push_back(a == b ? "-" : enFace(t.confrontations[a][b]));
+        lignes.push_back(l);
+    }
+    return lignes;
+}
+
+// The pairs of each two players, by the first player's points in the pair's two games.
+std::vector<Ligne> lignesPaires(const Tableau &t) {
+    std::vector<Ligne> lignes(1,
+                              Ligne{"Joueur", "Adversaire", "Paires", "0", "0.5", "1", "1.5", "2"});
+    for (const Paires &p : t.paires) {
+        Ligne l = {affichable(t.bilans[p.premier].nom), affichable(t.bilans[p.second].nom),
+                   std::to_string(p.n.paires())};
+        for (long n : p.n.n) l.push_back(std::to_string(n));
+        lignes.push_back(l);
+    }
+    return lignes;
+}
+
+// ---- Aligned text: columns two blanks apart, names to the left, figures to the right.
+
+// Columns on a terminal: one per character, a UTF-8 continuation byte adding none.
+size_t largeur(const std::string &s) {
+    size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+std::vector<size_t> largeurs(const std::vector<Ligne> &lignes) {
+    std::vector<size_t> l;
+    for (const Ligne &ligne : lignes) {
+        l.resize(std::max(l.size(), ligne.size()));
+        for (size_t k = 0; k < ligne.size(); ++k) l[k] = std::max(l[k], largeur(ligne[k]));
+    }
+    return l;
+}
+
+// Columns up to aGauche (included) are aligned to the left, the others to the right.
+std::string aligner(const Ligne &ligne, const std::vector<size_t> &largeurs, size_t aGauche,
+                    size_t depuis = 0) {
+    std::string s;
+    for (size_t k = 0; k < ligne.size(); ++k) {
+        const std::string blancs(largeurs[k] - largeur(ligne[k]), ' ');
+        if (k > 0) s += "  ";
+        s += k >= depuis && k <= aGauche ? ligne[k] + blancs : blancs + ligne[k];
+    }
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s + "\n";
+}
+
+std::string tableauxTexte(const Tableau &t, size_t nbParties) {
+    if (nbParties == 0) return "Aucune partie.\n";
+    std::string s = "Classement (" + std::to_string(nbParties) +
+                    (nbParties == 1 ? " partie)\n\n" : " parties)\n\n");
+    std::vector<Ligne> classement = lignesClassement(t, false);
+    classement.insert(classement.begin(), enteteClassement(false));
+    const std::vector<size_t> l = largeurs(classement);
+    // "Forfaits" heads the group of forfeit columns, on a line of its own above them.
+    size_t marge = 0;
+    for (size_t k = 0; k < PREMIER_FORFAIT; ++k) marge += l[k] + 2;
+    s += std::string(marge, ' ') + "Forfaits\n";
+    for (const Ligne &ligne : classement) s += aligner(ligne, l, COLONNE_JOUEUR, COLONNE_JOUEUR);
+
+    s += "\nPoints de chaque joueur (ligne) contre chaque adversaire (colonne)\n\n";
+    const std::vector<Ligne> matrice = lignesMatrice(t, false);
+    const std::vector<size_t> lm = largeurs(matrice);
+    for (const Ligne &ligne : matrice) s += aligner(ligne, lm, 0);
+
+    if (t.paires.empty()) return s;
+    s += "\nPaires (une ouverture jouée dans les deux couleurs) selon les points du joueur sur "
+         "les deux parties\n\n";
+    const std::vector<Ligne> paires = lignesPaires(t);
+    const std::vector<size_t> lp = largeurs(paires);
+    for (const Ligne &ligne : paires) s += aligner(ligne, lp, 1);
+    return s;
+}
+
+// ---- CSV: a field is quoted when it holds a separator, a quote or a line break.
+
+std::string champCsv(const std::string &champ) {
+    if (champ.find_first_of(",\"\r\n") == std::string::npos) return champ;
+    std::string s = "\"";
+    for (char c : champ) s += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return s + "\"";
+}
+
+std::string ligneCsv(const Ligne &ligne) {
+    std::string s;
+    for (size_t k = 0; k < ligne.size(); ++k) s += (k > 0 ? "," : "") + champCsv(ligne[k]);
+    return s + "\n";
+}
+
+std::string classementCsv(const Tableau &t) {
+    std::string s = ligneCsv(enteteClassement(true));
+    for (const Ligne &ligne : lignesClassement(t, true)) s += ligneCsv(ligne);
+    return s;
+}
+
+std::string matriceCsv(const Tableau &t) {
+    std::string s;
+    for (const Ligne &ligne : lignesMatrice(t, true)) s += ligneCsv(ligne);
+    return s;
+}
+
+void ecrireTexte(FILE *sortie, const std::string &s) {
+    fwrite(s.data(), 1, s.size(), sortie);
+    fflush(sortie);
+}
+
+// ---- Where the CSV goes.
+
+// A path made absolute through its folder, which must exist: two names of one file compare
+// equal even when the file does not exist yet.
+std::string cheminReel(const std::string &chemin) {
+    const size_t barre = chemin.rfind('/');
+    const std::string dossier = barre == std::string::npos ? "." : chemin.substr(0, barre + 1);
+    char *reel = realpath(dossier.c_str(), nullptr);
+    if (!reel) return chemin;
+    std::string r = std::string(reel) + "/" + chemin.substr(barre + 1);
+    free(reel);
+    return r;
+}
+
+bool memeFichier(const std::string &a, const std::string &b) {
+    struct stat x, y;
+    if (stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0)
+        return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+    return cheminReel(a) == cheminReel(b);
+}
+
+Erreur ecrireFichier(const std::string &fichier, const std::string &texte) {
+    FILE *f = fopen(fichier.c_str(), "we");
+    if (!f) return echec(fichier + " : " + strerror(errno));
+    const bool ecrit = fwrite(texte.data(), 1, texte.size(), f) == texte.size();
+    const int erreur = errno;
+    if (fclose(f) != 0 || !ecrit) return echec(fichier + " : " + strerror(ecrit ? errno : erreur));
+    return {};
+}
+
+} // namespace
+
+void ecrireClassement(FILE *sortie, const std::vector<Partie> &parties) {
+    ecrireTexte(sortie, tableauxTexte(dresser(parties), parties.size()));
+}
+
+void ecrireClassementCsv(FILE *sortie, const std::vector<Partie> &parties) {
+    ecrireTexte(sortie, classementCsv(dresser(parties)));
+}
+
+void ecrireMatriceCsv(FILE *sortie, const std::vector<Partie> &parties) {
+    ecrireTexte(sortie, matriceCsv(dresser(parties)));
+}
+
+Erreur verifierSortiesCsv(const SortiesCsv &csv, const std::vector<std::string> &registres) {
+    const std::pair<const char *, const std::string *> sorties[] = {
+        {"--csv", &csv.classement}, {"--csv-matrice", &csv.matrice}};
+    for (const auto &[option, fichier] : sorties) {
+        if (fichier->empty() || *fichier == "-") continue;
+        struct stat s;
+        if (stat(fichier->c_str(), &s) == 0 && S_ISDIR(s.st_mode))
+            return echec(*fichier + " (" + option + ") : " + strerror(EISDIR));
+        for (const std::string &r : registres)
+            if (memeFichier(*fichier, r))
+                return echec(*fichier + " (" + option +
+                             ") est un fichier de parties : le CSV l'effacerait");
+        // The file is written over when it exists, else created in its folder.
+        const std::string reel = cheminReel(*fichier);
+        const std::string ecrit =
+            access(fichier->c_str(), F_OK) == 0 ? *fichier : reel.substr(0, reel.rfind('/') + 1);
+        if (access(ecrit.c_str(), W_OK) != 0)
+            return echec(*fichier + " (" + option + ") : " + strerror(errno));
+    }
+    if (!csv.classement.empty() && csv.classement != "-" && !csv.matrice.empty() &&
+        csv.matrice != "-" && memeFichier(csv.classement, csv.matrice))
+        return echec("--csv et --csv-matrice nomment le même fichier (" + csv.classement + ")");
+    return {};
+}
+
+Erreur ecrireCsv(const SortiesCsv &csv, const std::vector<Partie> &parties) {
+    if (csv.classement.empty() && csv.matrice.empty()) return {};
+    const Tableau t = dresser(parties);
+    std::string surSortie;
+    if (csv.classement == "-") surSortie = classementCsv(t);
+    if (csv.matrice == "-") surSortie += (surSortie.empty() ? "" : "\n") + matriceCsv(t);
+    ecrireTexte(stdout, surSortie);
+    if (!csv.classement.empty() && csv.classement != "-")
+        if (Erreur e = ecrireFichier(csv.classement, classementCsv(t))) return e;
+    if (!csv.matrice.empty() && csv.matrice != "-")
+        if (Erreur e = ecrireFichier(csv.matrice, matriceCsv(t))) return e;
+    return {};
+}
+
+} // namespace arbitre

@@ -1,0 +1,251 @@
+// The replay page: one self-contained HTML file that steps through a recorded game. Every position
+// is computed here with the rules library, each recorded move checked first; the page embeds them
+// as data and only draws them, so it never plays a move itself.
+#include "rapports/page.h"
+
+#include "plateau.h"
+#include "rapports/page_commun.h"
+#include "registres/deroulement.h"
+#include "registres/enregistrement.h"
+#include "registres/evaluation.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+namespace arbitre {
+
+#include "rapports/plateau_modele.inc"
+
+namespace {
+
+// The page itself (markup, style and script) with its marks, @TITRE@, @DONNEES@ and the board's.
+constexpr char MODELE[] =
+#include "rapports/page_modele.inc"
+    ;
+
+} // namespace
+
+const char *const STYLE_DU_PLATEAU = STYLE_PLATEAU;
+const char *const DESSIN_DU_PLATEAU = DESSIN_PLATEAU;
+
+json positionVersDonnees(const Position &p) {
+    json hauteurs = json::array(), sommets = json::array();
+    for (const Colonne &c : p.colonnes) {
+        hauteurs.push_back(c.hauteur);
+        sommets.push_back(c.sommet);
+    }
+    const Score s = evaluerScore(p);
+    return {{"tour", p.tour},
+            {"hauteurs", hauteurs},
+            {"sommets", sommets},
+            {"score", {s.nbJaunes, s.nbJaunes5, s.nbRouges, s.nbRouges5}}};
+}
+
+namespace {
+
+json refusVersDonnees(const RefusNote &r) {
+    return {{"joueur", r.couleur == ROUGE ? ROUGE : JAUNE},
+            {"essai", r.essai},
+            {"indice", r.indice},
+            {"raison", r.raison}};
+}
+
+// The game's analysis as the page draws it, with its texts and marks made here, as the terminal
+// makes them; null when the game has none.
+json analyseVersDonnees(const Partie &p) {
+    if (p.analyse.empty()) return nullptr;
+    json a = json::array();
+    for (size_t k = 0; k < p.analyse.size(); ++k) {
+        const Evaluation &e = p.analyse[k];
+        json meilleur = nullptr, prouve = nullptr;
+        if (e.aCoup) meilleur = {e.meilleur.origine, e.meilleur.destination};
+        if (e.prouve) prouve = texteResultatProuve(e.resultat);
+        const std::string marque = marqueDuCoup(p.analyse, p.coups, k);
+        // Where the graph draws it: a proven result at the top, the middle or the bottom.
+        const int32_t trace = !e.prouve             ? e.valeur
+                              : e.resultat == JAUNE ? VALEUR_GAGNEE
+                              : e.resultat == ROUGE ? -VALEUR_GAGNEE
+                                                    : 0;
+        a.push_back({{"valeur", e.valeur},
+                     {"trace", trace},
+                     {"texte", texteValeur(e.valeur)},
+                     {"meilleur", meilleur},
+                     {"prouve", prouve},
+                     {"profondeur", e.profondeur},
+                     {"marque", marque},
+                     {"sens", sensDeLaMarque(marque)}});
+    }
+    return a;
+}
+
+// Everything the page shows, colours as their values (JAUNE, ROUGE, VIDE).
+json donnees(const Deroulement &d, const std::string &fichier) {
+    const Partie &p = d.partie;
+    json cases = json::array();
+    for (const plateau::Case &c : plateau::CASES) cases.push_back({c.ligne, c.colonne});
+    json ouverture = json::array();
+    for (const Coup &c : p.ouverture) ouverture.push_back({c.origine, c.destination});
+    json positions = json::array();
+    for (const Position &position : d.positions) positions.push_back(positionVersDonnees(position));
+
+    // A refusal belongs to the move it was made on; those of a move never played (the forfeit's)
+    // come after the last move, as the terminal replay shows them.
+    const int nombre = int(p.coups.size());
+    json coups = json::array(), refusFinaux = json::array();
+    for (const CoupJoue &c : p.coups)
+        coups.push_back({{"joueur", c.couleur},
+                         {"origine", c.coup.origine},
+                         {"destination", c.coup.destination},
+                         {"indice", c.indice},
+                         {"hasard", c.hasard},
+                         {"refus", json::array()}});
+    for (const RefusNote &r : p.refus) {
+        if (r.coup > nombre || nombre == 0)
+            refusFinaux.push_back(refusVersDonnees(r));
+        else
+            coups[size_t(std::max(r.coup, 1) - 1)]["refus"].push_back(refusVersDonnees(r));
+    }
+    json forfait = nullptr;
+    if (p.forfait.couleur != VIDE)
+        forfait = {{"joueur", p.forfait.couleur},
+                   {"genre", p.forfait.genre},
+                   {"detail", p.forfait.detail}};
+    return {{"fichier", fichier},
+            {"numero", d.numero},
+            {"jaune", p.jaune},
+            {"rouge", p.rouge},
+            {"cote", plateau::COTE},
+            {"cases", cases},
+            {"ouverture", ouverture},
+            {"positions", positions},
+            {"coups", coups},
+            {"refusFinaux", refusFinaux},
+            {"forfait", forfait},
+            {"resultat", p.resultat},
+            {"analyse", analyseVersDonnees(p)}};
+}
+
+} // namespace
+
+// JSON that can stand inside a <script> element: '<', '>' and '&' only occur within strings
+// there, where their \u escapes mean the same, so no "</script>" or "<!--" can close it early.
+std::string pourScript(const json &j) {
+    const std::string texte = j.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string r;
+    r.reserve(texte.size());
+    for (const char c : texte) {
+        if (c == '<')
+            r += "\\u003c";
+        else if (c == '>')
+            r += "\\u003e";
+        else if (c == '&')
+            r += "\\u0026";
+        else
+            r += c;
+    }
+    return r;
+}
+
+std::string pourHtml(const std::string &texte) {
+    std::string r;
+    for (const char c : texte) {
+        switch (c) {
+        case '&':
+            r += "&amp;";
+            break;
+        case '<':
+            r += "&lt;";
+            break;
+        case '>':
+            r += "&gt;";
+            break;
+        case '"':
+            r += "&quot;";
+            break;
+        case '\'':
+            r += "&#39;";
+            break;
+        default:
+            r += c;
+        }
+    }
+    return r;
+}
+
+// Fills the marks of the page in one pass over it, so that nothing a value brings in (a name that
+// reads "@DONNEES@") is taken for a mark.
+std::string remplir(const std::string &modele, const std::vector<Marque> &marques) {
+    std::string r;
+    size_t debut = 0;
+    for (size_t p; (p = modele.find('@', debut)) != std::string::npos;) {
+        r.append(modele, debut, p - debut);
+        const auto m = std::find_if(marques.begin(), marques.end(), [&](const Marque &m) {
+            return modele.compare(p, m.nom.size(), m.nom) == 0;
+        });
+        if (m == marques.end()) {
+            r += '@';
+            debut = p + 1;
+        } else {
+            r += m->valeur;
+            debut = p + m->nom.size();
+        }
+    }
+    r.append(modele, debut);
+    return r;
+}
+
+std::string pageDeRejeu(const Deroulement &d, const std::string &fichier) {
+    const Partie &p = d.partie;
+    // Names come from the referee's command line: the title is escaped, the page sets every other
+    // text from the data as plain text.
+    const std::string titre = "Partie " + std::to_string(d.numero) + " : " + p.jaune +
+                              " (jaune) – " + p.rouge + " (rouge)";
+    return remplir(MODELE, {{"@TITRE@", pourHtml(titre)},
+                            {"@DONNEES@", pourScript(donnees(d, fichier))},
+                            {"@STYLE_PLATEAU@", STYLE_PLATEAU},
+                            {"@DESSIN_PLATEAU@", DESSIN_PLATEAU}});
+}
+
+namespace {
+
+bool ecrire(const std::string &chemin, const std::string &texte) {
+    FILE *f = fopen(chemin.c_str(), "wb");
+    if (f == nullptr) {
+        fprintf(stderr, "arbitre : %s : %s\n", chemin.c_str(), strerror(errno));
+        return false;
+    }
+    const bool ecrit = fwrite(texte.data(), 1, texte.size(), f) == texte.size();
+    const int e = errno;
+    if (fclose(f) != 0 || !ecrit) {
+        fprintf(stderr, "arbitre : %s : %s\n", chemin.c_str(), strerror(ecrit ? errno : e));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int ecrirePage(const std::string &fichier, int n, const std::string &sortie) {
+    // The page never takes the place of the record it shows.
+    struct stat a, b;
+    if (stat(fichier.c_str(), &a) == 0 && stat(sortie.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+        a.st_ino == b.st_ino) {
+        fprintf(stderr, "arbitre : %s est le fichier de parties lu : la page irait à sa place\n",
+                sortie.c_str());
+        return 1;
+    }
+    Deroulement d;
+    if (const Erreur e = charger(fichier, n, d)) {
+        fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
+        return 1;
+    }
+    if (!ecrire(sortie, pageDeRejeu(d, fichier))) return 1;
+    printf("Partie %d de %s : page écrite dans %s\n", d.numero, fichier.c_str(), sortie.c_str());
+    return 0;
+}
+
+} // namespace arbitre

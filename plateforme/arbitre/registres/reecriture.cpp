@@ -1,0 +1,168 @@
+#include "registres/reecriture.h"
+
+#include "commun/lecture.h"
+#include "registres/enregistrement.h"
+#include "registres/registre.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace arbitre {
+
+namespace {
+
+Erreur erreurSysteme(const std::string &quoi) {
+    return echec(quoi + " : " + strerror(errno));
+}
+
+bool toutEcrire(int fd, const std::string &texte) {
+    size_t ecrit = 0;
+    while (ecrit < texte.size()) {
+        const ssize_t n = write(fd, texte.data() + ecrit, texte.size() - ecrit);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        ecrit += size_t(n);
+    }
+    return true;
+}
+
+// Writes texte to a new file of the folder, with the mode of the original, flushed to disk, and
+// renames it over chemin; then flushes the folder, so that the rename itself is kept.
+Erreur remplacerFichier(const std::string &chemin, const std::string &texte, mode_t mode) {
+    const size_t barre = chemin.rfind('/');
+    const std::string dossier = barre == std::string::npos ? "." : chemin.substr(0, barre + 1);
+    const std::string base = barre == std::string::npos ? chemin : chemin.substr(barre + 1);
+    std::string modele = dossier + (barre == std::string::npos ? "/" : "") + "." + base + ".XXXXXX";
+    const int fd = mkostemp(modele.data(), O_CLOEXEC);
+    if (fd < 0) return erreurSysteme(dossier);
+    Erreur e;
+    if (!toutEcrire(fd, texte) || fchmod(fd, mode & 07777) != 0 || fsync(fd) != 0)
+        e = erreurSysteme(modele);
+    if (close(fd) != 0 && !e) e = erreurSysteme(modele);
+    if (!e && rename(modele.c_str(), chemin.c_str()) != 0) e = erreurSysteme(chemin);
+    if (e) {
+        unlink(modele.c_str());
+        return e;
+    }
+    const int d = open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d >= 0) {
+        fsync(d);
+        close(d);
+    }
+    return {};
+}
+
+} // namespace
+
+namespace {
+
+// Where game numero's line is in the text of a record file: the numero-th line that holds a game
+// (empty lines and the settings do not count), as the reader counts them; false without it.
+bool trouverLigne(const std::string &texte, int numero, size_t &debut, size_t &fin) {
+    for (int partie = 0; debut < texte.size(); debut = fin + 1) {
+        fin = texte.find('\n', debut);
+        if (fin == std::string::npos) fin = texte.size();
+        if (fin == debut) continue;
+        Partie p;
+        Reglages r;
+        bool estReglages = false;
+        if (lireLigne(texte.substr(debut, fin - debut), p, r, estReglages) || estReglages) continue;
+        if (++partie == numero) return true;
+    }
+    return false;
+}
+
+Erreur lireTexte(const std::string &chemin, const std::string &fichier, std::string &texte) {
+    std::ifstream f(chemin, std::ios::binary);
+    std::stringstream flux;
+    flux << f.rdbuf();
+    if (!f) return erreurSysteme(fichier);
+    texte = flux.str();
+    return {};
+}
+
+} // namespace
+
+Erreur modifierPartie(const std::string &fichier, int n, const Modification &modification) {
+    // A link is followed: the file it names is the one replaced, and the link stays. The file
+    // must exist: taking the lock would otherwise create it.
+    char reel[PATH_MAX];
+    struct stat s;
+    if (realpath(fichier.c_str(), reel) == nullptr || stat(reel, &s) != 0)
+        return erreurSysteme(fichier);
+    if (!S_ISREG(s.st_mode)) return echec(pasUnFichierOrdinaire(fichier));
+    const std::string chemin = reel;
+
+    struct Verrou {
+        Ecriture e;
+        ~Verrou() { fermerEcriture(e); }
+    };
+    // Read under the lock: what is checked is what is changed. The lock is then let go while the
+    // game is changed (an analysis takes minutes, and a referee that ends a game waits for the
+    // file only a few seconds).
+    Partie partie;
+    int numero = 0;
+    std::string lue;
+    {
+        Verrou verrou;
+        if (Erreur e = verrouiller(fichier, verrou.e)) return e;
+        Registre registre;
+        if (Erreur e = lireRegistre(fichier, registre)) return e;
+        const int nombre = int(registre.parties.size());
+        if (nombre == 0 || n < 0 || n > nombre)
+            return echec(fichier + " contient " + std::to_string(nombre) +
+                         " partie(s), pas de partie " + std::to_string(n));
+        numero = n == 0 ? nombre : n;
+        partie = registre.parties[size_t(numero - 1)];
+        std::string texte;
+        if (Erreur e = lireTexte(chemin, fichier, texte)) return e;
+        size_t debut = 0, fin = 0;
+        if (!trouverLigne(texte, numero, debut, fin))
+            return echec(fichier + " : partie " + std::to_string(numero) + " introuvable");
+        lue = texte.substr(debut, fin - debut);
+    }
+
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(lue);
+    } catch (const std::exception &ex) {
+        return echec(fichier + " : partie " + std::to_string(numero) + " : " + ex.what());
+    }
+    if (Erreur e = modification(partie, numero, j)) return e;
+    const std::string ligne = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // The new line must read back as a valid game before it takes the old one's place.
+    Partie relue;
+    if (Erreur e = depuisJson(ligne, relue))
+        return echec(fichier + " : partie " + std::to_string(numero) +
+                     " modifiée invalide : " + e.raison);
+    if (Erreur e = verifierPartie(relue))
+        return echec(fichier + " : partie " + std::to_string(numero) +
+                     " modifiée incohérente : " + e.raison);
+    if (ligne.size() > LIGNE_MAX)
+        return echec(fichier + " : partie " + std::to_string(numero) + " : ligne de plus de " +
+                     std::to_string(LIGNE_MAX) + " octets");
+
+    // Under the lock again, the file as it is now: the games that ended meanwhile are kept, and
+    // the game must still be the one that was changed.
+    Verrou verrou;
+    if (Erreur e = verrouiller(fichier, verrou.e)) return e;
+    std::string texte;
+    if (Erreur e = lireTexte(chemin, fichier, texte)) return e;
+    size_t debut = 0, fin = 0;
+    if (!trouverLigne(texte, numero, debut, fin) || texte.compare(debut, fin - debut, lue) != 0)
+        return echec(fichier + " : la partie " + std::to_string(numero) +
+                     " a changé entre-temps (un autre arbitre l'a réécrite) : relancez");
+    return remplacerFichier(chemin, texte.substr(0, debut) + ligne + texte.substr(fin), s.st_mode);
+}
+
+} // namespace arbitre

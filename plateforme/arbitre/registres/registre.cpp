@@ -1,0 +1,429 @@
+#include "registres/registre.h"
+
+#include "commun/lecture.h"
+#include "commun/processus.h"
+#include "commun/texte.h"
+#include "plateau.h"
+#include "registres/enregistrement.h"
+#include "registres/evaluation.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace arbitre {
+
+namespace {
+
+bool estLegal(const Position &position, const Coup &c) {
+    const ListeCoups l = getCoupsLegaux(position);
+    for (int k = 0; k < l.nombre; ++k)
+        if (l.coups[k].origine == c.origine && l.coups[k].destination == c.destination) return true;
+    return false;
+}
+
+std::string mot(bool b) {
+    return b ? "oui" : "non";
+}
+
+template <class T> std::string texte(const T &v) {
+    if constexpr (std::is_same_v<T, std::string>)
+        return v.empty() ? "aucun" : "« " + affichable(v) + " »";
+    else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+        std::string r;
+        for (const std::string &s : v) r += (r.empty() ? "" : " ") + affichable(s);
+        return "« " + r + " »";
+    } else if constexpr (std::is_same_v<T, double>) {
+        char t[32];
+        snprintf(t, sizeof t, "%g", v);
+        return t;
+    } else
+        return std::to_string(v);
+}
+
+} // namespace
+
+std::string difference(const Reglages &ici, const Reglages &fichier, bool avecTranche) {
+    std::string d;
+    auto comparer = [&](const char *nom, const auto &a, const auto &b) {
+        if (a == b) return;
+        d += (d.empty() ? "" : ", ") + std::string(nom) + " : " + texte(a) + " ici, " + texte(b) +
+             " dans le fichier";
+    };
+    comparer("joueurs", ici.joueurs, fichier.joueurs);
+    // Each player's configuration, for the players on both sides (the others are told above): one
+    // without a configuration is a program under its own name.
+    auto configuration = [](const Reglages &r, const std::string &nom) {
+        for (const Joueur &j : r.configurations)
+            if (j.nom == nom) return j;
+        Joueur simple;
+        simple.nom = simple.programme = nom;
+        return simple;
+    };
+    std::vector<std::string> noms;
+    for (const Reglages *r : {&ici, &fichier})
+        for (const Joueur &j : r->configurations)
+            if (std::find(noms.begin(), noms.end(), j.nom) == noms.end() &&
+                std::find(ici.joueurs.begin(), ici.joueurs.end(), j.nom) != ici.joueurs.end() &&
+                std::find(fichier.joueurs.begin(), fichier.joueurs.end(), j.nom) !=
+                    fichier.joueurs.end())
+                noms.push_back(j.nom);
+    for (const std::string &nom : noms) {
+        const std::string e =
+            differenceJoueur(configuration(ici, nom), configuration(fichier, nom));
+        if (!e.empty())
+            d += (d.empty() ? "" : ", ") + ("joueur « " + affichable(nom) + " » : ") + e;
+    }
+    comparer("gauntlet", ici.gauntlet, fichier.gauntlet);
+    comparer("parties", ici.parties, fichier.parties);
+    comparer("plis", ici.plis, fichier.plis);
+    comparer("graine", ici.graine, fichier.graine);
+    comparer("temps", ici.temps, fichier.temps);
+    if (ici.hasardSansCoup != fichier.hasardSansCoup)
+        d += std::string(d.empty() ? "" : ", ") + "sans-coup hasard : " + mot(ici.hasardSansCoup) +
+             " ici, " + mot(fichier.hasardSansCoup) + " dans le fichier";
+    comparer("memoire", ici.memoireMio, fichier.memoireMio);
+    comparer("sprt", ici.sprt, fichier.sprt);
+    comparer("evenement", ici.evenement, fichier.evenement);
+    comparer("cadence", ici.cadence, fichier.cadence);
+    if (ici.empreinte != fichier.empreinte || ici.melanger != fichier.melanger) {
+        const auto suite = [](const Reglages &r) {
+            if (r.empreinte.empty()) return std::string("tirées au hasard");
+            return "« " + affichable(r.ouvertures) + " » (" + r.empreinte +
+                   (r.melanger ? ", mélangée)" : ")");
+        };
+        d += (d.empty() ? "" : ", ") + std::string("ouvertures : ") + suite(ici) + " ici, " +
+             suite(fichier) + " dans le fichier";
+    }
+    if (avecTranche && (ici.tranche != fichier.tranche || ici.tranches != fichier.tranches))
+        d += std::string(d.empty() ? "" : ", ") + "tranche : " + std::to_string(ici.tranche) + "/" +
+             std::to_string(ici.tranches) + " ici, " + std::to_string(fichier.tranche) + "/" +
+             std::to_string(fichier.tranches) + " dans le fichier";
+    return d;
+}
+
+Erreur verifierPartie(const Partie &p) {
+    Position position = p.depart;
+    for (const Coup &c : p.ouverture) {
+        if (!estLegal(position, c))
+            return echec("coup d'ouverture " + std::to_string(c.origine) + " -> " +
+                         std::to_string(c.destination) + " illégal");
+        position = jouerCoup(position, c.origine, c.destination);
+    }
+    std::vector<Position> positions{position}; // for the analysis, when the game has one
+    for (size_t k = 0; k < p.coups.size(); ++k) {
+        const CoupJoue &c = p.coups[k];
+        if (!estLegal(position, c.coup) || position.tour != c.couleur)
+            return echec("coup " + std::to_string(k + 1) + " (" + std::to_string(c.coup.origine) +
+                         " -> " + std::to_string(c.coup.destination) + ") illégal");
+        const ListeCoups l = getCoupsLegaux(position);
+        if (l.coups[c.indice].origine != c.coup.origine ||
+            l.coups[c.indice].destination != c.coup.destination)
+            return echec("coup " + std::to_string(k + 1) + " : l'indice " +
+                         std::to_string(c.indice) + " n'est pas ce coup");
+        position = jouerCoup(position, c.coup.origine, c.coup.destination);
+        if (!p.analyse.empty()) positions.push_back(position);
+    }
+    if (!p.analyse.empty())
+        if (Erreur e = verifierAnalyse(p.analyse, positions)) return e;
+    const Score s = evaluerScore(position);
+    if (memcmp(&s, &p.score, sizeof s) != 0)
+        return echec("le score ne correspond pas à la position finale");
+    if (p.forfait.couleur != VIDE) {
+        if (p.resultat != (p.forfait.couleur == JAUNE ? ROUGE : JAUNE))
+            return echec("le résultat contredit le forfait");
+    } else {
+        if (getCoupsLegaux(position).nombre != 0) return echec("partie inachevée sans forfait");
+        if (p.resultat != plateau::vainqueur(s))
+            return echec("le résultat contredit la position finale");
+    }
+    return {};
+}
+
+namespace {
+
+// A path as it can be pasted into a shell, and shown safely.
+std::string pourLeShell(const std::string &chemin) {
+    if (!chemin.empty() &&
+        chemin.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTU"
+                                 "VWXYZ0123456789/._-+=:,@%") == std::string::npos)
+        return affichable(chemin);
+    std::string r = "'";
+    for (char c : chemin) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return affichable(r + "'");
+}
+
+bool blanc(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// Whether a line from offset debut to the end of the file starts a record (after blanks and NUL
+// bytes). Looks no further than a bound: past it, the answer is yes (the safe one: nothing is
+// said to be cut that might hold a game).
+bool recordApres(int fd, uint64_t debut) {
+    constexpr uint64_t BORNE = uint64_t(64) << 20;
+    char morceau[65536];
+    bool enDebut = true;
+    for (uint64_t lu = 0; lu < BORNE;) {
+        const ssize_t n = pread(fd, morceau, sizeof morceau, off_t(debut + lu));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0;
+        for (ssize_t i = 0; i < n; ++i) {
+            const char c = morceau[i];
+            if (c == '\n')
+                enDebut = true;
+            else if (enDebut && c == '{')
+                return true;
+            else if (!blanc(c) && c != '\0')
+                enDebut = false;
+        }
+        lu += uint64_t(n);
+        if (signalRecu()) return true;
+    }
+    return true;
+}
+
+// How to repair a file with nothing readable from offset debut to its end: cut it there.
+std::string couper(const std::string &fichier, uint64_t debut, bool nul) {
+    const std::string x = std::to_string(debut);
+    return "rien n'est lisible de l'octet " + x + " à la fin du fichier" +
+           (nul ? " (des octets nuls, comme en laisse un arrêt brutal de la machine)" : "") +
+           " : coupez le fichier à cet octet avec « truncate -s " + x + " " + pourLeShell(fichier) +
+           " », puis relancez";
+}
+
+// How to repair a file damaged from offset debut, where a line holds bytes no record has: a
+// tail with nothing readable is cut; NUL bytes in the middle are taken out; anything else is
+// for a person to fix.
+std::string reparation(int fd, const std::string &fichier, uint64_t debut, bool nul) {
+    const std::string f = pourLeShell(fichier);
+    if (!recordApres(fd, debut)) return couper(fichier, debut, nul);
+    if (nul)
+        return "un enregistrement ne contient jamais d'octet nul : retirez-les avec « tr -d "
+               "'\\000' < " +
+               f + " > " + f + ".repare », vérifiez " + f + ".repare, mettez-le à la place de " +
+               f + ", puis relancez";
+    return "corrigez ou retirez cette ligne, puis relancez";
+}
+
+// What a damaged line starts with, in words.
+std::string premierOctet(char c) {
+    if (c == '\0') return "un octet nul";
+    char t[8];
+    snprintf(t, sizeof t, "0x%02x", unsigned(uint8_t(c)));
+    return uint8_t(c) < 0x80 && c >= ' ' ? "« " + std::string(1, c) + " »"
+                                         : std::string("l'octet ") + t;
+}
+
+} // namespace
+
+Erreur lireRegistre(const std::string &fichier, Registre &registre) {
+    int fd = -1;
+    if (Erreur e = ouvrirFichierOrdinaire(fichier, fd)) return e;
+    Erreur erreur;
+    const auto traiter = [&](const Ligne &l) {
+        const std::string ou = fichier + ", ligne " + std::to_string(l.numero);
+        size_t k = 0;
+        while (k < l.texte.size() && blanc(l.texte[k])) ++k;
+        // A record's line starts with '{': any other byte (a NUL of a crashed machine's tail, a
+        // fragment) is damage, refused with a way to repair it rather than passed over.
+        if (k < l.texte.size() && l.texte[k] != '{') {
+            erreur = echec(
+                ou + " : ligne endommagée : elle commence par " + premierOctet(l.texte[k]) +
+                " au lieu de « { » ; " +
+                reparation(fd, fichier, l.debut, l.texte.find('\0') != std::string_view::npos));
+            return false;
+        }
+        if (l.tropLongue) {
+            erreur = echec(ou + " : ligne de plus de " + std::to_string(LIGNE_MAX) + " octets");
+            return false;
+        }
+        if (k == l.texte.size()) return true;
+        Partie p;
+        Reglages r;
+        bool estReglages = false;
+        if (Erreur e = lireLigne(std::string(l.texte), p, r, estReglages)) {
+            if (!l.complete)
+                erreur = echec(ou + " : enregistrement inachevé à la fin du fichier (" + e.raison +
+                               ") ; " + couper(fichier, l.debut, false));
+            else
+                erreur = echec(ou + " : enregistrement invalide : " + e.raison);
+        } else if (estReglages) {
+            if (registre.aReglages || !registre.parties.empty())
+                erreur = echec(ou + " : réglages de tournoi ailleurs qu'en tête du fichier");
+            registre.aReglages = true;
+            registre.reglages = r;
+        } else if (Erreur e = verifierPartie(p)) {
+            erreur = echec(ou + " : partie incohérente : " + e.raison);
+        } else {
+            registre.parties.push_back(std::move(p));
+        }
+        return !erreur;
+    };
+    try {
+        const Erreur lecture = parcourirLignes(fd, fichier, LIGNE_MAX, traiter);
+        if (!erreur) erreur = lecture;
+    } catch (const std::bad_alloc &) {
+        erreur = echec(fichier + " : mémoire épuisée à la lecture");
+    }
+    close(fd);
+    return erreur;
+}
+
+Erreur lireParties(const std::string &fichier, std::vector<Partie> &parties) {
+    Registre r;
+    if (Erreur e = lireRegistre(fichier, r)) return e;
+    parties.insert(parties.end(), r.parties.begin(), r.parties.end());
+    return {};
+}
+
+namespace {
+
+// Checks that the file ends with a whole line, so that what is appended starts a line of its
+// own: a line cut short (by a crash of the machine) would otherwise swallow the next record.
+Erreur verifierFin(const Ecriture &e) {
+    struct stat s;
+    if (fstat(e.fd, &s) != 0) return echec(e.fichier + " : " + strerror(errno));
+    const uint64_t taille = uint64_t(s.st_size);
+    char dernier = '\n';
+    if (taille == 0 || (pread(e.fd, &dernier, 1, off_t(taille - 1)) == 1 && dernier == '\n'))
+        return {};
+    // The last line: from the byte after the last newline, looked for backwards.
+    char morceau[65536];
+    uint64_t debut = 0;
+    for (uint64_t fin = taille; fin > 0 && debut == 0;) {
+        const uint64_t n = std::min<uint64_t>(fin, sizeof morceau);
+        if (pread(e.fd, morceau, size_t(n), off_t(fin - n)) != ssize_t(n))
+            return echec(e.fichier + " : " + strerror(errno));
+        for (uint64_t i = n; i > 0 && debut == 0; --i)
+            if (morceau[i - 1] == '\n') debut = fin - n + i;
+        fin -= n;
+    }
+    std::string ligne;
+    if (taille - debut <= LIGNE_MAX) {
+        ligne.resize(size_t(taille - debut));
+        if (pread(e.fd, ligne.data(), ligne.size(), off_t(debut)) != ssize_t(ligne.size()))
+            return echec(e.fichier + " : " + strerror(errno));
+    }
+    // Its number, counted only here, where something is wrong.
+    long numero = 1;
+    for (uint64_t lu = 0; lu < debut;) {
+        const ssize_t n =
+            pread(e.fd, morceau, size_t(std::min<uint64_t>(sizeof morceau, debut - lu)), off_t(lu));
+        if (n <= 0) break;
+        numero += std::count(morceau, morceau + n, '\n');
+        lu += uint64_t(n);
+    }
+    Partie p;
+    Reglages r;
+    bool estReglages = false;
+    const bool entiere = !ligne.empty() && !lireLigne(ligne, p, r, estReglages);
+    const std::string f = pourLeShell(e.fichier);
+    return echec(e.fichier + ", ligne " + std::to_string(numero) +
+                 " : la dernière ligne n'a pas de fin de ligne : rien n'est ajouté après elle ; " +
+                 (entiere ? "elle est entière : ajoutez-lui sa fin de ligne avec « echo >> " + f +
+                                " », puis relancez"
+                          : couper(e.fichier, debut, ligne.find('\0') != std::string::npos)));
+}
+
+} // namespace
+
+Erreur verrouiller(const std::string &fichier, Ecriture &e, int attenteMs) {
+    e.fichier = fichier;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(attenteMs);
+    for (;;) {
+        if (Erreur r = ouvrirFichierOrdinaire(fichier, e.fd, O_RDWR | O_APPEND | O_CREAT)) return r;
+        struct stat ouvert;
+        if (fstat(e.fd, &ouvert) != 0) {
+            const int n = errno;
+            fermerEcriture(e);
+            return echec(fichier + " : " + strerror(n));
+        }
+        // Another referee may hold the file for a moment (arbitre analyser rewriting it): it is
+        // waited for, a bounded time.
+        int n = 0;
+        while (flock(e.fd, LOCK_EX | LOCK_NB) != 0) {
+            n = errno;
+            if (n != EWOULDBLOCK && n != EINTR) break;
+            if (signalRecu()) {
+                n = EINTR;
+                break;
+            }
+            if (std::chrono::steady_clock::now() >= limite) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            n = 0;
+        }
+        if (n != 0) {
+            fermerEcriture(e);
+            if (n == EINTR) return echec(fichier + " : attente interrompue");
+            return echec(n == EWOULDBLOCK ? fichier + " est déjà utilisé par un autre arbitre"
+                                          : fichier + " : " + strerror(n));
+        }
+        // The lock holds the file that was opened: if the one that held it before put a new
+        // file in its place (a rewrite renames), appending to the old one would lose the
+        // records; the new one is opened and locked instead.
+        struct stat chemin;
+        if (stat(fichier.c_str(), &chemin) == 0 && chemin.st_dev == ouvert.st_dev &&
+            chemin.st_ino == ouvert.st_ino)
+            break;
+        fermerEcriture(e);
+        if (std::chrono::steady_clock::now() >= limite)
+            return echec(fichier + " est déjà utilisé par un autre arbitre");
+    }
+    return {};
+}
+
+Erreur ouvrirEcriture(const std::string &fichier, Ecriture &e, int attenteMs) {
+    if (Erreur r = verrouiller(fichier, e, attenteMs)) return r;
+    if (Erreur r = verifierFin(e)) {
+        fermerEcriture(e);
+        return r;
+    }
+    return {};
+}
+
+Erreur ecrireLigne(Ecriture &e, const std::string &ligne) {
+    struct stat avant;
+    if (fstat(e.fd, &avant) != 0) return echec(e.fichier + " : " + strerror(errno));
+    const std::string texte = ligne + "\n";
+    size_t ecrit = 0;
+    int erreur = 0;
+    while (ecrit < texte.size()) {
+        const ssize_t n = write(e.fd, texte.data() + ecrit, texte.size() - ecrit);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            erreur = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        ecrit += size_t(n);
+    }
+    if (ecrit == texte.size()) return {};
+    // What was written of the line goes: the file keeps whole records only.
+    const bool defait = ftruncate(e.fd, avant.st_size) == 0;
+    return echec(e.fichier + " : " + strerror(erreur) +
+                 (defait ? " ; l'enregistrement incomplet a été retiré"
+                         : " ; l'enregistrement incomplet n'a pas pu être retiré"));
+}
+
+void fermerEcriture(Ecriture &e) {
+    if (e.fd >= 0) close(e.fd);
+    e.fd = -1;
+}
+
+Erreur ajouterLigne(const std::string &fichier, const std::string &ligne) {
+    Ecriture e;
+    if (Erreur r = ouvrirEcriture(fichier, e)) return r;
+    Erreur r = ecrireLigne(e, ligne);
+    fermerEcriture(e);
+    return r;
+}
+
+} // namespace arbitre

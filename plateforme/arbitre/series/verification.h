@@ -1,0 +1,15 @@
+// Checking a tournament's players before it plays: on a machine about to run a share, a missing
+// program or one that cannot start there is said at once, not after hours of other games.
+#pragma once
+
+#include "series/tournoi.h"
+
+namespace arbitre {
+
+// Starts each player of the tournament once, as a game would (same sandbox, same limits), waits
+// for its greeting, then stops it. One line per player on standard output; plays nothing and
+// writes no record. Returns 0 when every player is ready, 1 naming those that are not (2 when
+// the tournament has too few players, 128+signal when interrupted).
+int verifierJoueurs(OptionsTournoi options);
+
+} // namespace arbitre

@@ -1,0 +1,370 @@
+#include "sieges/reseau.h"
+
+#include "commun/processus.h"
+#include "commun/texte.h"
+#include "protocole.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <random>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace arbitre {
+
+namespace {
+
+using Horloge = std::chrono::steady_clock;
+
+// Slots of connections that have not greeted yet. A host greets as soon as it is connected, so a
+// real player holds its slot for a round trip; whoever holds slots longer is not a player. When
+// slots run out, the newest connection takes the oldest one's.
+constexpr size_t ATTENTES_MAX = 64;        // in all
+constexpr size_t ATTENTES_PAR_ORIGINE = 4; // from one address (an IPv6 /64, which one owner has)
+constexpr int ACCUEIL_MAX_MS = 10000;      // the greeting deadline, whatever --accueil says
+constexpr int ACCEPTES_PAR_TOUR = 16;      // accepts between two readings: a flood cannot evict a
+                                           // player whose greeting has already arrived
+
+using Origine = std::array<uint8_t, 9>; // family, then the address or its /64
+
+// A connection that has not greeted yet; its bytes are gathered without ever blocking.
+struct Arrivant {
+    int fd;
+    std::string qui; // address:port, for the messages
+    Origine origine;
+    Horloge::time_point echeance; // from the accept: bytes that trickle in do not move it
+    uint8_t tampon[5 + protocole::TAILLE_BONJOUR_MAX];
+    size_t lu = 0;
+};
+
+std::string texteAdresse(const sockaddr_storage &a, socklen_t n, bool crochets) {
+    char texte[INET6_ADDRSTRLEN] = "?", numero[16] = "?";
+    getnameinfo(reinterpret_cast<const sockaddr *>(&a), n, texte, sizeof texte, numero,
+                sizeof numero, NI_NUMERICHOST | NI_NUMERICSERV);
+    const bool v6 = crochets && a.ss_family == AF_INET6;
+    return std::string(v6 ? "[" : "") + texte + (v6 ? "]" : "") + ":" + numero;
+}
+
+// Whether only this machine can reach the address: 127.0.0.0/8, ::1, or 127.x mapped into IPv6.
+bool boucleLocale(const sockaddr_storage &a) {
+    if (a.ss_family == AF_INET) {
+        const auto &v4 = reinterpret_cast<const sockaddr_in &>(a);
+        return (ntohl(v4.sin_addr.s_addr) >> 24) == 127;
+    }
+    if (a.ss_family == AF_INET6) {
+        const in6_addr &v6 = reinterpret_cast<const sockaddr_in6 &>(a).sin6_addr;
+        return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+    }
+    return false;
+}
+
+Origine origineDe(const sockaddr_storage &a) {
+    Origine o{};
+    if (a.ss_family == AF_INET) {
+        o[0] = 4;
+        memcpy(&o[1], &reinterpret_cast<const sockaddr_in &>(a).sin_addr, 4);
+    } else if (a.ss_family == AF_INET6) {
+        const in6_addr &v6 = reinterpret_cast<const sockaddr_in6 &>(a).sin6_addr;
+        if (IN6_IS_ADDR_V4MAPPED(&v6)) { // the same peer as over IPv4
+            o[0] = 4;
+            memcpy(&o[1], &v6.s6_addr[12], 4);
+        } else {
+            o[0] = 6;
+            memcpy(&o[1], &v6.s6_addr[0], 8);
+        }
+    }
+    return o;
+}
+
+int ecouter(const std::string &adresse, std::string &vraie, bool &auDela, Erreur &erreur) {
+    std::string hote, port;
+    if (Erreur e = decouperAdresse(adresse, hote, port)) {
+        erreur = e;
+        return -1;
+    }
+    addrinfo indices{}, *resultats = nullptr;
+    indices.ai_socktype = SOCK_STREAM;
+    indices.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    if (const int e = getaddrinfo(hote.c_str(), port.c_str(), &indices, &resultats)) {
+        erreur = echec("adresse invalide : " + adresse + " (" + gai_strerror(e) + ")");
+        return -1;
+    }
+    int fd = -1;
+    for (addrinfo *a = resultats; a && fd < 0; a = a->ai_next) {
+        fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+        if (fd < 0) continue;
+        const int oui = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &oui, sizeof oui);
+        // A deep backlog: a burst of connections must not push a player's own out of the queue.
+        if (bind(fd, a->ai_addr, a->ai_addrlen) != 0 || listen(fd, SOMAXCONN) != 0) {
+            erreur = echec("impossible d'écouter sur " + adresse + " : " + strerror(errno));
+            close(fd);
+            fd = -1;
+        }
+    }
+    freeaddrinfo(resultats);
+    if (fd < 0) return -1;
+    sockaddr_storage a{};
+    socklen_t n = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr *>(&a), &n);
+    vraie = texteAdresse(a, n, true);
+    auDela = !boucleLocale(a);
+    return fd;
+}
+
+// Compares without stopping at the first difference, so that timing tells nothing of the token.
+bool memeJeton(const char *a, const std::string &b) {
+    const size_t n = strlen(a);
+    unsigned difference = n != b.size();
+    for (size_t i = 0; i < n && i < b.size(); ++i) difference |= unsigned(a[i] ^ b[i]);
+    return difference == 0;
+}
+
+// A peer's text, safe to print on a terminal: control bytes become '?'.
+std::string lisible(const char *texte) {
+    std::string r(texte);
+    for (char &c : r)
+        if (uint8_t(c) < 0x20 || c == 0x7f) c = '?';
+    return r;
+}
+
+// The name a player program greets with: its file's name.
+std::string nomDeSalut(const std::string &nom) {
+    const size_t barre = nom.rfind('/');
+    return barre == std::string::npos ? nom : nom.substr(barre + 1);
+}
+
+// Quoted for a POSIX shell when it holds anything but plain characters.
+std::string citer(const std::string &texte) {
+    const bool simple = !texte.empty() && std::all_of(texte.begin(), texte.end(), [](char c) {
+        return isalnum(uint8_t(c)) || strchr("_-./:@%+=,", c);
+    });
+    if (simple) return texte;
+    std::string r = "'";
+    for (char c : texte) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return r + "'";
+}
+
+bool jetonAcceptable(const std::string &jeton) {
+    return !jeton.empty() && jeton.size() <= protocole::TAILLE_TEXTE_MAX &&
+           std::all_of(jeton.begin(), jeton.end(),
+                       [](char c) { return c > ' ' && c < 0x7f && c != ','; });
+}
+
+void abandonner(Arrivant &a, const std::string &pourquoi) {
+    fprintf(stderr, "arbitre : connexion de %s abandonnée : %s\n", a.qui.c_str(), pourquoi.c_str());
+    close(a.fd);
+    a.fd = -1;
+}
+
+// Reads what a newcomer sent; on a whole greeting, seats it or drops it. The token alone says
+// which seat the peer asks for.
+void lireArrivant(Arrivant &a, const Attente &attente, int connexions[3]) {
+    const size_t voulu = a.lu < 5 ? 5 : 4 + [&] {
+        uint32_t l;
+        memcpy(&l, a.tampon, 4);
+        return size_t(l);
+    }();
+    const ssize_t n = recv(a.fd, a.tampon + a.lu, voulu - a.lu, MSG_DONTWAIT);
+    if (n == 0) return abandonner(a, "connexion fermée avant le salut");
+    if (n < 0) {
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            abandonner(a, std::string("erreur de connexion : ") + strerror(errno));
+        return;
+    }
+    a.lu += size_t(n);
+    if (a.lu == 5) {
+        uint32_t longueur;
+        memcpy(&longueur, a.tampon, 4);
+        if (a.tampon[4] != protocole::BONJOUR)
+            return abandonner(a, "ce n'est pas un salut de joueur");
+        if (longueur - 1 < protocole::TAILLE_BONJOUR_MIN ||
+            longueur - 1 > protocole::TAILLE_BONJOUR_MAX)
+            return abandonner(a, "salut de longueur invalide");
+        return;
+    }
+    if (a.lu < voulu) return;
+    protocole::Trame trame;
+    trame.type = a.tampon[4];
+    trame.taille = uint32_t(a.lu - 5);
+    memcpy(trame.donnees, a.tampon + 5, trame.taille);
+    protocole::Salut salut;
+    const char *faute = nullptr;
+    if (!protocole::lireBonjour(trame, salut, &faute)) return abandonner(a, faute);
+    uint8_t place = VIDE;
+    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) // both compared, whichever matches
+        if (memeJeton(salut.jeton, attente.jetons[c])) place = c;
+    if (place == VIDE) return abandonner(a, "jeton invalide");
+    const std::string couleur = nomCouleur(place);
+    if (connexions[place] >= 0) return abandonner(a, "la place " + couleur + " est déjà prise");
+    if (salut.nom != nomDeSalut(attente.noms[place]))
+        return abandonner(a, "le jeton de la place " + couleur + " n'est pas celui de « " +
+                                 lisible(salut.nom) + " »");
+    if (!protocole::envoyerBienvenue(a.fd, place)) return abandonner(a, "connexion perdue");
+    printf("%s (%s) est là, depuis %s\n", couleur.c_str(), attente.noms[place].c_str(),
+           a.qui.c_str());
+    fflush(stdout);
+    connexions[place] = a.fd;
+    a.fd = -1;
+}
+
+// Makes room for a newcomer from origine: its address's oldest slot when that address holds its
+// share, the oldest of all when every slot is held.
+void fairePlace(std::vector<Arrivant> &arrivants, const Origine &origine) {
+    size_t memeOrigine = 0;
+    for (const Arrivant &a : arrivants) memeOrigine += a.origine == origine;
+    if (memeOrigine >= ATTENTES_PAR_ORIGINE) {
+        for (Arrivant &a : arrivants)
+            if (a.origine == origine) {
+                abandonner(a, "trop de connexions en attente depuis cette adresse");
+                break;
+            }
+    } else if (arrivants.size() >= ATTENTES_MAX) {
+        abandonner(arrivants.front(), "trop de connexions en attente");
+    }
+    std::erase_if(arrivants, [](const Arrivant &a) { return a.fd < 0; });
+}
+
+void accepter(int ecoute, int delaiMs, std::vector<Arrivant> &arrivants) {
+    for (int k = 0; k < ACCEPTES_PAR_TOUR; ++k) {
+        sockaddr_storage adressePair{};
+        socklen_t n = sizeof adressePair;
+        const int fd =
+            accept4(ecoute, reinterpret_cast<sockaddr *>(&adressePair), &n, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return; // none left (EAGAIN), or none can be taken now
+        }
+        const Origine origine = origineDe(adressePair);
+        fairePlace(arrivants, origine);
+        const int oui = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &oui, sizeof oui);
+        arrivants.push_back({fd,
+                             texteAdresse(adressePair, n, false),
+                             origine,
+                             Horloge::now() + std::chrono::milliseconds(delaiMs),
+                             {},
+                             0});
+    }
+}
+
+} // namespace
+
+Erreur decouperAdresse(const std::string &adresse, std::string &hote, std::string &port) {
+    const size_t deuxPoints = adresse.rfind(':');
+    if (deuxPoints == std::string::npos) {
+        hote = "127.0.0.1";
+        port = adresse;
+    } else {
+        hote = adresse.substr(0, deuxPoints);
+        port = adresse.substr(deuxPoints + 1);
+        if (hote.size() >= 2 && hote.front() == '[' && hote.back() == ']')
+            hote = hote.substr(1, hote.size() - 2);
+        if (hote.empty()) hote = "127.0.0.1";
+    }
+    // Digits only, checked here: the resolver would take 99999 modulo 65536, and a sign or a
+    // blank as part of the number.
+    if (port.empty() || port.size() > 5 ||
+        port.find_first_not_of("0123456789") != std::string::npos || std::stol(port) > 65535)
+        return echec("adresse invalide : « " + affichable(adresse) +
+                     " » : ADRESSE:PORT est attendu, où PORT est un nombre de 0 à 65535 (0 : un "
+                     "port libre), par exemple 127.0.0.1:8000");
+    return {};
+}
+
+Erreur jetonsDesPlaces(const std::string &donne, std::string jetons[3]) {
+    if (donne.empty()) {
+        std::random_device source;
+        for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
+            char texte[33];
+            snprintf(texte, sizeof texte, "%08x%08x%08x%08x", unsigned(source()),
+                     unsigned(source()), unsigned(source()), unsigned(source()));
+            jetons[c] = texte;
+        }
+        return {};
+    }
+    const size_t virgule = donne.find(',');
+    if (virgule == std::string::npos)
+        return echec("--jeton : il faut un jeton par place, « --jeton JETON_JAUNE,JETON_ROUGE » "
+                     "(un jeton commun permettrait à un joueur de prendre la place de l'autre)");
+    jetons[JAUNE] = donne.substr(0, virgule);
+    jetons[ROUGE] = donne.substr(virgule + 1);
+    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
+        if (!jetonAcceptable(jetons[c]))
+            return echec(std::string("--jeton : le jeton de la place ") + nomCouleur(c) +
+                         " doit avoir de 1 à " + std::to_string(protocole::TAILLE_TEXTE_MAX) +
+                         " caractères imprimables, sans espace ni virgule");
+    if (jetons[JAUNE] == jetons[ROUGE])
+        return echec("--jeton : les deux places doivent avoir des jetons différents");
+    return {};
+}
+
+Erreur attendreJoueurs(const Attente &attente, int connexions[3], bool &interrompu) {
+    Erreur erreur;
+    std::string vraie;
+    bool auDela = false;
+    const int ecoute = ecouter(attente.adresse, vraie, auDela, erreur);
+    if (ecoute < 0) return erreur;
+    if (auDela) {
+        fprintf(stderr,
+                "arbitre : attention : écoute sur %s, joignable au-delà de cette machine ; "
+                "seul son jeton garde chaque place : ne donnez à chaque joueur que le sien\n",
+                vraie.c_str());
+        fflush(stderr);
+    }
+    printf("En attente des joueurs sur %s. Lancez :\n", vraie.c_str());
+    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
+        printf("  %s : %s --connecter %s --jeton %s\n", nomCouleur(c),
+               citer(attente.commandes[c]).c_str(), citer(vraie).c_str(),
+               citer(attente.jetons[c]).c_str());
+    fflush(stdout);
+
+    const int delaiMs = std::clamp(attente.delaiAccueilMs, 1, ACCUEIL_MAX_MS);
+    const int interruption = descripteurInterruption();
+    std::vector<Arrivant> arrivants;
+    interrompu = false;
+    while ((connexions[JAUNE] < 0 || connexions[ROUGE] < 0) && !interrompu) {
+        std::vector<pollfd> fds = {{ecoute, POLLIN, 0}, {interruption, POLLIN, 0}};
+        int attenteMs = -1;
+        const auto maintenant = Horloge::now();
+        for (const Arrivant &a : arrivants) {
+            fds.push_back({a.fd, POLLIN, 0});
+            const auto reste =
+                std::chrono::duration_cast<std::chrono::milliseconds>(a.echeance - maintenant);
+            const int ms = int(std::max<long>(0, reste.count()));
+            attenteMs = attenteMs < 0 ? ms : std::min(attenteMs, ms);
+        }
+        if (poll(fds.data(), fds.size(), attenteMs) < 0 && errno != EINTR) {
+            erreur = echec(std::string("poll : ") + strerror(errno));
+            break;
+        }
+        if (fds[1].revents & POLLIN) interrompu = true;
+        for (size_t i = 0; i < arrivants.size(); ++i) {
+            Arrivant &a = arrivants[i];
+            if (fds[2 + i].revents) lireArrivant(a, attente, connexions);
+            if (a.fd >= 0 && Horloge::now() >= a.echeance)
+                abandonner(a, "pas de salut dans le temps permis");
+        }
+        std::erase_if(arrivants, [](const Arrivant &a) { return a.fd < 0; });
+        if (fds[0].revents & POLLIN) accepter(ecoute, delaiMs, arrivants);
+    }
+    for (Arrivant &a : arrivants) close(a.fd);
+    close(ecoute);
+    if (connexions[JAUNE] >= 0 && connexions[ROUGE] >= 0) return {};
+    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
+        if (connexions[c] >= 0) close(connexions[c]), connexions[c] = -1;
+    return erreur;
+}
+
+} // namespace arbitre
