@@ -18,13 +18,18 @@
 
 namespace arbitre {
 
-std::string dossierDuProgramme() {
+std::string cheminDuProgramme() {
     char chemin[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", chemin, sizeof chemin - 1);
-    if (n <= 0) return ".";
+    if (n <= 0) return "";
     chemin[n] = 0;
-    std::string s(chemin);
-    return s.substr(0, s.rfind('/'));
+    return chemin;
+}
+
+std::string dossierDuProgramme() {
+    const std::string chemin = cheminDuProgramme();
+    if (chemin.empty()) return ".";
+    return chemin.substr(0, chemin.rfind('/'));
 }
 
 namespace {

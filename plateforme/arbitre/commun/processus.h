@@ -13,7 +13,9 @@ namespace arbitre {
 // The program of a player: a path when it holds a '/', else a program of the referee's own folder.
 Erreur trouverProgramme(const std::string &nom, std::string &chemin);
 
-// The referee's own folder (where its programs are installed).
+// The referee's own program, as a path ("" when it cannot be known), and its folder (where its
+// programs are installed).
+std::string cheminDuProgramme();
 std::string dossierDuProgramme();
 
 // Becomes the reaper of every descendant, so that nothing a player started outside a sandbox

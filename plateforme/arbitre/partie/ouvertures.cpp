@@ -1,5 +1,7 @@
 #include "partie/ouvertures.h"
 
+#include "commun/fichiers.h"
+
 #include "commun/lecture.h"
 #include "commun/texte.h"
 #include "plateau.h"
@@ -351,19 +353,8 @@ Erreur ecrireSuite(int n, int plis, uint64_t graine, const std::string &sortie) 
     }
     // Only a regular file is put in the place of: a device or a FIFO given by mistake stays.
     if (autreQueFichierOrdinaire(sortie)) return echec(pasUnFichierOrdinaire(sortie));
-    // Written beside the file, then put in its place: an earlier suite is never left half
-    // overwritten.
-    const std::string provisoire = sortie + ".provisoire";
-    FILE *f = fopen(provisoire.c_str(), "we");
-    if (f == nullptr) return echec(affichable(provisoire) + " : " + strerror(errno));
-    const bool ecrit = fwrite(texte.data(), 1, texte.size(), f) == texte.size();
-    const int erreur = errno;
-    if (fclose(f) != 0 || !ecrit || rename(provisoire.c_str(), sortie.c_str()) != 0) {
-        const int n = ecrit ? errno : erreur;
-        remove(provisoire.c_str());
-        return echec(affichable(sortie) + " : " + strerror(n));
-    }
-    return {};
+    // An earlier suite is never left half overwritten.
+    return remplacerFichier(sortie, texte);
 }
 
 } // namespace arbitre

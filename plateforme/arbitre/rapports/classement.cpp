@@ -1,5 +1,7 @@
 #include "rapports/classement.h"
 
+#include "commun/fichiers.h"
+
 #include "commun/processus.h"
 #include "commun/texte.h"
 #include "registres/registre.h"
@@ -317,34 +319,6 @@ void ecrireTexte(FILE *sortie, const std::string &s) {
 
 // ---- Where the CSV goes.
 
-// A path made absolute through its folder, which must exist: two names of one file compare
-// equal even when the file does not exist yet.
-std::string cheminReel(const std::string &chemin) {
-    const size_t barre = chemin.rfind('/');
-    const std::string dossier = barre == std::string::npos ? "." : chemin.substr(0, barre + 1);
-    char *reel = realpath(dossier.c_str(), nullptr);
-    if (!reel) return chemin;
-    std::string r = std::string(reel) + "/" + chemin.substr(barre + 1);
-    free(reel);
-    return r;
-}
-
-bool memeFichier(const std::string &a, const std::string &b) {
-    struct stat x, y;
-    if (stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0)
-        return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
-    return cheminReel(a) == cheminReel(b);
-}
-
-Erreur ecrireFichier(const std::string &fichier, const std::string &texte) {
-    FILE *f = fopen(fichier.c_str(), "we");
-    if (!f) return echec(fichier + " : " + strerror(errno));
-    const bool ecrit = fwrite(texte.data(), 1, texte.size(), f) == texte.size();
-    const int erreur = errno;
-    if (fclose(f) != 0 || !ecrit) return echec(fichier + " : " + strerror(ecrit ? errno : erreur));
-    return {};
-}
-
 } // namespace
 
 void ecrireClassement(FILE *sortie, const std::vector<Partie> &parties) {
@@ -392,9 +366,9 @@ Erreur ecrireCsv(const SortiesCsv &csv, const std::vector<Partie> &parties) {
     if (csv.matrice == "-") surSortie += (surSortie.empty() ? "" : "\n") + matriceCsv(t);
     ecrireTexte(stdout, surSortie);
     if (!csv.classement.empty() && csv.classement != "-")
-        if (Erreur e = ecrireFichier(csv.classement, classementCsv(t))) return e;
+        if (Erreur e = remplacerFichier(csv.classement, classementCsv(t))) return e;
     if (!csv.matrice.empty() && csv.matrice != "-")
-        if (Erreur e = ecrireFichier(csv.matrice, matriceCsv(t))) return e;
+        if (Erreur e = remplacerFichier(csv.matrice, matriceCsv(t))) return e;
     return {};
 }
 

@@ -3,6 +3,8 @@
 // as data and only draws them, so it never plays a move itself.
 #include "rapports/page.h"
 
+#include "commun/fichiers.h"
+
 #include "plateau.h"
 #include "rapports/page_commun.h"
 #include "registres/deroulement.h"
@@ -210,30 +212,9 @@ std::string pageDeRejeu(const Deroulement &d, const std::string &fichier) {
                             {"@DESSIN_PLATEAU@", DESSIN_PLATEAU}});
 }
 
-namespace {
-
-bool ecrire(const std::string &chemin, const std::string &texte) {
-    FILE *f = fopen(chemin.c_str(), "wb");
-    if (f == nullptr) {
-        fprintf(stderr, "arbitre : %s : %s\n", chemin.c_str(), strerror(errno));
-        return false;
-    }
-    const bool ecrit = fwrite(texte.data(), 1, texte.size(), f) == texte.size();
-    const int e = errno;
-    if (fclose(f) != 0 || !ecrit) {
-        fprintf(stderr, "arbitre : %s : %s\n", chemin.c_str(), strerror(ecrit ? errno : e));
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 int ecrirePage(const std::string &fichier, int n, const std::string &sortie) {
     // The page never takes the place of the record it shows.
-    struct stat a, b;
-    if (stat(fichier.c_str(), &a) == 0 && stat(sortie.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-        a.st_ino == b.st_ino) {
+    if (memeFichier(fichier, sortie)) {
         fprintf(stderr, "arbitre : %s est le fichier de parties lu : la page irait à sa place\n",
                 sortie.c_str());
         return 1;
@@ -243,7 +224,10 @@ int ecrirePage(const std::string &fichier, int n, const std::string &sortie) {
         fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
         return 1;
     }
-    if (!ecrire(sortie, pageDeRejeu(d, fichier))) return 1;
+    if (const Erreur e = remplacerFichier(sortie, pageDeRejeu(d, fichier))) {
+        fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
+        return 1;
+    }
     printf("Partie %d de %s : page écrite dans %s\n", d.numero, fichier.c_str(), sortie.c_str());
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "registres/reecriture.h"
 
+#include "commun/fichiers.h"
+
 #include "commun/lecture.h"
 #include "registres/enregistrement.h"
 #include "registres/registre.h"
@@ -20,46 +22,6 @@ namespace {
 
 Erreur erreurSysteme(const std::string &quoi) {
     return echec(quoi + " : " + strerror(errno));
-}
-
-bool toutEcrire(int fd, const std::string &texte) {
-    size_t ecrit = 0;
-    while (ecrit < texte.size()) {
-        const ssize_t n = write(fd, texte.data() + ecrit, texte.size() - ecrit);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            return false;
-        }
-        ecrit += size_t(n);
-    }
-    return true;
-}
-
-// Writes texte to a new file of the folder, with the mode of the original, flushed to disk, and
-// renames it over chemin; then flushes the folder, so that the rename itself is kept.
-Erreur remplacerFichier(const std::string &chemin, const std::string &texte, mode_t mode) {
-    const size_t barre = chemin.rfind('/');
-    const std::string dossier = barre == std::string::npos ? "." : chemin.substr(0, barre + 1);
-    const std::string base = barre == std::string::npos ? chemin : chemin.substr(barre + 1);
-    std::string modele = dossier + (barre == std::string::npos ? "/" : "") + "." + base + ".XXXXXX";
-    const int fd = mkostemp(modele.data(), O_CLOEXEC);
-    if (fd < 0) return erreurSysteme(dossier);
-    Erreur e;
-    if (!toutEcrire(fd, texte) || fchmod(fd, mode & 07777) != 0 || fsync(fd) != 0)
-        e = erreurSysteme(modele);
-    if (close(fd) != 0 && !e) e = erreurSysteme(modele);
-    if (!e && rename(modele.c_str(), chemin.c_str()) != 0) e = erreurSysteme(chemin);
-    if (e) {
-        unlink(modele.c_str());
-        return e;
-    }
-    const int d = open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (d >= 0) {
-        fsync(d);
-        close(d);
-    }
-    return {};
 }
 
 } // namespace
@@ -162,7 +124,7 @@ Erreur modifierPartie(const std::string &fichier, int n, const Modification &mod
     if (!trouverLigne(texte, numero, debut, fin) || texte.compare(debut, fin - debut, lue) != 0)
         return echec(fichier + " : la partie " + std::to_string(numero) +
                      " a changé entre-temps (un autre arbitre l'a réécrite) : relancez");
-    return remplacerFichier(chemin, texte.substr(0, debut) + ligne + texte.substr(fin), s.st_mode);
+    return remplacerFichier(chemin, texte.substr(0, debut) + ligne + texte.substr(fin));
 }
 
 } // namespace arbitre

@@ -1,5 +1,7 @@
 #include "registres/registre.h"
 
+#include "commun/fichiers.h"
+
 #include "commun/lecture.h"
 #include "commun/processus.h"
 #include "commun/texte.h"
@@ -394,18 +396,8 @@ Erreur ecrireLigne(Ecriture &e, const std::string &ligne) {
     struct stat avant;
     if (fstat(e.fd, &avant) != 0) return echec(e.fichier + " : " + strerror(errno));
     const std::string texte = ligne + "\n";
-    size_t ecrit = 0;
-    int erreur = 0;
-    while (ecrit < texte.size()) {
-        const ssize_t n = write(e.fd, texte.data() + ecrit, texte.size() - ecrit);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            erreur = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        ecrit += size_t(n);
-    }
-    if (ecrit == texte.size()) return {};
+    if (ecrireTout(e.fd, texte)) return {};
+    const int erreur = errno;
     // What was written of the line goes: the file keeps whole records only.
     const bool defait = ftruncate(e.fd, avant.st_size) == 0;
     return echec(e.fichier + " : " + strerror(erreur) +

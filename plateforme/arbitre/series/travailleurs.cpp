@@ -1,5 +1,7 @@
 #include "series/travailleurs.h"
 
+#include "commun/fichiers.h"
+
 #include "commun/processus.h"
 
 #include <algorithm>
@@ -37,17 +39,6 @@ bool lireTout(int fd, void *tampon, size_t n, int interruption) {
         if (lu <= 0) return false;
         p += lu;
         n -= size_t(lu);
-    }
-    return true;
-}
-
-bool ecrireTout(int fd, const std::string &texte) {
-    size_t ecrit = 0;
-    while (ecrit < texte.size()) {
-        const ssize_t n = write(fd, texte.data() + ecrit, texte.size() - ecrit);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        ecrit += size_t(n);
     }
     return true;
 }

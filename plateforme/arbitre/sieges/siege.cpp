@@ -29,14 +29,6 @@ namespace {
 
 using Horloge = std::chrono::steady_clock;
 
-std::string cheminDuReferee() {
-    char chemin[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", chemin, sizeof chemin - 1);
-    if (n <= 0) return "";
-    chemin[n] = 0;
-    return chemin;
-}
-
 int pidfdOuvrir(pid_t pid) {
     return int(syscall(SYS_pidfd_open, pid, 0));
 }
@@ -272,7 +264,7 @@ Erreur lancer(const Lancement &lancement, Siege &siege) {
         const bool groupe =
             groupesDisponibles() && !creerGroupe(m.memoireMio, m.processus, siege.groupe);
         if (const Erreur e =
-                commandeBac(programmeBwrap(), cheminDuReferee(), lancement, groupe, commande)) {
+                commandeBac(programmeBwrap(), cheminDuProgramme(), lancement, groupe, commande)) {
             supprimerGroupe(siege.groupe);
             return e;
         }
