@@ -15,8 +15,4 @@ int terminer(const Erreur &erreur) {
     return erreur.usage ? 2 : 1;
 }
 
-void avertir(const std::string &texte) {
-    fprintf(stderr, "arbitre : %s\n", texte.c_str());
-}
-
 } // namespace arbitre

@@ -12,8 +12,4 @@ namespace arbitre {
 // 128 + the signal when Ctrl-C or SIGTERM ended the work, 1 otherwise.
 int terminer(const Erreur &erreur);
 
-// A warning, on standard error: "arbitre : attention : <texte>" when attention, else
-// "arbitre : <texte>". The command goes on.
-void avertir(const std::string &texte);
-
 } // namespace arbitre

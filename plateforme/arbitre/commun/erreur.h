@@ -26,4 +26,8 @@ inline Erreur interruption(int signal, std::string raison = {}) {
     return Erreur{std::move(raison), false, signal};
 }
 
+// A warning, on standard error ("arbitre : <texte>"): something a person should know while the work
+// goes on. Errors are never said this way: they are returned.
+void avertir(const std::string &texte);
+
 } // namespace arbitre
