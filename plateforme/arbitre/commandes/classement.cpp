@@ -1,11 +1,21 @@
 #include "commandes/classement.h"
 
-#include "commandes/terminer.h"
+#include "commandes/options.h"
 #include "series/fusion.h"
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 
 namespace arbitre {
+
+CLI::App *declarerClassement(CLI::App &app, OptionsClassement &o) {
+    CLI::App *tableau =
+        app.add_subcommand("classement", "classement des parties de fichiers d'enregistrement");
+    tableau->add_option("FICHIER", o.fichiers, "fichiers de parties (une ligne JSON par partie)")
+        ->required();
+    declarerCsv(*tableau, o.csv);
+    return tableau;
+}
 
 Erreur classement(const std::vector<std::string> &fichiers, const SortiesCsv &csv) {
     if (Erreur e = verifierSortiesCsv(csv, fichiers)) return e.usage = true, e;

@@ -7,7 +7,18 @@
 #include <string>
 #include <vector>
 
+namespace CLI {
+class App;
+}
+
 namespace arbitre {
+
+struct OptionsClassement {
+    std::vector<std::string> fichiers; // FICHIER...
+    SortiesCsv csv;                    // --csv, --csv-matrice
+};
+
+CLI::App *declarerClassement(CLI::App &app, OptionsClassement &options);
 
 // Reads the record files and writes their standings: as text on standard output, unless a CSV
 // table goes there; CSV tables where csv says. What the merge leaves out is said on standard

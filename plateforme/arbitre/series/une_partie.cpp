@@ -1,0 +1,217 @@
+#include "series/une_partie.h"
+
+#include "commun/processus.h"
+#include "commun/texte.h"
+#include "partie/joueur.h"
+#include "partie/narrateur.h"
+#include "personnes/navigateur.h"
+#include "personnes/personne.h"
+#include "plateau.h"
+#include "protocole.h"
+#include "registres/enregistrement.h"
+#include "registres/registre.h"
+#include "sieges/reseau.h"
+#include "sieges/siege.h"
+
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace arbitre {
+
+namespace {
+
+// Whether a person plays through this program (humain: a person types each move at the
+// keyboard, and takes the time it takes).
+bool personne(const std::string &programme) {
+    return programme == "humain" ||
+           (programme.size() > 7 && programme.compare(programme.size() - 7, 7, "/humain") == 0);
+}
+
+// The end of a single game: its record first (what follows may be cut short by a signal), then
+// its players stopped: one that lost by its own fault is not waited for, the other gets time to
+// leave.
+Erreur enregistrerEtArreter(const Partie &partie, const std::string &fichier, Siege sieges[3]) {
+    Erreur erreur;
+    if (partie.interrompue)
+        erreur = interruption(signalRecu());
+    else if (!fichier.empty())
+        if (const Erreur e = ajouterLigne(fichier, versJson(partie)))
+            // The record itself, so that the game can still be added once the file is free or
+            // repaired.
+            erreur = echec("la partie n'a pas pu être enregistrée : " + e.raison +
+                           "\nLa voici, à ajouter à " + affichable(fichier) + " en une ligne :\n" +
+                           versJson(partie));
+    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
+        arreter(sieges[c], partie.interrompue || partie.forfait.couleur == c ? 0 : 2000);
+    return erreur;
+}
+
+// The player of one seat, given by a word of the command line (a player of the file of players
+// by its name, or a player in words), found and checked; an error says what is wrong.
+Erreur joueurDeLaPlace(const std::string &mot, const std::string &fichier, Joueur &joueur) {
+    std::vector<Joueur> lus, un;
+    if (!fichier.empty())
+        if (Erreur e = lireFichierJoueurs(fichier, lus)) return e;
+    if (Erreur e = choisirJoueurs({mot}, lus, un)) return e;
+    joueur = un[0];
+    return preparerJoueur(joueur);
+}
+
+// A player's clock (its own, or the command line's) and its limit per move: a clock is the limit
+// of a player that has one, unless a limit per move is asked too; humain, where a person types,
+// gets none unless asked.
+void reglerTemps(Options &options, uint8_t c, const Joueur &joueur, const DemandePartie &d) {
+    options.cadence[c] = joueur.cadence ? *joueur.cadence : d.cadence[c];
+    const bool limite =
+        d.tempsDonne || (!personne(joueur.programme) && !options.cadence[c].active());
+    options.temps[c] = limite ? d.temps : 0;
+}
+
+// Waits for the two players to connect (network play) and seats them.
+Erreur attendreLesJoueurs(const DemandePartie &d, const std::string noms[3], Siege sieges[3]) {
+    Attente attente;
+    attente.adresse = d.ecouter;
+    attente.delaiAccueilMs = d.options.delaiAccueilMs;
+    if (Erreur e = jetonsDesPlaces(d.jetons, attente.jetons)) return e.usage = true, e;
+    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
+        attente.noms[c] = noms[c];
+        const size_t barre = noms[c].rfind('/');
+        if (noms[c].size() - (barre == std::string::npos ? 0 : barre + 1) >
+            protocole::TAILLE_TEXTE_MAX)
+            return echecUsage("« " + noms[c] + " » : un nom de joueur a au plus " +
+                              std::to_string(protocole::TAILLE_TEXTE_MAX) + " octets");
+        // The printed command is pasted into a shell: it names the program the way this
+        // referee would find it. One that is not here may be on the player's machine.
+        if (const Erreur e = trouverProgramme(noms[c], attente.commandes[c])) {
+            avertir("attention : " + e.raison +
+                    " ; la commande affichée est à lancer là où il se trouve");
+            attente.commandes[c] = noms[c];
+        }
+    }
+    int connexions[3] = {-1, -1, -1};
+    bool interrompu = false;
+    if (Erreur e = attendreJoueurs(attente, connexions, interrompu)) return e;
+    if (interrompu) {
+        printf("\nPartie interrompue.\n");
+        return interruption(signalRecu());
+    }
+    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) sieges[c] = siegeReseau(connexions[c]);
+    return {};
+}
+
+} // namespace
+
+Erreur jouerUnePartie(const DemandePartie &d) {
+    Joueur joueurs[3];
+    std::string noms[3] = {"", d.joueurs[JAUNE], d.joueurs[ROUGE]};
+    const bool reseau = !d.ecouter.empty();
+    if (reseau && (!d.fichierJoueurs.empty() ||
+                   (noms[JAUNE] + noms[ROUGE]).find_first_of(" \t'\"=\\") != std::string::npos))
+        return echecUsage("avec --ecouter, JAUNE et ROUGE sont les noms des joueurs qui se "
+                          "connectent : leurs arguments se donnent à leur propre commande");
+    if (!reseau) {
+        for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
+            if (Erreur e = joueurDeLaPlace(noms[c], d.fichierJoueurs, joueurs[c]))
+                return e.usage = true, e;
+            noms[c] = joueurs[c].nom;
+        }
+        if (noms[JAUNE] == noms[ROUGE] && !joueurs[JAUNE].memeConfiguration(joueurs[ROUGE])) {
+            std::vector<Joueur> deux = {joueurs[JAUNE]};
+            return echecUsage(ajouterJoueur(deux, joueurs[ROUGE]).raison);
+        }
+    }
+    Options options = d.options;
+    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) reglerTemps(options, c, joueurs[c], d);
+    NarrateurTerminal narrateur;
+    narrateur.couleurs = d.couleurs;
+    devenirFaucheur();
+    const int interruption = descripteurInterruption();
+
+    Siege sieges[3];
+    Siege *places[3] = {nullptr, &sieges[JAUNE], &sieges[ROUGE]};
+    Partie partie;
+    bool lances = true;
+    if (reseau) {
+        if (Erreur e = attendreLesJoueurs(d, noms, sieges)) return e;
+    } else {
+        const bool bac = d.bacASable && bacASableDisponible();
+        for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
+            Lancement lancement = lancementDe(joueurs[c], bac, d.limites);
+            lancement.clavier = personne(joueurs[c].programme);
+            if (const Erreur e = lancer(lancement, sieges[c])) {
+                partie = partieNonJouee(noms, plateau::POSITION_DEPART, {}, options, c, "lancement",
+                                        e.raison, narrateur);
+                lances = false;
+                break;
+            }
+        }
+    }
+    if (lances)
+        partie = jouerPartie(places, noms, plateau::POSITION_DEPART, {}, options, narrateur,
+                             interruption);
+    const Erreur e = enregistrerEtArreter(partie, d.fichierPartie, sieges);
+    faucherOrphelins();
+    return e;
+}
+
+// At the terminal, the person's seat reads the keyboard and the program gets no standard input;
+// in a browser, the terminal tells the game as it would any other.
+Erreur jouerContreUnePersonne(const DemandePartie &d) {
+    const uint8_t couleurPersonne = d.personne;
+    const uint8_t couleurProgramme = couleurPersonne == JAUNE ? ROUGE : JAUNE;
+    Joueur adversaire;
+    if (Erreur e = joueurDeLaPlace(d.joueurs[couleurProgramme], d.fichierJoueurs, adversaire))
+        return e.usage = true, e;
+    std::string noms[3];
+    noms[couleurPersonne] = "personne";
+    noms[couleurProgramme] = adversaire.nom;
+    if (!d.navigateur && personne(adversaire.programme))
+        return echecUsage("humain lit le clavier, où vous jouez déjà : choisissez un programme, "
+                          "ou jouez dans le navigateur (--navigateur)");
+    Options options = d.options;
+    // A person takes the time it takes, without a clock.
+    reglerTemps(options, couleurProgramme, adversaire, d);
+    NarrateurPersonne auClavier;
+    auClavier.couleurs = d.couleurs;
+    auClavier.personne = couleurPersonne;
+    NarrateurTerminal ligne;
+    ligne.couleurs = d.couleurs;
+    Clavier clavier;
+    clavier.couleurs = d.couleurs;
+    PartieNavigateur page(couleurPersonne, ligne);
+    Interlocuteur &interlocuteur = d.navigateur ? static_cast<Interlocuteur &>(page) : clavier;
+    Narrateur &narrateur = d.navigateur ? static_cast<Narrateur &>(page) : auClavier;
+    devenirFaucheur();
+    const int interruption = descripteurInterruption();
+    std::vector<pid_t> gardes; // processes that open the page, left to live on
+    if (d.navigateur) {
+        if (Erreur e = page.ouvrir(d.adresseNavigateur)) return e;
+        printf("Partie dans le navigateur : %s\n", page.url().c_str());
+        if (ouvrirDansLeNavigateur(page.url(), gardes))
+            printf("(ouverte dans le navigateur de votre bureau)\n");
+        fflush(stdout);
+    }
+
+    Siege sieges[3];
+    Siege *places[3] = {nullptr, &sieges[JAUNE], &sieges[ROUGE]};
+    std::jthread fil; // the person's seat; joined last, once its connection is closed
+    Partie partie;
+    Lancement lancement = lancementDe(adversaire, d.bacASable && bacASableDisponible(), d.limites);
+    if (Erreur e =
+            asseoirPersonne(interlocuteur, plateau::POSITION_DEPART, sieges[couleurPersonne], fil))
+        return e;
+    if (const Erreur e = lancer(lancement, sieges[couleurProgramme]))
+        partie = partieNonJouee(noms, plateau::POSITION_DEPART, {}, options, couleurProgramme,
+                                "lancement", e.raison, narrateur);
+    else
+        partie = jouerPartie(places, noms, plateau::POSITION_DEPART, {}, options, narrateur,
+                             interruption);
+    const Erreur e = enregistrerEtArreter(partie, d.fichierPartie, sieges);
+    fil = {};
+    if (d.navigateur && !partie.interrompue) page.attendreDepart(interruption, 30 * 60 * 1000);
+    faucherOrphelins(gardes);
+    return e;
+}
+
+} // namespace arbitre
