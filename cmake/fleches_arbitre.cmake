@@ -1,0 +1,23 @@
+# The referee's stages include only the stages below them (plateforme/arbitre/README.md): every
+# '#include "STAGE/..."' of a stage's files names that stage or a lower one. Run with
+# -DDOSSIER=<plateforme/arbitre>.
+set(etages commun sieges partie registres rapports personnes series commandes)
+set(fautes "")
+foreach(etage IN LISTS etages)
+    list(FIND etages ${etage} rang)
+    file(GLOB fichiers ${DOSSIER}/${etage}/*.h ${DOSSIER}/${etage}/*.cpp ${DOSSIER}/${etage}/*.in)
+    foreach(fichier IN LISTS fichiers)
+        file(STRINGS ${fichier} inclusions REGEX "^#include \"[a-z_]+/")
+        foreach(ligne IN LISTS inclusions)
+            string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" cible "${ligne}")
+            list(FIND etages ${cible} rangCible)
+            if(rangCible GREATER rang)
+                list(APPEND fautes "${fichier}: ${ligne} (${etage} is below ${cible})")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+if(fautes)
+    list(JOIN fautes "\n" texte)
+    message(FATAL_ERROR "Includes against the stages' order:\n${texte}")
+endif()
