@@ -351,16 +351,13 @@ Erreur PartieNavigateur::ouvrir(const std::string &adresse) {
     };
     s.serveur.Get(".*", sousLeJeton);
     s.serveur.Post(".*", sousLeJeton);
-    Erreur pasDEcoute;
-    const int vrai = s.serveur.ecouter(hote, int(numero), pasDEcoute);
-    if (vrai <= 0) return pasDEcoute;
+    int vrai = 0;
+    if (Erreur e = s.serveur.ecouter(hote, int(numero), vrai)) return e;
     const std::string enUrl = hote.find(':') != std::string::npos ? "[" + hote + "]" : hote;
     s.adresseUrl = "http://" + enUrl + ":" + std::to_string(vrai) + "/" + s.jeton + "/";
     if (!boucleLocale(hote))
-        fprintf(stderr,
-                "arbitre : attention : la page est servie sur %s, hors de cette seule machine ; "
-                "seul le jeton de son adresse protège la partie\n",
-                hote.c_str());
+        avertir("attention : la page est servie sur " + hote +
+                ", hors de cette seule machine ; seul le jeton de son adresse protège la partie");
     s.serveur.demarrer(); // signals stay the game's business, not the server's threads'
     return {};
 }

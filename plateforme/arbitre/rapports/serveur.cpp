@@ -224,21 +224,16 @@ void ServeurBorne::filtrer(std::function<bool(std::string_view)> admis, std::str
     etat_->refus = reponseFixe(403, "Forbidden", corps);
 }
 
-int ServeurBorne::ecouter(const std::string &hote, int port, Erreur &erreur) {
-    if (etat_->arret < 0 || etat_->reveil < 0) {
-        erreur = echec("eventfd : " + std::string(strerror(errno)));
-        return -1;
-    }
-    const int vrai = port == 0 ? bind_to_any_port(hote) : (bind_to_port(hote, port) ? port : -1);
-    if (vrai <= 0) {
-        erreur = echec("impossible d'écouter sur " + hote + ":" + std::to_string(port));
-        return -1;
-    }
+Erreur ServeurBorne::ecouter(const std::string &hote, int port, int &lie) {
+    if (etat_->arret < 0 || etat_->reveil < 0)
+        return echec("eventfd : " + std::string(strerror(errno)));
+    lie = port == 0 ? bind_to_any_port(hote) : (bind_to_port(hote, port) ? port : -1);
+    if (lie <= 0) return echec("impossible d'écouter sur " + hote + ":" + std::to_string(port));
     // A deep backlog, emptied at once by the hall: a burst of connections waits in the kernel's
     // queue rather than being dropped.
     ::listen(svr_sock_, SOMAXCONN);
     fcntl(svr_sock_, F_SETFL, fcntl(svr_sock_, F_GETFL) | O_NONBLOCK);
-    return vrai;
+    return {};
 }
 
 void ServeurBorne::demarrer() {

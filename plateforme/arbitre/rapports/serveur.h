@@ -62,8 +62,8 @@ class ServeurBorne : private httplib::Server {
     // Which request targets (as sent: the path and its query) get past the hall; the others get
     // 403 with corps (plain text). Without a filter, every target gets past.
     void filtrer(std::function<bool(std::string_view cible)> admis, std::string corps);
-    // Binds hote:port (port 0: a free one); the port bound, or -1 and the reason in erreur.
-    int ecouter(const std::string &hote, int port, Erreur &erreur);
+    // Binds hote:port (port 0: a free one); lie gets the port bound.
+    Erreur ecouter(const std::string &hote, int port, int &lie);
     // Starts the hall and the workers. Their threads leave SIGINT, SIGTERM and SIGHUP to the
     // others.
     void demarrer();
