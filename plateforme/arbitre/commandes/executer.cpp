@@ -29,6 +29,7 @@
 #include "rapports/page.h"
 #include "rapports/rejouer.h"
 #include "registres/enregistrement.h"
+#include "registres/registre.h"
 #include "series/fusion.h"
 #include "series/tournoi.h"
 #include "series/verification.h"
@@ -652,7 +653,7 @@ int executer(int argc, char **argv) {
         const bool budgetDonne = analyse->get_option("--budget")->count() > 0;
         reglageAnalyse.budgetMs =
             reglageAnalyse.profondeur > 0 && !budgetDonne ? 0 : int32_t(budgetAnalyse * 1000 + 0.5);
-        return analyser(fichierAnalyse, numeroAnalyse, reglageAnalyse, analyseurFort());
+        return terminer(analyser(fichierAnalyse, numeroAnalyse, reglageAnalyse, analyseurFort()));
     }
     // A clock is the only limit of a series that has one, unless a limit per move is asked too.
     for (OptionsTournoi *o : {&ot, &os})
@@ -709,9 +710,9 @@ int executer(int argc, char **argv) {
         return verifier ? verifierJoueurs(ot) : tournoi(ot);
     }
     if (rejeu->parsed() && !l.pageHtml.empty())
-        return ecrirePage(l.fichierRejeu, l.numeroRejeu, l.pageHtml);
+        return terminer(ecrirePage(l.fichierRejeu, l.numeroRejeu, l.pageHtml));
     if (rejeu->parsed())
-        return rejouer(l.fichierRejeu, l.numeroRejeu, l.pause, enCouleurs(l.couleurs));
+        return terminer(rejouer(l.fichierRejeu, l.numeroRejeu, l.pause, enCouleurs(l.couleurs)));
     LigneDeCommande &jeu = partie->parsed() ? lp : l;
     jeu.avecNavigateur =
         (partie->parsed() ? partie : &app)->get_option("--navigateur")->count() > 0;
