@@ -24,7 +24,7 @@ CLI::App *declarerAnalyse(CLI::App &app, OptionsAnalyse &o) {
     return analyse;
 }
 
-int analyser(OptionsAnalyse o, const CLI::App &analyse) {
+Erreur analyser(OptionsAnalyse o, const CLI::App &analyse) {
     // A depth alone searches without a time limit; otherwise the budget holds.
     const bool budgetDonne = analyse.get_option("--budget")->count() > 0;
     o.reglage.budgetMs =

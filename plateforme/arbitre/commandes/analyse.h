@@ -23,6 +23,6 @@ struct OptionsAnalyse {
 CLI::App *declarerAnalyse(CLI::App &app, OptionsAnalyse &options);
 
 // analyse: the sub-command as parsed.
-int analyser(OptionsAnalyse options, const CLI::App &analyse);
+Erreur analyser(OptionsAnalyse options, const CLI::App &analyse);
 
 } // namespace arbitre

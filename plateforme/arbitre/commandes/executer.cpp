@@ -82,8 +82,8 @@ int executer(int argc, char **argv) {
     }
 
     if (sousPartie->parsed()) return terminer(jouer(jeuNomme, *sousPartie));
-    if (sousRejeu->parsed()) return rejouer(rejeu);
-    if (sousAnalyse->parsed()) return analyser(analyse, *sousAnalyse);
+    if (sousRejeu->parsed()) return terminer(rejouer(rejeu));
+    if (sousAnalyse->parsed()) return terminer(analyser(analyse, *sousAnalyse));
     if (sousClassement->parsed()) return terminer(classement(tableau.fichiers, tableau.csv));
     if (sousTournoi->parsed()) {
         if (Erreur e = preparerTournoi(championnat, *sousTournoi)) return terminer(e);

@@ -23,7 +23,7 @@ CLI::App *declarerRejeu(CLI::App &app, OptionsRejeu &o) {
     return rejeu;
 }
 
-int rejouer(const OptionsRejeu &o) {
+Erreur rejouer(const OptionsRejeu &o) {
     if (!o.page.empty()) return ecrirePage(o.fichier, o.numero, o.page);
     return rejouer(o.fichier, o.numero, o.pause, enCouleurs(o.couleurs));
 }

@@ -22,6 +22,6 @@ struct OptionsRejeu {
 // Declares the sub-command on app; its options go to options.
 CLI::App *declarerRejeu(CLI::App &app, OptionsRejeu &options);
 
-int rejouer(const OptionsRejeu &options);
+Erreur rejouer(const OptionsRejeu &options);
 
 } // namespace arbitre

@@ -1,6 +1,7 @@
 #include "partie/jeu.h"
 
 #include "commun/horodatage.h"
+#include "partie/regles.h"
 #include "plateau.h"
 #include "protocole.h"
 
@@ -62,15 +63,9 @@ Partie nouvelle(const std::string noms[3], const Position &depart,
     return partie;
 }
 
-Position apresOuverture(const Partie &partie) {
-    Position p = partie.depart;
-    for (const Coup &c : partie.ouverture) p = jouerCoup(p, c.origine, c.destination);
-    return p;
-}
-
 // The score and the result of a game over: a forfeit's, or the final position's.
 void conclure(Partie &partie) {
-    Position fin = apresOuverture(partie);
+    Position fin = apresOuverture(partie.depart, partie.ouverture);
     for (const CoupJoue &c : partie.coups) fin = jouerCoup(fin, c.coup.origine, c.coup.destination);
     partie.score = evaluerScore(fin);
     partie.resultat = partie.forfait.couleur != VIDE ? int(adversaire(partie.forfait.couleur))
@@ -225,7 +220,7 @@ struct Arbitrage {
     }
 
     void jouer() {
-        Position position = apresOuverture(partie);
+        Position position = apresOuverture(partie.depart, partie.ouverture);
         narrateur.debut(partie, position);
         for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
             if (!sieges[c]->accueilli && !accueillir(c)) return;
@@ -309,7 +304,7 @@ Partie partieNonJouee(const std::string noms[3], const Position &depart,
                       const std::vector<Coup> &ouverture, const Options &options, uint8_t perdant,
                       const std::string &genre, const std::string &detail, Narrateur &narrateur) {
     Partie partie = nouvelle(noms, depart, ouverture, options);
-    narrateur.debut(partie, apresOuverture(partie));
+    narrateur.debut(partie, apresOuverture(partie.depart, partie.ouverture));
     partie.forfait = Forfait{perdant, genre, detail};
     narrateur.forfait(partie);
     conclure(partie);

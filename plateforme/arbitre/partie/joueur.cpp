@@ -113,6 +113,77 @@ std::string position(const std::string &texte, size_t octet) {
     return "ligne " + std::to_string(ligne) + ", colonne " + std::to_string(colonne);
 }
 
+// What a file of players must be before it is built as a value, checked in one reading that stops
+// at its first fault: JSON, nested no deeper than PROFONDEUR_MAX (counted as nlohmann's parser
+// counts depths: a container at the depth it opens at, a key or a value at the depth of the
+// containers open around it), and no key twice in one object (JSON would keep the last silently).
+struct Controle : nlohmann::json_sax<json> {
+    int ouverts = 0;                         // containers open
+    int numero = 0;                          // the player being read: objects of the list, from 1
+    std::vector<std::set<std::string>> cles; // the keys of each object open
+    bool tropProfond = false, invalide = false;
+    size_t octet = 0;    // where the text stops being JSON
+    std::string doublon; // the key given twice
+
+    bool permise(int profondeur) {
+        tropProfond = profondeur > PROFONDEUR_MAX;
+        return !tropProfond;
+    }
+    bool valeur() { return permise(ouverts); }
+    bool null() override { return valeur(); }
+    bool boolean(bool) override { return valeur(); }
+    bool number_integer(number_integer_t) override { return valeur(); }
+    bool number_unsigned(number_unsigned_t) override { return valeur(); }
+    bool number_float(number_float_t, const string_t &) override { return valeur(); }
+    bool string(string_t &) override { return valeur(); }
+    bool binary(binary_t &) override { return valeur(); }
+    bool start_object(std::size_t) override {
+        if (!permise(ouverts)) return false;
+        if (ouverts++ == 1) ++numero;
+        cles.emplace_back();
+        return true;
+    }
+    bool key(string_t &cle) override {
+        if (!permise(ouverts)) return false;
+        if (cles.back().insert(cle).second) return true;
+        doublon = cle;
+        return false;
+    }
+    bool end_object() override {
+        --ouverts;
+        cles.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        if (!permise(ouverts)) return false;
+        ++ouverts;
+        return true;
+    }
+    bool end_array() override {
+        --ouverts;
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string &,
+                     const nlohmann::detail::exception &) override {
+        invalide = true;
+        octet = position;
+        return false;
+    }
+};
+
+Erreur controler(const std::string &fichier, const std::string &texte) {
+    Controle c;
+    if (json::sax_parse(texte, &c)) return {};
+    if (!c.doublon.empty())
+        return echec(fichier + ", joueur " + std::to_string(c.numero) + " : clé " +
+                     guillemets(c.doublon) + " en double");
+    if (c.tropProfond)
+        return echec(fichier +
+                     " : valeurs trop imbriquées (un joueur est un objet de textes, de listes "
+                     "et d'objets de textes)");
+    return echec(fichier + ", " + position(texte, c.octet ? c.octet - 1 : 0) + " : JSON invalide");
+}
+
 // Reads one player of the file; an error names its key.
 Erreur lireObjet(const json &o, Joueur &j) {
     static const std::set<std::string> CLES = {"nom",           "programme", "arguments", "dossier",
@@ -269,37 +340,8 @@ Erreur lireFichierJoueurs(const std::string &fichier, std::vector<Joueur> &joueu
         return echec(fichier + " : fichier de plus de " + std::to_string(FICHIER_JOUEURS_MAX) +
                      " octets");
     texte.resize(lus);
-    json liste;
-    // Keys given twice in one player are refused (JSON would keep the last silently).
-    std::vector<std::set<std::string>> cles;
-    int numero = 0;
-    std::string doublon;
-    try {
-        liste = json::parse(texte, [&](int profondeur, json::parse_event_t evenement, json &v) {
-            if (profondeur > PROFONDEUR_MAX) throw std::runtime_error("valeurs trop imbriquées");
-            if (evenement == json::parse_event_t::object_start) {
-                if (profondeur == 1) ++numero;
-                cles.emplace_back();
-            } else if (evenement == json::parse_event_t::object_end) {
-                cles.pop_back();
-            } else if (evenement == json::parse_event_t::key && !cles.empty() &&
-                       !cles.back().insert(v.get<std::string>()).second) {
-                doublon = v.get<std::string>();
-                throw std::runtime_error("clé en double");
-            }
-            return true;
-        });
-    } catch (const json::parse_error &e) {
-        return echec(fichier + ", " + position(texte, e.byte ? e.byte - 1 : 0) +
-                     " : JSON invalide");
-    } catch (const std::runtime_error &e) {
-        if (!doublon.empty())
-            return echec(fichier + ", joueur " + std::to_string(numero) + " : clé " +
-                         guillemets(doublon) + " en double");
-        return echec(fichier + " : " + e.what() +
-                     " (un joueur est un objet de textes, de listes "
-                     "et d'objets de textes)");
-    }
+    if (Erreur e = controler(fichier, texte)) return e;
+    const json liste = json::parse(texte, nullptr, false);
     if (!liste.is_array() || liste.empty())
         return echec(fichier +
                      " : une liste de joueurs est attendue ([{\"programme\": ...}, ...])");

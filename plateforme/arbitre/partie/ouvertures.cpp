@@ -4,6 +4,7 @@
 
 #include "commun/lecture.h"
 #include "commun/texte.h"
+#include "partie/regles.h"
 #include "plateau.h"
 
 #include <cerrno>
@@ -68,13 +69,6 @@ Erreur lireCoup(const std::string &mot, Coup &coup) {
                                  "12-13)");
     if (Erreur e = lireCase(mot.substr(0, tiret), mot, coup.origine)) return e;
     return lireCase(mot.substr(tiret + 1), mot, coup.destination);
-}
-
-bool estLegal(const Position &p, const Coup &c) {
-    const ListeCoups l = getCoupsLegaux(p);
-    for (int k = 0; k < l.nombre; ++k)
-        if (l.coups[k].origine == c.origine && l.coups[k].destination == c.destination) return true;
-    return false;
 }
 
 // The number of cells of each row of the board, from the board itself.
@@ -285,12 +279,6 @@ uint64_t empreinteDe(const std::vector<Ouverture> &ouvertures) {
     return h;
 }
 
-Position apresOuverture(const Ouverture &o) {
-    Position p = o.depart;
-    for (const Coup &c : o.coups) p = jouerCoup(p, c.origine, c.destination);
-    return p;
-}
-
 std::string cleOuverture(const Position &depart, const std::vector<Coup> &coups) {
     std::string k(reinterpret_cast<const char *>(&depart), sizeof depart);
     for (const Coup &c : coups) k += enTexte(c) + ' ';
@@ -320,7 +308,7 @@ Erreur genererSuite(int n, int plis, uint64_t graine, std::vector<Ouverture> &ou
     long k = 0;
     for (; k < essais && int(ouvertures.size()) < n; ++k) {
         Ouverture o{plateau::POSITION_DEPART, tirerOuverture(graine, int(k), plis)};
-        const Position p = apresOuverture(o);
+        const Position p = apresOuverture(o.depart, o.coups);
         if (int(o.coups.size()) != plis || getCoupsLegaux(p).nombre == 0) continue;
         if (atteintes.insert(std::string(reinterpret_cast<const char *>(&p), sizeof p)).second)
             ouvertures.push_back(std::move(o));

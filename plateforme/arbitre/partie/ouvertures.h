@@ -55,9 +55,6 @@ uint64_t fnv1a(const std::string &octets, uint64_t h = 0xcbf29ce484222325u);
 std::string enHexadecimal(uint64_t n);
 uint64_t empreinteDe(const std::vector<Ouverture> &ouvertures);
 
-// The position the players take over.
-Position apresOuverture(const Ouverture &ouverture);
-
 // What tells two openings apart in the record of a game: its start and its moves.
 std::string cleOuverture(const Position &depart, const std::vector<Coup> &coups);
 

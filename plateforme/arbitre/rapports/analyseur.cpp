@@ -1,6 +1,5 @@
 #include "rapports/analyseur.h"
 
-#include "commun/processus.h"
 #include "commun/texte.h"
 #include "registres/evaluation.h"
 #include "registres/reecriture.h"
@@ -62,15 +61,12 @@ std::string ligneAnalyse(const Deroulement &d, size_t k) {
     return t + "\n";
 }
 
-int analyser(const std::string &fichier, int n, const ReglageAnalyse &reglage,
-             Analyseur analyseur) {
-    if (analyseur == nullptr) {
-        fprintf(stderr,
-                "arbitre : l'analyse n'est pas construite dans cet arbitre : elle vient "
-                "de ia_fort, qui doit être parmi les joueurs construits (VASKOR_JOUEURS)\n");
-        return 1;
-    }
-    const Erreur e = modifierPartie(
+Erreur analyser(const std::string &fichier, int n, const ReglageAnalyse &reglage,
+                Analyseur analyseur) {
+    if (analyseur == nullptr)
+        return echec("l'analyse n'est pas construite dans cet arbitre : elle vient de ia_fort, "
+                     "qui doit être parmi les joueurs construits (VASKOR_JOUEURS)");
+    Erreur e = modifierPartie(
         fichier, n, [&](const Partie &partie, int numero, nlohmann::json &ligne) -> Erreur {
             Deroulement d;
             if (Erreur e = derouler(partie, numero, d)) return e;
@@ -93,12 +89,13 @@ int analyser(const std::string &fichier, int n, const ReglageAnalyse &reglage,
             return {};
         });
     if (e) {
+        // The lines printed so far come before the error, which says the file was kept.
         fflush(stdout);
-        fprintf(stderr, "arbitre : %s ; fichier inchangé\n", e.raison.c_str());
-        return signalRecu() ? 128 + signalRecu() : 1;
+        e.raison += " ; fichier inchangé";
+        return e;
     }
     printf("Analyse écrite dans %s.\n", affichable(fichier).c_str());
-    return 0;
+    return {};
 }
 
 } // namespace arbitre

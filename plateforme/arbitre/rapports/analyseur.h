@@ -2,6 +2,7 @@
 // printed one line a move, and the analysis written into the game's record (evaluation.h).
 #pragma once
 
+#include "commun/erreur.h"
 #include "partie/modele.h"
 #include "registres/deroulement.h"
 
@@ -23,10 +24,12 @@ using Analyseur = Evaluation (*)(const Position &, const ReglageAnalyse &);
 Analyseur analyseurFort();
 
 // Analyses game n (from 1; 0: the last) of a record file with analyseur, printing a line per move
-// as it goes, and writes the analysis into the game's record (replacing one it had). Returns the
-// exit status: 0, 1 with a message on standard error (the file untouched), or 128 + the signal
-// when interrupted (the file untouched too).
-int analyser(const std::string &fichier, int n, const ReglageAnalyse &reglage, Analyseur analyseur);
+// as it goes, and writes the analysis into the game's record (replacing one it had). On an error
+// (a signal that stopped the reading or the lock's wait included) the file is untouched and the
+// reason ends with "; fichier inchangé"; a signal during a search ends the referee at once,
+// before anything is written.
+Erreur analyser(const std::string &fichier, int n, const ReglageAnalyse &reglage,
+                Analyseur analyseur);
 
 // The lines printed: the heading, the start (position 0) and move k (from 1) with the value after
 // it, the best move its mover had and its mark.

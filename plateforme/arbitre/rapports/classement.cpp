@@ -35,8 +35,8 @@ int indiceGenre(const std::string &genre) {
     return NB_GENRES - 1;
 }
 
-// One player's results over the games.
-struct Bilan {
+// One player's results over the games: what its line of the standings shows.
+struct ResultatsJoueur {
     std::string nom;
     int demiPoints = 0; // points counted in halves, so that sums stay exact
     int parties = 0, gains = 0, nulles = 0, pertes = 0;
@@ -56,7 +56,7 @@ struct Paires {
 };
 
 struct Tableau {
-    std::vector<Bilan> bilans; // in standings order
+    std::vector<ResultatsJoueur> joueurs; // in standings order
     std::vector<int> rangs;
     std::vector<std::vector<Confrontation>> confrontations; // [row][column], standings order
     std::vector<Paires> paires;                             // by premier, then second
@@ -68,10 +68,10 @@ struct Tableau {
 // "-").
 Tableau dresser(const std::vector<Partie> &parties) {
     std::map<std::string, int> indices;
-    std::vector<Bilan> bilans;
+    std::vector<ResultatsJoueur> joueurs;
     auto indice = [&](const std::string &nom) {
-        auto [it, nouveau] = indices.try_emplace(nom, int(bilans.size()));
-        if (nouveau) bilans.push_back(Bilan{nom});
+        auto [it, nouveau] = indices.try_emplace(nom, int(joueurs.size()));
+        if (nouveau) joueurs.push_back(ResultatsJoueur{nom});
         return it->second;
     };
     std::map<std::pair<int, int>, Confrontation> paires;
@@ -79,14 +79,14 @@ Tableau dresser(const std::vector<Partie> &parties) {
         for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
             const uint8_t autre = c == JAUNE ? ROUGE : JAUNE;
             const int i = indice(p.nom(c)), j = indice(p.nom(autre));
-            Bilan &b = bilans[size_t(i)];
+            ResultatsJoueur &r = joueurs[size_t(i)];
             const int demi = p.resultat == c ? 2 : p.resultat == autre ? 0 : 1;
-            ++b.parties;
-            b.demiPoints += demi;
-            ++(demi == 2 ? b.gains : demi == 0 ? b.pertes : b.nulles);
-            if (p.forfait.couleur == c) ++b.forfaits[indiceGenre(p.forfait.genre)];
+            ++r.parties;
+            r.demiPoints += demi;
+            ++(demi == 2 ? r.gains : demi == 0 ? r.pertes : r.nulles);
+            if (p.forfait.couleur == c) ++r.forfaits[indiceGenre(p.forfait.genre)];
             const int jaunes = p.score.nbJaunes, rouges = p.score.nbRouges;
-            b.ecart += c == JAUNE ? jaunes - rouges : rouges - jaunes;
+            r.ecart += c == JAUNE ? jaunes - rouges : rouges - jaunes;
             if (i != j) {
                 Confrontation &face = paires[{i, j}];
                 face.demiPoints += demi;
@@ -95,17 +95,17 @@ Tableau dresser(const std::vector<Partie> &parties) {
         }
     }
 
-    std::vector<int> ordre(bilans.size());
+    std::vector<int> ordre(joueurs.size());
     for (size_t k = 0; k < ordre.size(); ++k) ordre[k] = int(k);
     std::sort(ordre.begin(), ordre.end(), [&](int a, int b) {
-        const Bilan &x = bilans[size_t(a)], &y = bilans[size_t(b)];
+        const ResultatsJoueur &x = joueurs[size_t(a)], &y = joueurs[size_t(b)];
         if (x.demiPoints != y.demiPoints) return x.demiPoints > y.demiPoints;
         return x.nom < y.nom;
     });
     Tableau t;
     for (size_t k = 0; k < ordre.size(); ++k) {
-        t.bilans.push_back(bilans[size_t(ordre[k])]);
-        const bool exAequo = k > 0 && t.bilans[k].demiPoints == t.bilans[k - 1].demiPoints;
+        t.joueurs.push_back(joueurs[size_t(ordre[k])]);
+        const bool exAequo = k > 0 && t.joueurs[k].demiPoints == t.joueurs[k - 1].demiPoints;
         t.rangs.push_back(exAequo ? t.rangs[k - 1] : int(k) + 1);
     }
     t.confrontations.assign(ordre.size(), std::vector<Confrontation>(ordre.size()));
@@ -116,7 +116,7 @@ Tableau dresser(const std::vector<Partie> &parties) {
     for (size_t a = 0; a < ordre.size(); ++a)
         for (size_t b = a + 1; b < ordre.size(); ++b) {
             if (t.confrontations[a][b].parties < 2) continue;
-            const Pentanomial n = compterPaires(parties, t.bilans[a].nom, t.bilans[b].nom);
+            const Pentanomial n = compterPaires(parties, t.joueurs[a].nom, t.joueurs[b].nom);
             if (n.paires() > 0) t.paires.push_back({a, b, n});
         }
     return t;
@@ -133,9 +133,9 @@ std::string enFace(const Confrontation &f) {
     return f.parties == 0 ? "-" : enPoints(f.demiPoints) + "/" + std::to_string(f.parties);
 }
 
-std::string enEcart(const Bilan &b, bool csv) {
+std::string enEcart(const ResultatsJoueur &r, bool csv) {
     char texte[32];
-    snprintf(texte, sizeof texte, csv ? "%.2f" : "%+.2f", double(b.ecart) / b.parties);
+    snprintf(texte, sizeof texte, csv ? "%.2f" : "%+.2f", double(r.ecart) / r.parties);
     const std::string s = texte;
     // A mean that rounds to zero is shown unsigned, whichever side of zero it lies.
     return s.find_first_not_of("+-0.") == std::string::npos ? "0.00" : s;
@@ -183,20 +183,20 @@ std::string montrer(const std::string &nom, bool csv) {
 
 std::vector<Ligne> lignesClassement(const Tableau &t, bool csv) {
     std::vector<Ligne> lignes;
-    for (size_t k = 0; k < t.bilans.size(); ++k) {
-        const Bilan &b = t.bilans[k];
-        Ligne l = {std::to_string(t.rangs[k]), montrer(b.nom, csv),
-                   enPoints(b.demiPoints),     std::to_string(b.parties),
-                   std::to_string(b.gains),    std::to_string(b.nulles),
-                   std::to_string(b.pertes),   enPourcent(double(b.nulles) / b.parties)};
-        for (int f : b.forfaits) l.push_back(std::to_string(f));
-        const Elo elo = estimerElo(b.gains, b.nulles, b.pertes);
-        l.push_back(enEcart(b, csv));
+    for (size_t k = 0; k < t.joueurs.size(); ++k) {
+        const ResultatsJoueur &r = t.joueurs[k];
+        Ligne l = {std::to_string(t.rangs[k]), montrer(r.nom, csv),
+                   enPoints(r.demiPoints),     std::to_string(r.parties),
+                   std::to_string(r.gains),    std::to_string(r.nulles),
+                   std::to_string(r.pertes),   enPourcent(double(r.nulles) / r.parties)};
+        for (int f : r.forfaits) l.push_back(std::to_string(f));
+        const Elo elo = estimerElo(r.gains, r.nulles, r.pertes);
+        l.push_back(enEcart(r, csv));
         l.push_back(enElo(elo, csv));
         l.push_back(enMarge(elo, csv));
         // Against the field: every opponent's games together (in a table of two players, the
         // other's). The formula is losDesResultats's, in elo.h.
-        l.push_back(enPourcent(losDesResultats(b.gains, b.pertes)));
+        l.push_back(enPourcent(losDesResultats(r.gains, r.pertes)));
         lignes.push_back(l);
     }
     return lignes;
@@ -204,10 +204,10 @@ std::vector<Ligne> lignesClassement(const Tableau &t, bool csv) {
 
 std::vector<Ligne> lignesMatrice(const Tableau &t, bool csv) {
     std::vector<Ligne> lignes(1, Ligne{"Joueur"});
-    for (const Bilan &b : t.bilans) lignes[0].push_back(montrer(b.nom, csv));
-    for (size_t a = 0; a < t.bilans.size(); ++a) {
-        Ligne l = {montrer(t.bilans[a].nom, csv)};
-        for (size_t b = 0; b < t.bilans.size(); ++b)
+    for (const ResultatsJoueur &r : t.joueurs) lignes[0].push_back(montrer(r.nom, csv));
+    for (size_t a = 0; a < t.joueurs.size(); ++a) {
+        Ligne l = {montrer(t.joueurs[a].nom, csv)};
+        for (size_t b = 0; b < t.joueurs.size(); ++b)
             l.push_back(a == b ? "-" : enFace(t.confrontations[a][b]));
         lignes.push_back(l);
     }
@@ -219,7 +219,7 @@ std::vector<Ligne> lignesPaires(const Tableau &t) {
     std::vector<Ligne> lignes(1,
                               Ligne{"Joueur", "Adversaire", "Paires", "0", "0.5", "1", "1.5", "2"});
     for (const Paires &p : t.paires) {
-        Ligne l = {affichable(t.bilans[p.premier].nom), affichable(t.bilans[p.second].nom),
+        Ligne l = {affichable(t.joueurs[p.premier].nom), affichable(t.joueurs[p.second].nom),
                    std::to_string(p.n.paires())};
         for (long n : p.n.n) l.push_back(std::to_string(n));
         lignes.push_back(l);

@@ -212,24 +212,15 @@ std::string pageDeRejeu(const Deroulement &d, const std::string &fichier) {
                             {"@DESSIN_PLATEAU@", DESSIN_PLATEAU}});
 }
 
-int ecrirePage(const std::string &fichier, int n, const std::string &sortie) {
+Erreur ecrirePage(const std::string &fichier, int n, const std::string &sortie) {
     // The page never takes the place of the record it shows.
-    if (memeFichier(fichier, sortie)) {
-        fprintf(stderr, "arbitre : %s est le fichier de parties lu : la page irait à sa place\n",
-                sortie.c_str());
-        return 1;
-    }
+    if (memeFichier(fichier, sortie))
+        return echec(sortie + " est le fichier de parties lu : la page irait à sa place");
     Deroulement d;
-    if (const Erreur e = charger(fichier, n, d)) {
-        fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
-        return 1;
-    }
-    if (const Erreur e = remplacerFichier(sortie, pageDeRejeu(d, fichier))) {
-        fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
-        return 1;
-    }
+    if (Erreur e = charger(fichier, n, d)) return e;
+    if (Erreur e = remplacerFichier(sortie, pageDeRejeu(d, fichier))) return e;
     printf("Partie %d de %s : page écrite dans %s\n", d.numero, fichier.c_str(), sortie.c_str());
-    return 0;
+    return {};
 }
 
 } // namespace arbitre

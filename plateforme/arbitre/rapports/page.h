@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commun/erreur.h"
 #include "registres/deroulement.h"
 
 #include <string>
@@ -7,8 +8,8 @@
 namespace arbitre {
 
 // Writes game number n (from 1; 0: the last) of a record file as one self-contained HTML page that
-// steps through the game. Returns the exit status: 0, or 1 with a message on standard error.
-int ecrirePage(const std::string &fichier, int n, const std::string &sortie);
+// steps through the game, and says so on standard output; an error leaves the page as it was.
+Erreur ecrirePage(const std::string &fichier, int n, const std::string &sortie);
 
 // The same page, as text, for a game played through; fichier names where it is recorded.
 std::string pageDeRejeu(const Deroulement &d, const std::string &fichier);

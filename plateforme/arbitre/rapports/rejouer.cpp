@@ -1,6 +1,5 @@
 #include "rapports/rejouer.h"
 
-#include "commun/processus.h"
 #include "commun/texte.h"
 #include "partie/narrateur.h"
 #include "registres/deroulement.h"
@@ -24,12 +23,9 @@ void raconter(const Deroulement &d, Narrateur &narrateur) {
     narrateur.fin(p);
 }
 
-int rejouer(const std::string &fichier, int n, double pause, bool couleurs) {
+Erreur rejouer(const std::string &fichier, int n, double pause, bool couleurs) {
     Deroulement d;
-    if (const Erreur e = charger(fichier, n, d)) {
-        fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
-        return signalRecu() ? 128 + signalRecu() : 1;
-    }
+    if (Erreur e = charger(fichier, n, d)) return e;
     printf("Rejeu de la partie %d de %s\n", d.numero, fichier.c_str());
     // The event and the date, where the record has them (older ones do not).
     if (!d.partie.evenement.empty())
@@ -39,7 +35,7 @@ int rejouer(const std::string &fichier, int n, double pause, bool couleurs) {
     narrateur.couleurs = couleurs;
     narrateur.pause = pause;
     raconter(d, narrateur);
-    return 0;
+    return {};
 }
 
 } // namespace arbitre

@@ -1,6 +1,7 @@
 // A recorded game told again, through the same narration as when it was played.
 #pragma once
 
+#include "commun/erreur.h"
 #include "partie/modele.h"
 #include "registres/deroulement.h"
 
@@ -12,7 +13,7 @@ namespace arbitre {
 void raconter(const Deroulement &d, Narrateur &narrateur);
 
 // Replays game number n (from 1; 0: the last) of a record file, move by move with the pictures.
-// Returns the exit status: 0, or 1 with a message on standard error.
-int rejouer(const std::string &fichier, int n, double pause, bool couleurs);
+// An error says what is wrong with the game, before anything of it is shown.
+Erreur rejouer(const std::string &fichier, int n, double pause, bool couleurs);
 
 } // namespace arbitre

@@ -1,5 +1,6 @@
 #include "registres/deroulement.h"
 
+#include "partie/regles.h"
 #include "registres/registre.h"
 
 namespace arbitre {
@@ -18,9 +19,7 @@ Erreur derouler(const Partie &partieJouee, int numero, Deroulement &d) {
     if (const Erreur e = verifierPartie(partieJouee))
         return echec("partie " + std::to_string(numero) + " : " + e.raison);
     d = Deroulement{partieJouee, numero, {}};
-    Position position = d.partie.depart;
-    for (const Coup &c : d.partie.ouverture)
-        position = jouerCoup(position, c.origine, c.destination);
+    Position position = apresOuverture(d.partie.depart, d.partie.ouverture);
     d.positions.push_back(position);
     for (const CoupJoue &c : d.partie.coups) {
         position = jouerCoup(position, c.coup.origine, c.coup.destination);

@@ -1,19 +1,13 @@
 #include "registres/enregistrement.h"
 
 #include "commun/horodatage.h"
-#include "commun/lecture.h"
 #include "commun/texte.h"
 #include "registres/evaluation.h"
-#include "registres/registre.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <fcntl.h>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
+#include <stdexcept>
 
 namespace arbitre {
 
@@ -350,16 +344,6 @@ Erreur lireLigne(const std::string &ligne, Partie &p, Reglages &reglages, bool &
     } catch (const std::exception &e) {
         return echec(extrait(e.what(), 160));
     }
-}
-
-Erreur lireLignes(const std::string &fichier, std::vector<std::string> &lignes) {
-    if (autreQueFichierOrdinaire(fichier)) return echec(pasUnFichierOrdinaire(fichier));
-    std::ifstream f(fichier);
-    if (!f) return echec(fichier + " : " + strerror(errno));
-    std::string ligne;
-    while (std::getline(f, ligne))
-        if (!ligne.empty()) lignes.push_back(ligne);
-    return {};
 }
 
 } // namespace arbitre

@@ -5,6 +5,7 @@
 #include "commun/lecture.h"
 #include "commun/processus.h"
 #include "commun/texte.h"
+#include "partie/regles.h"
 #include "plateau.h"
 #include "registres/enregistrement.h"
 #include "registres/evaluation.h"
@@ -16,101 +17,13 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 namespace arbitre {
-
-namespace {
-
-bool estLegal(const Position &position, const Coup &c) {
-    const ListeCoups l = getCoupsLegaux(position);
-    for (int k = 0; k < l.nombre; ++k)
-        if (l.coups[k].origine == c.origine && l.coups[k].destination == c.destination) return true;
-    return false;
-}
-
-std::string mot(bool b) {
-    return b ? "oui" : "non";
-}
-
-template <class T> std::string texte(const T &v) {
-    if constexpr (std::is_same_v<T, std::string>)
-        return v.empty() ? "aucun" : "« " + affichable(v) + " »";
-    else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
-        std::string r;
-        for (const std::string &s : v) r += (r.empty() ? "" : " ") + affichable(s);
-        return "« " + r + " »";
-    } else if constexpr (std::is_same_v<T, double>) {
-        char t[32];
-        snprintf(t, sizeof t, "%g", v);
-        return t;
-    } else
-        return std::to_string(v);
-}
-
-} // namespace
-
-std::string difference(const Reglages &ici, const Reglages &fichier, bool avecTranche) {
-    std::string d;
-    auto comparer = [&](const char *nom, const auto &a, const auto &b) {
-        if (a == b) return;
-        d += (d.empty() ? "" : ", ") + std::string(nom) + " : " + texte(a) + " ici, " + texte(b) +
-             " dans le fichier";
-    };
-    comparer("joueurs", ici.joueurs, fichier.joueurs);
-    // Each player's configuration, for the players on both sides (the others are told above): one
-    // without a configuration is a program under its own name.
-    auto configuration = [](const Reglages &r, const std::string &nom) {
-        for (const Joueur &j : r.configurations)
-            if (j.nom == nom) return j;
-        Joueur simple;
-        simple.nom = simple.programme = nom;
-        return simple;
-    };
-    std::vector<std::string> noms;
-    for (const Reglages *r : {&ici, &fichier})
-        for (const Joueur &j : r->configurations)
-            if (std::find(noms.begin(), noms.end(), j.nom) == noms.end() &&
-                std::find(ici.joueurs.begin(), ici.joueurs.end(), j.nom) != ici.joueurs.end() &&
-                std::find(fichier.joueurs.begin(), fichier.joueurs.end(), j.nom) !=
-                    fichier.joueurs.end())
-                noms.push_back(j.nom);
-    for (const std::string &nom : noms) {
-        const std::string e =
-            differenceJoueur(configuration(ici, nom), configuration(fichier, nom));
-        if (!e.empty())
-            d += (d.empty() ? "" : ", ") + ("joueur « " + affichable(nom) + " » : ") + e;
-    }
-    comparer("gauntlet", ici.gauntlet, fichier.gauntlet);
-    comparer("parties", ici.parties, fichier.parties);
-    comparer("plis", ici.plis, fichier.plis);
-    comparer("graine", ici.graine, fichier.graine);
-    comparer("temps", ici.temps, fichier.temps);
-    if (ici.hasardSansCoup != fichier.hasardSansCoup)
-        d += std::string(d.empty() ? "" : ", ") + "sans-coup hasard : " + mot(ici.hasardSansCoup) +
-             " ici, " + mot(fichier.hasardSansCoup) + " dans le fichier";
-    comparer("memoire", ici.memoireMio, fichier.memoireMio);
-    comparer("sprt", ici.sprt, fichier.sprt);
-    comparer("evenement", ici.evenement, fichier.evenement);
-    comparer("cadence", ici.cadence, fichier.cadence);
-    if (ici.empreinte != fichier.empreinte || ici.melanger != fichier.melanger) {
-        const auto suite = [](const Reglages &r) {
-            if (r.empreinte.empty()) return std::string("tirées au hasard");
-            return "« " + affichable(r.ouvertures) + " » (" + r.empreinte +
-                   (r.melanger ? ", mélangée)" : ")");
-        };
-        d += (d.empty() ? "" : ", ") + std::string("ouvertures : ") + suite(ici) + " ici, " +
-             suite(fichier) + " dans le fichier";
-    }
-    if (avecTranche && (ici.tranche != fichier.tranche || ici.tranches != fichier.tranches))
-        d += std::string(d.empty() ? "" : ", ") + "tranche : " + std::to_string(ici.tranche) + "/" +
-             std::to_string(ici.tranches) + " ici, " + std::to_string(fichier.tranche) + "/" +
-             std::to_string(fichier.tranches) + " dans le fichier";
-    return d;
-}
 
 Erreur verifierPartie(const Partie &p) {
     Position position = p.depart;
@@ -416,6 +329,16 @@ Erreur ajouterLigne(const std::string &fichier, const std::string &ligne) {
     Erreur r = ecrireLigne(e, ligne);
     fermerEcriture(e);
     return r;
+}
+
+Erreur lireLignes(const std::string &fichier, std::vector<std::string> &lignes) {
+    if (autreQueFichierOrdinaire(fichier)) return echec(pasUnFichierOrdinaire(fichier));
+    std::ifstream f(fichier);
+    if (!f) return echec(fichier + " : " + strerror(errno));
+    std::string ligne;
+    while (std::getline(f, ligne))
+        if (!ligne.empty()) lignes.push_back(ligne);
+    return {};
 }
 
 } // namespace arbitre

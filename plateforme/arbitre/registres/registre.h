@@ -1,44 +1,19 @@
-// Record files: one JSON line per game, appended whole. A tournament's file opens with a line of
-// its settings, so that a file belongs to one tournament: a resume with other settings is refused,
-// and standings merged across tournaments say so. While a referee appends to a file it holds an
-// exclusive lock on it; a write that fails is undone, so that the file only ever holds whole
-// records.
+// Record files: one JSON line per game (enregistrement.h), appended whole. A tournament's file
+// opens with a line of its settings (reglages.h), so that a file belongs to one tournament: a
+// resume with other settings is refused, and standings merged across tournaments say so. While a
+// referee appends to a file it holds an exclusive lock on it; a write that fails is undone, so that
+// the file only ever holds whole records.
 #pragma once
 
 #include "commun/erreur.h"
-#include "partie/joueur.h"
 #include "partie/modele.h"
+#include "registres/reglages.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace arbitre {
-
-// What makes a tournament: the same settings play the same games.
-struct Reglages {
-    std::vector<std::string> joueurs;
-    std::vector<Joueur> configurations; // the players that are more than a program by its name
-    std::string gauntlet;
-    int parties = 0, plis = 0;
-    uint64_t graine = 0;
-    double temps = 0;
-    bool hasardSansCoup = false;
-    long memoireMio = 0;
-    std::string sprt;    // a test's hypotheses, in words; empty for a tournament
-    std::string cadence; // the game clock, "BASE+INC"; empty: none
-    int tranche = 1, tranches = 1;
-    // Openings from a suite file (empty: drawn): its name as given, the digest of its openings
-    // in hexadecimal (what is compared: the same suite under another path is the same), and
-    // whether its order was shuffled.
-    std::string ouvertures, empreinte;
-    bool melanger = false;
-    std::string evenement; // its games carry this name: a resume under another is refused
-};
-
-// What differs between the settings here and those of a file, in words ("graine : 1 ici, 2 dans
-// le fichier"); empty when nothing does. The share is compared only when avecTranche.
-std::string difference(const Reglages &ici, const Reglages &fichier, bool avecTranche);
 
 // A record file as read: its settings when it has them, and its games.
 struct Registre {
@@ -81,7 +56,9 @@ void fermerEcriture(Ecriture &e);
 // Opens, appends one line and closes: a single game's record.
 Erreur ajouterLigne(const std::string &fichier, const std::string &ligne);
 
-std::string reglagesVersJson(const Reglages &r);
+// Every line of a record file that is not empty, as text, unchecked; an error when the file
+// cannot be read or is not a regular file.
+Erreur lireLignes(const std::string &fichier, std::vector<std::string> &lignes);
 
 // Checks a game against the rules: moves legal and played in turn from its start and opening,
 // score and result those of its end (the final position, or the forfeit).

@@ -4,6 +4,7 @@
 // when the referee is built with the strong player, its analysis of games near their end against
 // a plain exhaustive search.
 #include "arbitre_essai.h"
+#include "commandes/terminer.h"
 #include "fin_de_partie.h"
 #include "rapports/analyseur.h"
 #include "registres/evaluation.h"
@@ -71,7 +72,7 @@ class Analyse : public Arbitre {
         dup2(fdErr, 2);
         close(fdOut);
         close(fdErr);
-        const int statut = analyser(fichier, n, r, a);
+        const int statut = terminer(analyser(fichier, n, r, a));
         fflush(stdout);
         fflush(stderr);
         dup2(sauveOut, 1);

@@ -74,6 +74,11 @@ TEST_F(Joueurs, FichiersFautifsRefusesAvecLeurRaison) {
         {R"([{"programme": "x"}, {"programme": "y"}, {"nom": "x", "programme": "z"}])",
          ", joueur 3 (« x ») : nom déjà pris par le joueur 1 (donnez-lui un autre « nom »)"},
         {R"([{"programme": "x", "programme": "y"}])", ", joueur 1 : clé « programme » en double"},
+        // A key twice in a player's inner object, and a key twice before the text stops being
+        // JSON: the first fault is the one told.
+        {R"([{"programme": "x"}, {"programme": "y", "environnement": {"A": "1", "A": "2"}}])",
+         ", joueur 2 : clé « A » en double"},
+        {R"([{"programme": "x", "programme": "y")", ", joueur 1 : clé « programme » en double"},
         {R"([{"programme": "x", "arguments": "--budget 1"}])",
          ", joueur 1 (« x ») : « arguments » doit être une liste de textes"},
         {R"([{"programme": "x", "arguments": ["a", 1]}])",

@@ -3,6 +3,7 @@
 // and `arbitre ouvertures`, whose suites read back without duplicates.
 #include "arbitre_essai.h"
 #include "partie/ouvertures.h"
+#include "partie/regles.h"
 #include "plateau.h"
 #include "series/calendrier.h"
 #include "series/sprt.h"
@@ -59,8 +60,35 @@ TEST(Ouvertures, BonnesLignesLuesEtRelues) {
         EXPECT_EQ(ouvertureEnTexte(o), c.canonique);
         Ouverture relue;
         ASSERT_FALSE(lireOuverture(ouvertureEnTexte(o), relue));
-        EXPECT_TRUE(memePosition(apresOuverture(relue), apresOuverture(o))) << c.ligne;
+        EXPECT_TRUE(memePosition(apresOuverture(relue.depart, relue.coups),
+                                 apresOuverture(o.depart, o.coups)))
+            << c.ligne;
     }
+}
+
+// The rules' two questions, shared by suites, records and the game: a move is legal only where the
+// library lists it, and an opening's moves are played in order from its own start.
+TEST(Regles, UnCoupEstLegalSeulementSIlEstDansLaListe) {
+    const Position depart = plateau::POSITION_DEPART, apres01 = jouerCoup(depart, 0, 1);
+    const ListeCoups l = getCoupsLegaux(depart);
+    for (int k = 0; k < l.nombre; ++k) EXPECT_TRUE(estLegal(depart, l.coups[k])) << k;
+    const struct {
+        Position position;
+        Coup coup;
+        const char *pourquoi;
+    } illegaux[] = {
+        {depart, {0, 0}, "sur sa propre case"},  {depart, {0, 47}, "vers une case non voisine"},
+        {depart, {0, 48}, "hors du plateau"},    {apres01, {0, 2}, "depuis une case vide"},
+        {apres01, {2, 0}, "vers une case vide"}, {Position{}, {0, 1}, "plateau vide"},
+    };
+    for (const auto &c : illegaux) EXPECT_FALSE(estLegal(c.position, c.coup)) << c.pourquoi;
+}
+
+TEST(Regles, ApresOuvertureJoueLesCoupsDansLOrdreDepuisSonDepart) {
+    const Position depart = plateau::POSITION_DEPART, apres01 = jouerCoup(depart, 0, 1);
+    EXPECT_TRUE(memePosition(apresOuverture(depart, {}), depart));
+    EXPECT_TRUE(memePosition(apresOuverture(depart, {{0, 1}, {2, 3}}), jouerCoup(apres01, 2, 3)));
+    EXPECT_TRUE(memePosition(apresOuverture(apres01, {{2, 3}}), jouerCoup(apres01, 2, 3)));
 }
 
 class Suites : public Arbitre {
@@ -370,7 +398,7 @@ TEST_F(Suites, OuverturesEcritesSeRelisentSansDoublon) {
     std::set<std::string> atteintes;
     for (const Ouverture &o : s.ouvertures) {
         EXPECT_EQ(o.coups.size(), 3u);
-        const Position p = apresOuverture(o);
+        const Position p = apresOuverture(o.depart, o.coups);
         atteintes.insert(std::string(reinterpret_cast<const char *>(&p), sizeof p));
     }
     EXPECT_EQ(atteintes.size(), 40u);

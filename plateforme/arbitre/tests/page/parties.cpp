@@ -2,8 +2,10 @@
 
 #include "../fin_de_partie.h"
 
+#include "commandes/terminer.h"
 #include "rapports/page.h"
 #include "registres/enregistrement.h"
+#include "registres/registre.h"
 
 #include <chrono>
 #include <csignal>
@@ -82,7 +84,7 @@ Execution ecrirePageCapturee(const std::string &fichier, int n, const std::strin
     dup2(fdErr, 2);
     close(fdOut);
     close(fdErr);
-    const int statut = arbitre::ecrirePage(fichier, n, sortie);
+    const int statut = arbitre::terminer(arbitre::ecrirePage(fichier, n, sortie));
     fflush(stdout);
     fflush(stderr);
     dup2(sauveOut, 1);

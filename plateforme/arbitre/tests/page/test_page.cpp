@@ -4,6 +4,7 @@
 #include "parties.h"
 #include "plateau.h"
 #include "registres/enregistrement.h"
+#include "registres/registre.h"
 
 #include <gtest/gtest.h>
 
