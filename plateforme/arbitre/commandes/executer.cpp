@@ -395,12 +395,12 @@ int jouerUnePartie(const LigneDeCommande &l) {
             }
         }
         int connexions[3] = {-1, -1, -1};
-        bool interrompu = false;
-        if (const Erreur e = attendreJoueurs(attente, connexions, interrompu)) {
-            fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
+        const Erreur attendue = attendreJoueurs(attente, connexions);
+        if (attendue && !attendue.signal) {
+            fprintf(stderr, "arbitre : %s\n", attendue.raison.c_str());
             return 1;
         }
-        if (interrompu) {
+        if (attendue) {
             printf("\nPartie interrompue.\n");
             return 128 + signalRecu();
         }
@@ -411,8 +411,8 @@ int jouerUnePartie(const LigneDeCommande &l) {
             Lancement lancement = lancementDe(joueurs[c], bac, l.limites);
             lancement.clavier = personne(joueurs[c].programme);
             if (const Erreur e = lancer(lancement, sieges[c])) {
-                partie = partieNonJouee(noms, plateau::POSITION_DEPART, {}, options, c, "lancement",
-                                        e.raison, narrateur);
+                partie = partieNonJouee(noms, plateau::POSITION_DEPART, {}, options, c,
+                                        {GenreForfait::LANCEMENT, e.raison}, narrateur);
                 lances = false;
                 break;
             }
@@ -490,7 +490,7 @@ int jouerContreUnePersonne(const LigneDeCommande &l) {
     }
     if (const Erreur e = lancer(lancement, sieges[couleurProgramme]))
         partie = partieNonJouee(noms, plateau::POSITION_DEPART, {}, options, couleurProgramme,
-                                "lancement", e.raison, narrateur);
+                                {GenreForfait::LANCEMENT, e.raison}, narrateur);
     else
         partie = jouerPartie(places, noms, plateau::POSITION_DEPART, {}, options, narrateur,
                              interruption);
