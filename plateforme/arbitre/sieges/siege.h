@@ -7,6 +7,10 @@
 //
 // A local program's standard output and error reach the referee through a pipe, so that the
 // referee can keep them in order with its own lines and cut them past a limit.
+//
+// Its parts: demarrage.cpp starts a program, relais.cpp relays its output, echange.cpp carries
+// frames within deadlines, accueil.cpp greets, constat.cpp tells how a seat ended, siege.cpp
+// stops it; what they share stays in siege_interne.h.
 #pragma once
 
 #include "commun/erreur.h"
