@@ -143,7 +143,8 @@ void verifierPartie(const Partie &p, const Position &depart, const std::vector<C
     VERIFIER(std::memcmp(&s, &p.score, sizeof s) == 0, "le score n'est pas celui de la fin");
     if (p.forfait.couleur != VIDE) {
         VERIFIER(p.resultat == autre(p.forfait.couleur), "forfait sans victoire de l'autre");
-        VERIFIER(!p.forfait.genre.empty() && !p.forfait.detail.empty(), "forfait sans motif");
+        VERIFIER(p.forfait.genre != GenreForfait::AUCUN && !p.forfait.detail.empty(),
+                 "forfait sans motif");
     } else if (!p.interrompue) {
         VERIFIER(getCoupsLegaux(position).nombre == 0, "partie finie avant la fin, sans forfait");
         VERIFIER(p.resultat == plateau::vainqueur(s), "résultat différent du score");
@@ -232,7 +233,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille) {
         for (const RefusNote &r : partie.refus) refus += r.couleur == c;
         for (const CoupJoue &coup : partie.coups) joues += coup.couleur == c && !coup.hasard;
         // The answer that ended the game (lost connection, bad frame) was asked for too.
-        const int dernier = partie.forfait.couleur == c && partie.forfait.genre != "refus";
+        const int dernier =
+            partie.forfait.couleur == c && partie.forfait.genre != GenreForfait::REFUS;
         VERIFIER(e.refus == refus, "%s : %d REFUS envoyés pour %d refus enregistrés", nomCouleur(c),
                  e.refus, refus);
         VERIFIER(e.tours == refus + joues + dernier, "%s : %d TOUR envoyés pour %d réponses",

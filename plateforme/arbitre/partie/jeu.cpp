@@ -108,12 +108,12 @@ struct Arbitrage {
     // deadline.
     bool penduleEpuisee(uint8_t couleur) {
         if (!options.cadence[couleur].active() || reste[couleur] >= 0) return false;
-        declarerForfait(couleur, "temps", "pendule épuisée");
+        declarerForfait(couleur, {GenreForfait::TEMPS, "pendule épuisée"});
         return true;
     }
 
-    void declarerForfait(uint8_t couleur, const std::string &genre, const std::string &detail) {
-        partie.forfait = Forfait{couleur, genre, detail};
+    void declarerForfait(uint8_t couleur, const MotifDeForfait &motif) {
+        partie.forfait = Forfait{couleur, motif.genre, motif.detail, {}};
         narrateur.forfait(partie);
     }
 
@@ -126,18 +126,17 @@ struct Arbitrage {
             partie.interrompue = true;
             break;
         case Echange::DELAI:
-            declarerForfait(couleur, "temps", silence);
+            declarerForfait(couleur, {GenreForfait::TEMPS, silence});
             break;
         case Echange::BLOQUE:
-            declarerForfait(couleur, "bloqué", "ne lit pas ses messages");
+            declarerForfait(couleur, {GenreForfait::BLOQUE, "ne lit pas ses messages"});
             break;
         case Echange::TROP_LONGUE:
-            declarerForfait(couleur, "protocole", "trame de longueur invalide");
+            declarerForfait(couleur, {GenreForfait::PROTOCOLE, "trame de longueur invalide"});
             break;
         case Echange::FIN: {
             arreter(*sieges[couleur], 1000);
-            const Faute f = constaterFin(*sieges[couleur], "connexion perdue");
-            declarerForfait(couleur, f.genre, f.detail);
+            declarerForfait(couleur, constaterFin(*sieges[couleur], "connexion perdue"));
             break;
         }
         }
@@ -145,12 +144,14 @@ struct Arbitrage {
     }
 
     bool accueillir(uint8_t couleur) {
-        bool interrompu = false;
-        const Faute f = arbitre::accueillir(*sieges[couleur], couleur, options.delaiAccueilMs,
-                                            interruption, interrompu);
-        if (interrompu) partie.interrompue = true;
-        if (!f.genre.empty()) declarerForfait(couleur, f.genre, f.detail);
-        return !interrompu && f.genre.empty();
+        MotifDeForfait motif;
+        if (arbitre::accueillir(*sieges[couleur], couleur, options.delaiAccueilMs, interruption,
+                                motif)) {
+            partie.interrompue = true;
+            return false;
+        }
+        if (motif) declarerForfait(couleur, motif);
+        return !motif;
     }
 
     enum class Reponse { COUP, REFUS, FIN };
@@ -183,13 +184,14 @@ struct Arbitrage {
             return Reponse::FIN;
         const char *faute = nullptr;
         if (!protocole::attendre(trame, protocole::COUP, protocole::TAILLE_COUP, &faute)) {
-            declarerForfait(couleur, "protocole",
-                            std::string(faute) + " (" + protocole::nomType(trame.type) + ")");
+            declarerForfait(couleur,
+                            {GenreForfait::PROTOCOLE,
+                             std::string(faute) + " (" + protocole::nomType(trame.type) + ")"});
             return Reponse::FIN;
         }
         const protocole::Reponse r = protocole::lireReponse(trame);
         if (r.choisi > 1) {
-            declarerForfait(couleur, "protocole", "réponse invalide");
+            declarerForfait(couleur, {GenreForfait::PROTOCOLE, "réponse invalide"});
             return Reponse::FIN;
         }
         indice = r.choisi ? r.indice : -1;
@@ -249,8 +251,8 @@ struct Arbitrage {
                 }
             }
             if (!joue && !options.hasardSansCoup) {
-                declarerForfait(couleur, "refus",
-                                std::to_string(options.essais) + " réponses refusées");
+                declarerForfait(couleur, {GenreForfait::REFUS,
+                                          std::to_string(options.essais) + " réponses refusées"});
                 return;
             }
             if (!joue) indice = int32_t(hasard() % uint64_t(liste.nombre));
@@ -302,10 +304,10 @@ Partie jouerPartie(Siege *sieges[3], const std::string noms[3], const Position &
 
 Partie partieNonJouee(const std::string noms[3], const Position &depart,
                       const std::vector<Coup> &ouverture, const Options &options, uint8_t perdant,
-                      const std::string &genre, const std::string &detail, Narrateur &narrateur) {
+                      const MotifDeForfait &motif, Narrateur &narrateur) {
     Partie partie = nouvelle(noms, depart, ouverture, options);
     narrateur.debut(partie, apresOuverture(partie.depart, partie.ouverture));
-    partie.forfait = Forfait{perdant, genre, detail};
+    partie.forfait = Forfait{perdant, motif.genre, motif.detail, {}};
     narrateur.forfait(partie);
     conclure(partie);
     narrateur.fin(partie);
@@ -314,7 +316,7 @@ Partie partieNonJouee(const std::string noms[3], const Position &depart,
 
 bool sainApres(const Partie &partie, uint8_t couleur, const Siege &siege) {
     if (!siege.enJeu() || siege.termine || partie.interrompue) return false;
-    return partie.forfait.couleur != couleur || partie.forfait.genre == "refus";
+    return partie.forfait.couleur != couleur || partie.forfait.genre == GenreForfait::REFUS;
 }
 
 } // namespace arbitre

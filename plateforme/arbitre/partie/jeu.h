@@ -30,7 +30,7 @@ Partie jouerPartie(Siege *sieges[3], const std::string noms[3], const Position &
 // A game lost before it began (a player that could not be started): its record.
 Partie partieNonJouee(const std::string noms[3], const Position &depart,
                       const std::vector<Coup> &ouverture, const Options &options, uint8_t perdant,
-                      const std::string &genre, const std::string &detail, Narrateur &narrateur);
+                      const MotifDeForfait &motif, Narrateur &narrateur);
 
 // Whether the seat of this colour may play another game: it ended this one in good health (a
 // refusal forfeit leaves a player healthy; a crash, a timeout or a broken protocol does not).

@@ -4,6 +4,7 @@
 // connection: records, standings and pages are built on this alone.
 #pragma once
 
+#include "commun/forfait.h"
 #include "vaskor.h"
 
 #include <cstdint>
@@ -40,8 +41,11 @@ struct RefusNote {
 
 struct Forfait {
     uint8_t couleur = VIDE; // VIDE: no forfeit
-    std::string genre;      // refus, temps, bloqué, plantage, mémoire, connexion, protocole, ...
+    GenreForfait genre = GenreForfait::AUCUN;
     std::string detail;
+    std::string motLu; // AUTRE: the word the record held, written back as it was
+
+    std::string mot() const { return genre == GenreForfait::AUTRE ? motLu : motDuForfait(genre); }
 };
 
 // The analysis of one position of a game (arbitre analyser), from yellow's point of view.

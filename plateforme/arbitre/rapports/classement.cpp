@@ -26,10 +26,11 @@ namespace {
 
 // Forfeits lost, by kind: the three a player causes most, then every other kind together
 // (connexion, protocole, lancement, and any kind a later referee may add).
-constexpr const char *GENRES[] = {"temps", "plantage", "refus"};
+constexpr GenreForfait GENRES[] = {GenreForfait::TEMPS, GenreForfait::PLANTAGE,
+                                   GenreForfait::REFUS};
 constexpr int NB_GENRES = 4;
 
-int indiceGenre(const std::string &genre) {
+int indiceGenre(GenreForfait genre) {
     for (int k = 0; k < NB_GENRES - 1; ++k)
         if (genre == GENRES[k]) return k;
     return NB_GENRES - 1;
@@ -169,7 +170,7 @@ Ligne enteteClassement(bool csv) {
     const std::string forfaits = csv ? "Forfaits : " : "";
     Ligne l = {"Rang", "Joueur", "Points", "Parties", "Gains", "Nulles", "Pertes", "Nulles %"};
     for (int k = 0; k < NB_GENRES; ++k)
-        l.push_back(forfaits + (k < NB_GENRES - 1 ? GENRES[k] : "autres"));
+        l.push_back(forfaits + (k < NB_GENRES - 1 ? motDuForfait(GENRES[k]) : "autres"));
     for (const char *titre : {"Écart moyen", "Elo", "±", "LOS %"}) l.push_back(titre);
     return l;
 }

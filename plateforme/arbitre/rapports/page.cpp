@@ -114,7 +114,7 @@ json donnees(const Deroulement &d, const std::string &fichier) {
     json forfait = nullptr;
     if (p.forfait.couleur != VIDE)
         forfait = {{"joueur", p.forfait.couleur},
-                   {"genre", p.forfait.genre},
+                   {"genre", p.forfait.mot()},
                    {"detail", p.forfait.detail}};
     return {{"fichier", fichier},
             {"numero", d.numero},

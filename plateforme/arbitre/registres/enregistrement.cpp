@@ -133,7 +133,7 @@ std::string versJson(const Partie &p) {
     json forfait = nullptr;
     if (p.forfait.couleur != VIDE)
         forfait = {{"joueur", nomCouleur(p.forfait.couleur)},
-                   {"genre", p.forfait.genre},
+                   {"genre", p.forfait.mot()},
                    {"detail", p.forfait.detail}};
     json j = {
         {"version", 1},
@@ -310,9 +310,13 @@ Erreur lireLigne(const std::string &ligne, Partie &p, Reglages &reglages, bool &
                                int32_t(entier(r.at("indice"), INT32_MIN, INT32_MAX)),
                                r.at("raison").get<std::string>()});
         const json &f = j.at("forfait");
-        if (!f.is_null())
-            p.forfait = {couleurDe(f.at("joueur")), f.at("genre").get<std::string>(),
-                         f.at("detail").get<std::string>()};
+        if (!f.is_null()) {
+            // Any word is read, as it always was: one this referee does not know is kept as is.
+            const std::string mot = f.at("genre").get<std::string>();
+            const GenreForfait genre = genreDuMot(mot);
+            p.forfait = {couleurDe(f.at("joueur")), genre, f.at("detail").get<std::string>(),
+                         genre == GenreForfait::AUTRE ? mot : ""};
+        }
         const json &s = j.at("score");
         auto compte = [&](const char *cle) { return uint8_t(entier(s.at(cle), 0, NB_COLONNES)); };
         p.score = Score{compte("jaunes"), compte("jaunes5"), compte("rouges"), compte("rouges5")};

@@ -69,7 +69,7 @@ struct Parties : Ouvrage {
 
     std::string jouer(size_t i, int interruption) override {
         const Rencontre &r = aJouer[i];
-        int journal = -2;
+        int journal = VERS_NULLE_PART;
         if (!o.journaux.empty()) {
             const std::string chemin = o.journaux + "/" + std::to_string(r.numero + 1) + "-" +
                                        nomDeFichier(r.noms[JAUNE]) + "-" +
@@ -104,7 +104,7 @@ struct Parties : Ouvrage {
             if (journal >= 0) l.prefixe = std::string(nomCouleur(c)) + " | ";
             if (const Erreur e = lancer(l, s)) {
                 p = partieNonJouee(r.noms, ouverture.depart, ouverture.coups, options, c,
-                                   "lancement", e.raison, silence);
+                                   {GenreForfait::LANCEMENT, e.raison}, silence);
                 lances = false;
                 break;
             }
@@ -257,7 +257,7 @@ struct Enregistrement : Recolte {
                : p.resultat == ROUGE ? "0-1"
                                      : "1/2-1/2");
         if (p.forfait.couleur != VIDE)
-            printf(" (forfait %s de %s)", p.forfait.genre.c_str(), nomCouleur(p.forfait.couleur));
+            printf(" (forfait %s de %s)", p.forfait.mot().c_str(), nomCouleur(p.forfait.couleur));
         printf("\n");
         fflush(stdout);
     }

@@ -90,11 +90,9 @@ Erreur attendreLesJoueurs(const DemandePartie &d, const std::string noms[3], Sie
         }
     }
     int connexions[3] = {-1, -1, -1};
-    bool interrompu = false;
-    if (Erreur e = attendreJoueurs(attente, connexions, interrompu)) return e;
-    if (interrompu) {
-        printf("\nPartie interrompue.\n");
-        return interruption(signalRecu());
+    if (Erreur e = attendreJoueurs(attente, connexions)) {
+        if (e.signal) printf("\nPartie interrompue.\n");
+        return e;
     }
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) sieges[c] = siegeReseau(connexions[c]);
     return {};
@@ -140,8 +138,8 @@ Erreur jouerUnePartie(const DemandePartie &d) {
             Lancement lancement = lancementDe(joueurs[c], bac, d.limites);
             lancement.clavier = personne(joueurs[c].programme);
             if (const Erreur e = lancer(lancement, sieges[c])) {
-                partie = partieNonJouee(noms, plateau::POSITION_DEPART, {}, options, c, "lancement",
-                                        e.raison, narrateur);
+                partie = partieNonJouee(noms, plateau::POSITION_DEPART, {}, options, c,
+                                        {GenreForfait::LANCEMENT, e.raison}, narrateur);
                 lances = false;
                 break;
             }
@@ -203,7 +201,7 @@ Erreur jouerContreUnePersonne(const DemandePartie &d) {
         return e;
     if (const Erreur e = lancer(lancement, sieges[couleurProgramme]))
         partie = partieNonJouee(noms, plateau::POSITION_DEPART, {}, options, couleurProgramme,
-                                "lancement", e.raison, narrateur);
+                                {GenreForfait::LANCEMENT, e.raison}, narrateur);
     else
         partie = jouerPartie(places, noms, plateau::POSITION_DEPART, {}, options, narrateur,
                              interruption);

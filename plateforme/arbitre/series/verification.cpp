@@ -29,11 +29,13 @@ std::string verifier(Joueur &joueur, const OptionsTournoi &o, int interruption, 
     if (const Erreur e = preparerJoueur(joueur)) return e.raison;
     Siege siege;
     Lancement lancement = lancementDe(joueur, o.bacASable, o.limites);
-    lancement.destination = -2; // its commentary goes nowhere: one line per player here
+    // Its commentary goes nowhere: one line per player here.
+    lancement.destination = VERS_NULLE_PART;
     if (const Erreur e = lancer(lancement, siege)) return "ne démarre pas : " + e.raison;
-    const Faute f = accueillir(siege, JAUNE, Options{}.delaiAccueilMs, interruption, interrompu);
-    arreter(siege, f.genre.empty() ? 2000 : 0);
-    if (!f.genre.empty()) return "ne salue pas : " + f.detail + " (" + f.genre + ")";
+    MotifDeForfait f;
+    interrompu = bool(accueillir(siege, JAUNE, Options{}.delaiAccueilMs, interruption, f));
+    arreter(siege, f ? 0 : 2000);
+    if (f) return "ne salue pas : " + f.detail + " (" + motDuForfait(f.genre) + ")";
     return "";
 }
 

@@ -170,11 +170,9 @@ bool groupesDisponibles() {
         const Erreur e = creerGroupe(64, 8, g);
         supprimerGroupe(g);
         if (!e) return true;
-        fprintf(stderr,
-                "arbitre : contrôleur de mémoire indisponible (%s) : la mémoire de chaque joueur "
-                "est bornée processus par processus, et ses dossiers temporaires par leur "
-                "taille\n",
-                e.raison.c_str());
+        avertir("contrôleur de mémoire indisponible (" + e.raison +
+                ") : la mémoire de chaque joueur est bornée processus par processus, et ses "
+                "dossiers temporaires par leur taille");
         return false;
     }();
     return disponibles;

@@ -20,6 +20,11 @@ struct Limites {
     long sortieOctets = 16L << 20;  // bytes of output kept per game; the rest is dropped
 };
 
+// Where a program's output goes when not to a descriptor of the referee's (a game's log): the
+// referee's own standard output and error, each to each, or nowhere.
+inline constexpr int VERS_L_ARBITRE = -1;
+inline constexpr int VERS_NULLE_PART = -2;
+
 // How to start a local program.
 struct Lancement {
     std::string programme; // a path
@@ -27,9 +32,9 @@ struct Lancement {
     Limites limites;
     bool clavier = false; // a person types to it at the referee's terminal (humain): its
                           // standard input is the referee's; any other program's is /dev/null
-    int destination = -1; // where its output goes: -1 for the referee's standard output, -2
-                          // for nowhere, else a descriptor (a game's log)
-    std::string prefixe;  // opens each line of its output (in a log both players share)
+    int destination = VERS_L_ARBITRE; // where its output goes: VERS_L_ARBITRE, VERS_NULLE_PART,
+                                      // or a descriptor (a game's log)
+    std::string prefixe;              // opens each line of its output (in a log both players share)
     std::vector<std::string> arguments;               // passed on after the host's own
     std::string dossier;                              // where it starts (absolute); empty: the
                                                       // sandbox's /tmp, or the referee's folder

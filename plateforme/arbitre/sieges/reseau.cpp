@@ -3,6 +3,7 @@
 #include "commun/processus.h"
 #include "commun/texte.h"
 #include "protocole.h"
+#include "sieges/siege_interne.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -87,23 +88,24 @@ Origine origineDe(const sockaddr_storage &a) {
     return o;
 }
 
-int ecouter(const std::string &adresse, std::string &vraie, bool &auDela, Erreur &erreur) {
+// Listens on the address: fd, the address as bound (vraie) and whether it reaches beyond this
+// machine (auDela).
+Erreur ecouter(const std::string &adresse, int &fd, std::string &vraie, bool &auDela) {
+    fd = -1;
     std::string hote, port;
-    if (Erreur e = decouperAdresse(adresse, hote, port)) {
-        erreur = e;
-        return -1;
-    }
+    if (Erreur e = decouperAdresse(adresse, hote, port)) return e;
     addrinfo indices{}, *resultats = nullptr;
     indices.ai_socktype = SOCK_STREAM;
     indices.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-    if (const int e = getaddrinfo(hote.c_str(), port.c_str(), &indices, &resultats)) {
-        erreur = echec("adresse invalide : " + adresse + " (" + gai_strerror(e) + ")");
-        return -1;
-    }
-    int fd = -1;
+    if (const int e = getaddrinfo(hote.c_str(), port.c_str(), &indices, &resultats))
+        return echec("adresse invalide : " + adresse + " (" + gai_strerror(e) + ")");
+    Erreur erreur;
     for (addrinfo *a = resultats; a && fd < 0; a = a->ai_next) {
         fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
-        if (fd < 0) continue;
+        if (fd < 0) {
+            erreur = echec("impossible d'écouter sur " + adresse + " : " + strerror(errno));
+            continue;
+        }
         const int oui = 1;
         setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &oui, sizeof oui);
         // A deep backlog: a burst of connections must not push a player's own out of the queue.
@@ -114,13 +116,13 @@ int ecouter(const std::string &adresse, std::string &vraie, bool &auDela, Erreur
         }
     }
     freeaddrinfo(resultats);
-    if (fd < 0) return -1;
+    if (fd < 0) return erreur;
     sockaddr_storage a{};
     socklen_t n = sizeof a;
     getsockname(fd, reinterpret_cast<sockaddr *>(&a), &n);
     vraie = texteAdresse(a, n, true);
     auDela = !boucleLocale(a);
-    return fd;
+    return {};
 }
 
 // Compares without stopping at the first difference, so that timing tells nothing of the token.
@@ -163,7 +165,7 @@ bool jetonAcceptable(const std::string &jeton) {
 }
 
 void abandonner(Arrivant &a, const std::string &pourquoi) {
-    fprintf(stderr, "arbitre : connexion de %s abandonnée : %s\n", a.qui.c_str(), pourquoi.c_str());
+    avertir("connexion de " + a.qui + " abandonnée : " + pourquoi);
     close(a.fd);
     a.fd = -1;
 }
@@ -310,19 +312,15 @@ Erreur jetonsDesPlaces(const std::string &donne, std::string jetons[3]) {
     return {};
 }
 
-Erreur attendreJoueurs(const Attente &attente, int connexions[3], bool &interrompu) {
-    Erreur erreur;
+Erreur attendreJoueurs(const Attente &attente, int connexions[3]) {
+    int ecoute = -1;
     std::string vraie;
     bool auDela = false;
-    const int ecoute = ecouter(attente.adresse, vraie, auDela, erreur);
-    if (ecoute < 0) return erreur;
-    if (auDela) {
-        fprintf(stderr,
-                "arbitre : attention : écoute sur %s, joignable au-delà de cette machine ; "
-                "seul son jeton garde chaque place : ne donnez à chaque joueur que le sien\n",
-                vraie.c_str());
-        fflush(stderr);
-    }
+    if (Erreur e = ecouter(attente.adresse, ecoute, vraie, auDela)) return e;
+    if (auDela)
+        avertir("attention : écoute sur " + vraie +
+                ", joignable au-delà de cette machine ; seul son jeton garde chaque place : ne "
+                "donnez à chaque joueur que le sien");
     printf("En attente des joueurs sur %s. Lancez :\n", vraie.c_str());
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
         printf("  %s : %s --connecter %s --jeton %s\n", nomCouleur(c),
@@ -331,11 +329,11 @@ Erreur attendreJoueurs(const Attente &attente, int connexions[3], bool &interrom
     fflush(stdout);
 
     const int delaiMs = std::clamp(attente.delaiAccueilMs, 1, ACCUEIL_MAX_MS);
-    const int interruption = descripteurInterruption();
+    const int fdInterruption = descripteurInterruption();
     std::vector<Arrivant> arrivants;
-    interrompu = false;
-    while ((connexions[JAUNE] < 0 || connexions[ROUGE] < 0) && !interrompu) {
-        std::vector<pollfd> fds = {{ecoute, POLLIN, 0}, {interruption, POLLIN, 0}};
+    Erreur erreur;
+    while ((connexions[JAUNE] < 0 || connexions[ROUGE] < 0) && !erreur) {
+        std::vector<pollfd> fds = {{ecoute, POLLIN, 0}, {fdInterruption, POLLIN, 0}};
         int attenteMs = -1;
         const auto maintenant = Horloge::now();
         for (const Arrivant &a : arrivants) {
@@ -349,7 +347,7 @@ Erreur attendreJoueurs(const Attente &attente, int connexions[3], bool &interrom
             erreur = echec(std::string("poll : ") + strerror(errno));
             break;
         }
-        if (fds[1].revents & POLLIN) interrompu = true;
+        if (fds[1].revents & POLLIN) erreur = interne::interrompue();
         for (size_t i = 0; i < arrivants.size(); ++i) {
             Arrivant &a = arrivants[i];
             if (fds[2 + i].revents) lireArrivant(a, attente, connexions);
@@ -361,7 +359,7 @@ Erreur attendreJoueurs(const Attente &attente, int connexions[3], bool &interrom
     }
     for (Arrivant &a : arrivants) close(a.fd);
     close(ecoute);
-    if (connexions[JAUNE] >= 0 && connexions[ROUGE] >= 0) return {};
+    if (!erreur && connexions[JAUNE] >= 0 && connexions[ROUGE] >= 0) return {};
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
         if (connexions[c] >= 0) close(connexions[c]), connexions[c] = -1;
     return erreur;

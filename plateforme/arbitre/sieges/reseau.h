@@ -35,9 +35,9 @@ Erreur jetonsDesPlaces(const std::string &donne, std::string jetons[3]);
 // command that connects its player (as it can be pasted into a shell), and on standard error a
 // warning when the address is reachable from beyond this machine. A peer that says nothing in
 // time, sends anything but a valid greeting, brings an unknown token, another player's name or a
-// taken seat's token is dropped with a message on standard error; the wait goes on. An error when
-// the address cannot be listened on; interrompu when a signal ended the wait.
-Erreur attendreJoueurs(const Attente &attente, int connexions[3], bool &interrompu);
+// taken seat's token is dropped with a warning on standard error; the wait goes on. An error when
+// the address cannot be listened on, the interruption when a signal ended the wait.
+Erreur attendreJoueurs(const Attente &attente, int connexions[3]);
 
 // Splits "PORT", "ADRESSE:PORT" or "[IPv6]:PORT" (loopback when no address is given); an error
 // without a port, or with one that is not a number from 0 (any free port) to 65535 in digits.

@@ -7,9 +7,14 @@
 //
 // A local program's standard output and error reach the referee through a pipe, so that the
 // referee can keep them in order with its own lines and cut them past a limit.
+//
+// Its parts: demarrage.cpp starts a program, relais.cpp relays its output, echange.cpp carries
+// frames within deadlines, accueil.cpp greets, constat.cpp tells how a seat ended, siege.cpp
+// stops it; what they share stays in siege_interne.h.
 #pragma once
 
 #include "commun/erreur.h"
+#include "commun/forfait.h"
 #include "protocole.h"
 #include "sieges/groupe.h"
 #include "sieges/lancement.h"
@@ -79,20 +84,19 @@ Echange envoyer(Siege &siege, protocole::Type type, const void *donnees, uint32_
 // Receives one frame before the deadline, relaying the program's output meanwhile.
 Echange recevoir(Siege &siege, protocole::Trame &trame, int delaiMs, int interruption);
 
-// Greets a seat: waits for its BONJOUR, answers BIENVENUE with its colour. An error says why
-// it failed, with how the seat ended when it did.
-struct Faute {
-    std::string genre, detail; // empty genre: none
-};
-Faute accueillir(Siege &siege, uint8_t couleur, int delaiMs, int interruption, bool &interrompu);
+// Greets a seat: waits for its BONJOUR, answers BIENVENUE with its colour. When the seat fails
+// to, motif says the forfeit it deserves, with how the seat ended when it did; the error returned
+// is the interruption, when the referee was asked to stop meanwhile.
+Erreur accueillir(Siege &siege, uint8_t couleur, int delaiMs, int interruption,
+                  MotifDeForfait &motif);
 
 // Ends the seat: closes its connection, gives a program delaiMs to leave, then kills it and
 // everything it started; always reaps it. Harmless on a seat already stopped.
 void arreter(Siege &siege, int delaiMs);
 
-// Why a seat's connection ended, after arreter: the forfeit it deserves ("plantage",
-// "mémoire", "connexion", ...) with quoi and how the program ended in the detail.
-Faute constaterFin(const Siege &siege, const std::string &quoi);
+// Why a seat's connection ended, after arreter: the forfeit it deserves (PLANTAGE, MEMOIRE,
+// CONNEXION, ...) with quoi and how the program ended in the detail.
+MotifDeForfait constaterFin(const Siege &siege, const std::string &quoi);
 
 // A new game starts for a seat kept from the last one: its output counts from zero.
 void nouvellePartie(Siege &siege);

@@ -88,7 +88,7 @@ TEST_P(Fautes, ForfaitEnregistreEtPartieTerminee) {
     ASSERT_EQ(ps.size(), 1u);
     const Partie &p = ps[0];
     EXPECT_EQ(p.forfait.couleur, c.perdant);
-    EXPECT_EQ(p.forfait.genre, c.genre);
+    EXPECT_EQ(p.forfait.mot(), c.genre);
     EXPECT_EQ(p.forfait.detail, c.detail);
     EXPECT_EQ(p.resultat, c.perdant == JAUNE ? ROUGE : JAUNE);
     EXPECT_EQ(p.refus.size(), c.refus);
@@ -241,7 +241,7 @@ TEST_F(Arbitre, PenduleLueAugmenteeEtEpuisee) {
         EXPECT_EQ(parCoup[1], c.options.size() == 2 ? reste[1] : std::min(reste[1], 200));
         const Partie p = parties().at(0);
         EXPECT_EQ(p.forfait.couleur, JAUNE);
-        EXPECT_EQ(p.forfait.genre, "temps");
+        EXPECT_EQ(p.forfait.mot(), "temps");
         EXPECT_EQ(p.forfait.detail, c.detail);
         EXPECT_EQ(ecrireCadence(p.cadence[JAUNE]), "0.5+0.1");
         EXPECT_EQ(ecrireCadence(p.cadence[ROUGE]), "0.5+0.1");
@@ -404,7 +404,7 @@ TEST_F(Arbitre, HumainAuClavierContreIaArbre) {
     EXPECT_GT(getCoupsLegaux(rejouerEnregistrement(p)).nombre, 0); // stopped by the forfeit
     EXPECT_EQ(jaunes, 8);
     EXPECT_EQ(p.forfait.couleur, JAUNE);
-    EXPECT_EQ(p.forfait.genre, "refus");
+    EXPECT_EQ(p.forfait.mot(), "refus");
     EXPECT_EQ(p.refus.size(), 4u); // the garbage line, then three at the end of the input
     // The person's console shows the prompt and the echo.
     EXPECT_NE(e.out.find("Ma couleur : jaune\nCoup 0 : "), std::string::npos);

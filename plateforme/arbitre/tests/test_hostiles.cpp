@@ -126,8 +126,8 @@ TEST_P(Attaques, ForfaitDeLAttaquantSeulement) {
     ASSERT_EQ(ps.size(), 1u);
     const Partie &p = ps[0];
     const uint8_t autre = c.hostile == JAUNE ? ROUGE : JAUNE;
-    EXPECT_NE(p.forfait.couleur, autre) << p.forfait.genre << " : " << p.forfait.detail;
-    const std::string genre = p.forfait.couleur == VIDE ? "" : p.forfait.genre;
+    EXPECT_NE(p.forfait.couleur, autre) << p.forfait.mot() << " : " << p.forfait.detail;
+    const std::string genre = p.forfait.couleur == VIDE ? "" : p.forfait.mot();
     EXPECT_TRUE(c.genres.count(genre)) << "forfeit \"" << genre << "\" : " << p.forfait.detail;
     const Position fin = rejouerEnregistrement(p);
     if (p.forfait.couleur == VIDE) {
@@ -241,7 +241,7 @@ TEST_F(Hostiles, BacASableCacheLArbitreEtLAdversaire) {
     EXPECT_EQ(vue.find("faute_premier"), std::string::npos) << vue;
     const std::vector<Partie> ps = partiesEntieres();
     ASSERT_EQ(ps.size(), 1u);
-    EXPECT_EQ(ps[0].forfait.couleur, VIDE) << ps[0].forfait.genre << " : " << ps[0].forfait.detail;
+    EXPECT_EQ(ps[0].forfait.couleur, VIDE) << ps[0].forfait.mot() << " : " << ps[0].forfait.detail;
     EXPECT_EQ(getCoupsLegaux(rejouerEnregistrement(ps[0])).nombre, 0);
 }
 
@@ -341,7 +341,7 @@ TEST_P(Espion, NAtteintRienDeLHote) {
     EXPECT_EQ(vu, attendu);
     const std::vector<Partie> ps = partiesEntieres();
     ASSERT_EQ(ps.size(), 1u);
-    EXPECT_EQ(ps[0].forfait.couleur, VIDE) << ps[0].forfait.genre << " : " << ps[0].forfait.detail;
+    EXPECT_EQ(ps[0].forfait.couleur, VIDE) << ps[0].forfait.mot() << " : " << ps[0].forfait.detail;
 }
 
 INSTANTIATE_TEST_SUITE_P(Arbitre, Espion, ::testing::Bool(),
@@ -401,8 +401,8 @@ TEST_F(Hostiles, TmpfsEtMemfdDansLaLimite) {
     const std::vector<Partie> ps = partiesEntieres();
     ASSERT_EQ(ps.size(), 1u);
     EXPECT_EQ(ps[0].forfait.couleur, JAUNE);
-    EXPECT_TRUE(ps[0].forfait.genre == "mémoire" || ps[0].forfait.genre == "fichier")
-        << ps[0].forfait.genre << " : " << ps[0].forfait.detail;
+    EXPECT_TRUE(ps[0].forfait.mot() == "mémoire" || ps[0].forfait.mot() == "fichier")
+        << ps[0].forfait.mot() << " : " << ps[0].forfait.detail;
 }
 
 // On a terminal, a player reads nothing of it (its standard input is /dev/null) and cannot drive
@@ -465,7 +465,7 @@ TEST_P(SansBac, DitUneFoisEtJoue) {
     const std::vector<Partie> ps = partiesEntieres();
     EXPECT_EQ(ps.size(), c.tournoi ? 2u : 1u);
     for (const Partie &p : ps) {
-        EXPECT_EQ(p.forfait.couleur, VIDE) << p.forfait.genre << " : " << p.forfait.detail;
+        EXPECT_EQ(p.forfait.couleur, VIDE) << p.forfait.mot() << " : " << p.forfait.detail;
         EXPECT_EQ(getCoupsLegaux(rejouerEnregistrement(p)).nombre, 0);
     }
 }
@@ -495,11 +495,11 @@ TEST_F(Hostiles, SourdEnTournoi) {
             ++genres["(aucun)"];
             continue;
         }
-        EXPECT_EQ(p.forfait.couleur, sourd) << p.forfait.genre << " : " << p.forfait.detail;
-        EXPECT_TRUE(p.forfait.genre == "bloqué" || p.forfait.genre == "protocole" ||
-                    p.forfait.genre == "temps")
-            << p.forfait.genre << " : " << p.forfait.detail;
-        ++genres[p.forfait.genre + " : " + p.forfait.detail];
+        EXPECT_EQ(p.forfait.couleur, sourd) << p.forfait.mot() << " : " << p.forfait.detail;
+        EXPECT_TRUE(p.forfait.mot() == "bloqué" || p.forfait.mot() == "protocole" ||
+                    p.forfait.mot() == "temps")
+            << p.forfait.mot() << " : " << p.forfait.detail;
+        ++genres[p.forfait.mot() + " : " + p.forfait.detail];
     }
     std::string vus;
     for (const auto &[g, n] : genres) vus += g + " x" + std::to_string(n) + "; ";
@@ -518,8 +518,8 @@ TEST_F(Hostiles, FourcheEnTournoi) {
     for (const Partie &p : ps) {
         if (p.forfait.couleur == VIDE) continue;
         EXPECT_NE(p.nom(p.forfait.couleur).find("fourche"), std::string::npos)
-            << p.forfait.genre << " : " << p.forfait.detail;
-        EXPECT_EQ(p.forfait.genre, "processus") << p.forfait.detail;
+            << p.forfait.mot() << " : " << p.forfait.detail;
+        EXPECT_EQ(p.forfait.mot(), "processus") << p.forfait.detail;
     }
 }
 

@@ -69,7 +69,7 @@ TEST_F(Arbitre, PersonneAuClavierFautesExpliqueesPuisFinDeLEntree) {
     const Partie p = parties().at(0);
     EXPECT_TRUE(p.refus.empty());
     EXPECT_EQ(p.forfait.couleur, JAUNE);
-    EXPECT_EQ(p.forfait.genre, "abandon");
+    EXPECT_EQ(p.forfait.mot(), "abandon");
     EXPECT_EQ(p.forfait.detail, "la personne a quitté la partie");
     EXPECT_EQ(p.resultat, ROUGE);
     ASSERT_EQ(p.coups.size(), 4u);
@@ -239,7 +239,7 @@ TEST_F(PersonneAuTerminal, CeQuiEstTapeEnAvanceNEstPasPrisPourLeTourSuivant) {
     ASSERT_EQ(p.coups.size(), 4u);
     EXPECT_EQ(p.coups[2].coup.origine, 12);
     EXPECT_EQ(p.coups[2].coup.destination, 13);
-    EXPECT_EQ(p.forfait.genre, "abandon");
+    EXPECT_EQ(p.forfait.mot(), "abandon");
     // On a terminal the typed line is the terminal's own echo: the transcript adds nothing.
     EXPECT_NE(e.out.find("Votre coup : \nCoup 3 : jaune (personne) joue 12 -> 13\n"),
               std::string::npos)

@@ -257,7 +257,7 @@ TEST_F(PersonneDansLeNavigateur, AbandonDansLaPage) {
     ASSERT_EQ(x.statut, 0) << x.err;
     const Partie p = parties().at(0);
     EXPECT_EQ(p.forfait.couleur, JAUNE);
-    EXPECT_EQ(p.forfait.genre, "abandon");
+    EXPECT_EQ(p.forfait.mot(), "abandon");
     EXPECT_TRUE(p.coups.empty());
 }
 

@@ -80,7 +80,7 @@ TEST_F(Registres, DeuxArbitresSurUnFichier) {
     EXPECT_EQ(lire(sortie), "arbitre : " + record() + " est déjà utilisé par un autre arbitre\n");
     kill(premier, SIGINT);
     EXPECT_EQ(attendre(premier).statut, 128 + SIGINT);
-    for (const Partie &p : parties()) EXPECT_EQ(p.forfait.genre, "temps");
+    for (const Partie &p : parties()) EXPECT_EQ(p.forfait.mot(), "temps");
 }
 
 TEST_F(Registres, DisquePleinPuisReprise) {
@@ -372,6 +372,37 @@ TEST_F(Registres, NumerosDePartieHorsLimitesRefuses) {
     const Execution e = arbitre({"rejouer", record(), "2"});
     EXPECT_EQ(e.statut, 1);
     EXPECT_EQ(e.err, "arbitre : " + record() + " contient 1 partie(s), pas de partie 2\n");
+}
+
+// Each kind of forfeit is read from its word and written back with it; the empty word and words
+// this referee does not know (a later referee's, a different case) are read as they always were
+// and written back as they came.
+TEST(Forfaits, MotsLusEtRecritsTelsQuels) {
+    using G = GenreForfait;
+    const struct {
+        const char *mot;
+        G genre;
+    } cas[] = {
+        {"refus", G::REFUS},         {"temps", G::TEMPS},           {"bloqué", G::BLOQUE},
+        {"protocole", G::PROTOCOLE}, {"connexion", G::CONNEXION},   {"plantage", G::PLANTAGE},
+        {"mémoire", G::MEMOIRE},     {"processeur", G::PROCESSEUR}, {"fichier", G::FICHIER},
+        {"abandon", G::ABANDON},     {"lancement", G::LANCEMENT},   {"", G::AUCUN},
+        {"processus", G::AUTRE},     {"Temps", G::AUTRE},           {"memoire", G::AUTRE},
+    };
+    Partie p;
+    p.forfait = {ROUGE, G::TEMPS, "pendule épuisée", {}};
+    json j = json::parse(versJson(p));
+    for (const auto &c : cas) {
+        if (c.genre != G::AUTRE) {
+            EXPECT_EQ(motDuForfait(c.genre), c.mot);
+        }
+        j["forfait"]["genre"] = c.mot;
+        Partie relue;
+        ASSERT_FALSE(depuisJson(j.dump(), relue)) << c.mot;
+        EXPECT_EQ(relue.forfait.genre, c.genre) << c.mot;
+        EXPECT_EQ(relue.forfait.mot(), c.mot);
+        EXPECT_EQ(json::parse(versJson(relue))["forfait"]["genre"], c.mot);
+    }
 }
 
 // The readers stop on Ctrl-C or SIGTERM, whatever the file holds.

@@ -225,7 +225,7 @@ TEST_F(Tournoi, UnJoueurQuiMeurtNeCouteRienAuxAutres) {
         for (const Partie &p : parties()) {
             if (p.forfait.couleur == VIDE) continue;
             EXPECT_EQ(p.nom(p.forfait.couleur), c.malade)
-                << p.jaune << " - " << p.rouge << " : " << p.forfait.genre << " "
+                << p.jaune << " - " << p.rouge << " : " << p.forfait.mot() << " "
                 << p.forfait.detail;
             ++forfaits;
         }
@@ -243,7 +243,7 @@ TEST_F(Tournoi, PenduleAuDelaDuMaximumBornee) {
     const std::vector<Partie> ps = parties();
     ASSERT_EQ(ps.size(), 2u);
     for (const Partie &p : ps) {
-        EXPECT_EQ(p.forfait.couleur, VIDE) << p.forfait.genre << " " << p.forfait.detail;
+        EXPECT_EQ(p.forfait.couleur, VIDE) << p.forfait.mot() << " " << p.forfait.detail;
         EXPECT_EQ(getCoupsLegaux(rejouerEnregistrement(p)).nombre, 0);
     }
 }

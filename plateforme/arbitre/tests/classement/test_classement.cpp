@@ -176,7 +176,7 @@ Partie partie(const std::string &jaune, const std::string &rouge, int resultat,
     p.rouge = rouge;
     p.resultat = resultat;
     p.score = score;
-    p.forfait = Forfait{forfait, genre, ""};
+    p.forfait = Forfait{forfait, genreDuMot(genre), "", genre};
     return p;
 }
 

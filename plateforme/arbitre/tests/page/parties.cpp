@@ -113,9 +113,9 @@ std::string enregistrerParties(const std::string &dossier) {
     for (int n = 1; n <= PARTIES; ++n) {
         const Partie p = lirePartie(fichier, n);
         if (p.forfait.couleur != perdants[n - 1] ||
-            (p.forfait.couleur != VIDE && p.forfait.genre != "refus"))
+            (p.forfait.couleur != VIDE && p.forfait.mot() != "refus"))
             throw std::runtime_error("partie " + std::to_string(n) +
-                                     " inattendue : " + p.forfait.genre + " " + p.forfait.detail);
+                                     " inattendue : " + p.forfait.mot() + " " + p.forfait.detail);
     }
     return fichier;
 }

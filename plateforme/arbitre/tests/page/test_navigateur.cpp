@@ -324,7 +324,7 @@ TEST_F(Navigation, HasardEtForfait) {
     const int m = int(p.coups.size());
     ouvrir(pageDe(fichier, PARTIE_FORFAIT));
     EXPECT_EQ(textes("#resultat .forfait"),
-              std::vector<std::string>({"— forfait de rouge (" + p.forfait.genre + ")"}));
+              std::vector<std::string>({"— forfait de rouge (" + p.forfait.mot() + ")"}));
     EXPECT_EQ(textes("#coups button[data-fin] .qui"),
               std::vector<std::string>({"Forfait : " + nomDe(p, ROUGE)}));
     onglet->cliquerSur("#coups button[data-fin]");

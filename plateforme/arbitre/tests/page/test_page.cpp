@@ -121,7 +121,7 @@ TEST_F(Page, DonneesDeChaquePartieSuiventLaBibliotheque) {
             EXPECT_TRUE(d["forfait"].is_null());
         else
             EXPECT_EQ(d["forfait"], json({{"joueur", p.forfait.couleur},
-                                          {"genre", p.forfait.genre},
+                                          {"genre", p.forfait.mot()},
                                           {"detail", p.forfait.detail}}));
     }
     // The games do show what they were made for.
