@@ -680,7 +680,7 @@ int executer(int argc, char **argv) {
         if (os.hypotheses.elo1 <= os.hypotheses.elo0) return elo1SousElo0();
         os.hasardSansCoup = sansCoupSprt == "hasard";
         os.bacASable = !sansBacSprt;
-        return tournoi(os);
+        return terminer(tournoi(os));
     }
     if (championnat->parsed()) {
         if (!tranche.empty()) sscanf(tranche.c_str(), "%d/%d", &ot.tranche, &ot.tranches);
@@ -706,7 +706,7 @@ int executer(int argc, char **argv) {
             return 2;
         }
         if (ot.sprt && championnat->get_option("--parties")->count() == 0) ot.parties = os.parties;
-        return verifier ? verifierJoueurs(ot) : tournoi(ot);
+        return terminer(verifier ? verifierJoueurs(ot) : tournoi(ot));
     }
     if (rejeu->parsed() && !l.pageHtml.empty())
         return ecrirePage(l.fichierRejeu, l.numeroRejeu, l.pageHtml);

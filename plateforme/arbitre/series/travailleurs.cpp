@@ -1,7 +1,6 @@
 #include "series/travailleurs.h"
 
 #include "commun/fichiers.h"
-
 #include "commun/processus.h"
 
 #include <algorithm>
@@ -90,7 +89,7 @@ Bilan faireJouer(size_t n, int jobs, Ouvrage &ouvrage, Recolte &recolte) {
         travailleurs.push_back({pid, paire[0], -1, ""});
     }
     if (travailleurs.empty() && n > 0) {
-        fprintf(stderr, "arbitre : impossible de lancer les parties : %s\n", strerror(errno));
+        bilan.erreur = echec(std::string("impossible de lancer les parties : ") + strerror(errno));
         ++bilan.echecs;
         return bilan;
     }
@@ -153,7 +152,7 @@ Bilan faireJouer(size_t n, int jobs, Ouvrage &ouvrage, Recolte &recolte) {
                 const std::string ligne = t.recu.substr(0, fin);
                 t.recu.erase(0, fin + 1);
                 if (!ligne.empty() && ligne[0] == '!') {
-                    fprintf(stderr, "\narbitre : %s\n", ligne.c_str() + 1);
+                    recolte.refusee(size_t(t.partie), ligne.substr(1));
                     ++bilan.echecs;
                     arret = bilan.arrete = true;
                 } else if (!recolte.recu(size_t(t.partie), ligne)) {
