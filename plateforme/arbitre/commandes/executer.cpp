@@ -87,12 +87,12 @@ int executer(int argc, char **argv) {
     if (sousClassement->parsed()) return terminer(classement(tableau.fichiers, tableau.csv));
     if (sousTournoi->parsed()) {
         if (Erreur e = preparerTournoi(championnat, *sousTournoi)) return terminer(e);
-        return championnat.verifier ? verifierJoueurs(championnat.tournoi)
-                                    : tournoi(championnat.tournoi);
+        return terminer(championnat.verifier ? verifierJoueurs(championnat.tournoi)
+                                             : tournoi(championnat.tournoi));
     }
     if (sousSprt->parsed()) {
         if (Erreur e = preparerSprt(test)) return terminer(e);
-        return tournoi(test.tournoi);
+        return terminer(tournoi(test.tournoi));
     }
     if (sousSuite->parsed()) return terminer(ecrireSuite(suite));
     return terminer(jouer(jeu, app));

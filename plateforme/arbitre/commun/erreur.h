@@ -9,11 +9,12 @@
 namespace arbitre {
 
 struct Erreur {
-    std::string raison; // may be empty when the work was interrupted: all is said already
-    bool usage = false; // the command line asked for it
-    int signal = 0;     // the signal that interrupted the work
+    std::string raison;   // may be empty when the work was interrupted: all is said already
+    bool usage = false;   // the command line asked for it
+    int signal = 0;       // the signal that interrupted the work
+    bool dejaDit = false; // said as it happened, while the work went on to its end
 
-    explicit operator bool() const { return !raison.empty() || signal != 0; }
+    explicit operator bool() const { return !raison.empty() || signal != 0 || dejaDit; }
 };
 
 inline Erreur echec(std::string raison) {
@@ -24,6 +25,11 @@ inline Erreur echecUsage(std::string raison) {
 }
 inline Erreur interruption(int signal, std::string raison = {}) {
     return Erreur{std::move(raison), false, signal};
+}
+// A failure said already, by warnings while the work went on (a game lost, a record not kept): the
+// command has nothing more to say, and exits 1.
+inline Erreur echecDejaDit() {
+    return Erreur{{}, false, 0, true};
 }
 
 // A warning, on standard error ("arbitre : <texte>"): something a person should know while the work

@@ -65,10 +65,6 @@ Erreur modifierPartie(const std::string &fichier, int n, const Modification &mod
     if (!S_ISREG(s.st_mode)) return echec(pasUnFichierOrdinaire(fichier));
     const std::string chemin = reel;
 
-    struct Verrou {
-        Ecriture e;
-        ~Verrou() { fermerEcriture(e); }
-    };
     // Read under the lock: what is checked is what is changed. The lock is then let go while the
     // game is changed (an analysis takes minutes, and a referee that ends a game waits for the
     // file only a few seconds).
@@ -76,8 +72,8 @@ Erreur modifierPartie(const std::string &fichier, int n, const Modification &mod
     int numero = 0;
     std::string lue;
     {
-        Verrou verrou;
-        if (Erreur e = verrouiller(fichier, verrou.e)) return e;
+        Ecriture verrou;
+        if (Erreur e = verrouiller(fichier, verrou)) return e;
         Registre registre;
         if (Erreur e = lireRegistre(fichier, registre)) return e;
         const int nombre = int(registre.parties.size());
@@ -116,8 +112,8 @@ Erreur modifierPartie(const std::string &fichier, int n, const Modification &mod
 
     // Under the lock again, the file as it is now: the games that ended meanwhile are kept, and
     // the game must still be the one that was changed.
-    Verrou verrou;
-    if (Erreur e = verrouiller(fichier, verrou.e)) return e;
+    Ecriture verrou;
+    if (Erreur e = verrouiller(fichier, verrou)) return e;
     std::string texte;
     if (Erreur e = lireTexte(chemin, fichier, texte)) return e;
     size_t debut = 0, fin = 0;

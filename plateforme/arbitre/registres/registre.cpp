@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace arbitre {
 
@@ -323,12 +324,26 @@ void fermerEcriture(Ecriture &e) {
     e.fd = -1;
 }
 
+Ecriture::Ecriture(Ecriture &&autre) noexcept
+    : fd(std::exchange(autre.fd, -1)), fichier(std::move(autre.fichier)) {}
+
+Ecriture &Ecriture::operator=(Ecriture &&autre) noexcept {
+    if (this != &autre) {
+        fermerEcriture(*this);
+        fd = std::exchange(autre.fd, -1);
+        fichier = std::move(autre.fichier);
+    }
+    return *this;
+}
+
+Ecriture::~Ecriture() {
+    fermerEcriture(*this);
+}
+
 Erreur ajouterLigne(const std::string &fichier, const std::string &ligne) {
     Ecriture e;
     if (Erreur r = ouvrirEcriture(fichier, e)) return r;
-    Erreur r = ecrireLigne(e, ligne);
-    fermerEcriture(e);
-    return r;
+    return ecrireLigne(e, ligne);
 }
 
 Erreur lireLignes(const std::string &fichier, std::vector<std::string> &lignes) {

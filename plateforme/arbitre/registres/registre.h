@@ -39,10 +39,18 @@ Erreur lireParties(const std::string &fichier, std::vector<Partie> &parties);
 // that finds the file locked waits for it, ATTENTE_VERROU_MS at most; when the one holding it put
 // a new file in its place meanwhile (a rewrite), the new one is opened. A file that does not end
 // with a whole line is refused (what is appended would be glued to its last line), with the way
-// to repair it; so is anything but a regular file.
+// to repair it; so is anything but a regular file. The Ecriture owns the file: it is closed, and
+// its lock let go, when the Ecriture ends; it moves, and is never copied.
 struct Ecriture {
     int fd = -1;
     std::string fichier;
+
+    Ecriture() = default;
+    Ecriture(Ecriture &&autre) noexcept;
+    Ecriture &operator=(Ecriture &&autre) noexcept;
+    Ecriture(const Ecriture &) = delete;
+    Ecriture &operator=(const Ecriture &) = delete;
+    ~Ecriture();
 };
 // Opens (creating it) and locks; an error when another referee holds it longer than attenteMs.
 inline constexpr int ATTENTE_VERROU_MS = 5000;
@@ -51,6 +59,7 @@ Erreur ouvrirEcriture(const std::string &fichier, Ecriture &e, int attenteMs = A
 Erreur verrouiller(const std::string &fichier, Ecriture &e, int attenteMs = ATTENTE_VERROU_MS);
 // Appends one line whole, or nothing: a short or failed write is undone.
 Erreur ecrireLigne(Ecriture &e, const std::string &ligne);
+// Closes before the end of the Ecriture: the lock let go while it is still in scope.
 void fermerEcriture(Ecriture &e);
 
 // Opens, appends one line and closes: a single game's record.

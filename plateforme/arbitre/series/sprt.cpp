@@ -58,4 +58,10 @@ std::string decrireSprt(const Pentanomial &p, const Bilan5 &b) {
     return t;
 }
 
+std::string hypothesesEnMots(const Hypotheses &h) {
+    char t[128];
+    snprintf(t, sizeof t, "elo0 %g, elo1 %g, alpha %g, beta %g", h.elo0, h.elo1, h.alpha, h.beta);
+    return t;
+}
+
 } // namespace arbitre

@@ -29,4 +29,7 @@ Bilan5 evaluerSprt(const Pentanomial &p, const Hypotheses &h);
 // One line: LLR, bounds, Elo with its interval, LOS, the pentanomial counts.
 std::string decrireSprt(const Pentanomial &p, const Bilan5 &b);
 
+// The hypotheses in words, as the record file's settings and the test's first line say them.
+std::string hypothesesEnMots(const Hypotheses &h);
+
 } // namespace arbitre

@@ -42,16 +42,9 @@ struct OptionsTournoi {
     bool melanger = false;         // the suite's order shuffled by the seed
 };
 
-// Runs the tournament; returns the exit status (0, 1 on an error, 128+signal when interrupted).
-int tournoi(OptionsTournoi options);
-
-// The tournament's players, once each, the gauntlet's first: those of the file of players, then
-// those of the command line (a word naming a player of the file is that player); in a test, the
-// two of the command line, or else of the file. Without players given, the computer players of
-// the referee's folder. An error when fewer than two remain. joueurs then holds their names.
-Erreur nommerJoueurs(OptionsTournoi &o);
-
-// The computer players of the referee's own folder: its programs named ia_*.
-std::vector<std::string> joueursDuDossier();
+// Runs the tournament (or, with o.sprt, the test): prepares it, plays the games not yet in its
+// record file on a pool of workers, appends each as it ends, and says the standings. An error
+// from the command line is a usage error; an interruption is said with the way to resume.
+Erreur tournoi(OptionsTournoi options);
 
 } // namespace arbitre

@@ -1,7 +1,6 @@
 #include "series/travailleurs.h"
 
 #include "commun/fichiers.h"
-
 #include "commun/processus.h"
 
 #include <algorithm>
@@ -65,14 +64,10 @@ struct Travailleur {
     std::string recu;
 };
 
-} // namespace
-
-Bilan faireJouer(size_t n, int jobs, Ouvrage &ouvrage, Recolte &recolte) {
-    Bilan bilan;
-    const int interruption = descripteurInterruption();
+// Up to `jobs` workers, no more than there are games; fewer when the system refuses more (errno
+// then says why).
+std::vector<Travailleur> lancerTravailleurs(size_t n, int jobs, Ouvrage &ouvrage) {
     std::vector<Travailleur> travailleurs;
-    fflush(stdout);
-    fflush(stderr);
     for (int j = 0; j < jobs && size_t(j) < n; ++j) {
         int paire[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paire) != 0) break;
@@ -89,28 +84,77 @@ Bilan faireJouer(size_t n, int jobs, Ouvrage &ouvrage, Recolte &recolte) {
         }
         travailleurs.push_back({pid, paire[0], -1, ""});
     }
+    return travailleurs;
+}
+
+// Every idle worker gets the next game; with none left (or the handing out stopped), it is told
+// to stop. Whether any worker still plays a game.
+bool distribuer(std::vector<Travailleur> &travailleurs, size_t n, bool arret, Bilan &bilan) {
+    bool occupes = false;
+    for (Travailleur &t : travailleurs) {
+        if (t.canal >= 0 && t.partie < 0) {
+            if (arret || bilan.distribuees >= n) {
+                shutdown(t.canal, SHUT_WR);
+            } else {
+                const int32_t i = int32_t(bilan.distribuees);
+                if (write(t.canal, &i, sizeof i) == sizeof i) t.partie = long(bilan.distribuees++);
+            }
+        }
+        occupes = occupes || t.partie >= 0;
+    }
+    return occupes;
+}
+
+// What a worker sent: each whole line goes to the harvest; a worker gone loses the game it played
+// (unless the series was interrupted). An error stops the handing out.
+void recevoir(Travailleur &t, Recolte &recolte, Bilan &bilan, bool &arret) {
+    char tampon[65536];
+    const ssize_t lu = read(t.canal, tampon, sizeof tampon);
+    if (lu < 0 && errno == EINTR) return;
+    if (lu <= 0) { // the worker is gone
+        if (t.partie >= 0 && !bilan.interrompu) {
+            recolte.perdue(size_t(t.partie));
+            ++bilan.echecs;
+        }
+        close(t.canal);
+        t.canal = -1;
+        t.partie = -1;
+        return;
+    }
+    t.recu.append(tampon, size_t(lu));
+    size_t fin;
+    while ((fin = t.recu.find('\n')) != std::string::npos) {
+        const std::string ligne = t.recu.substr(0, fin);
+        t.recu.erase(0, fin + 1);
+        if (!ligne.empty() && ligne[0] == '!') {
+            recolte.refusee(size_t(t.partie), ligne.substr(1));
+            ++bilan.echecs;
+            arret = bilan.arrete = true;
+        } else if (!recolte.recu(size_t(t.partie), ligne)) {
+            ++bilan.echecs;
+            arret = bilan.arrete = true;
+        }
+        t.partie = -1;
+    }
+}
+
+} // namespace
+
+Bilan faireJouer(size_t n, int jobs, Ouvrage &ouvrage, Recolte &recolte) {
+    Bilan bilan;
+    const int interruption = descripteurInterruption();
+    fflush(stdout);
+    fflush(stderr);
+    std::vector<Travailleur> travailleurs = lancerTravailleurs(n, jobs, ouvrage);
     if (travailleurs.empty() && n > 0) {
-        fprintf(stderr, "arbitre : impossible de lancer les parties : %s\n", strerror(errno));
+        bilan.erreur = echec(std::string("impossible de lancer les parties : ") + strerror(errno));
         ++bilan.echecs;
         return bilan;
     }
 
     bool arret = false; // no more games are handed out
     Horloge::time_point echeanceArret{};
-    for (;;) {
-        // Every idle worker gets the next game; with none left, it is told to stop.
-        for (Travailleur &t : travailleurs) {
-            if (t.canal < 0 || t.partie >= 0) continue;
-            if (arret || bilan.distribuees >= n) {
-                shutdown(t.canal, SHUT_WR);
-                continue;
-            }
-            const int32_t i = int32_t(bilan.distribuees);
-            if (write(t.canal, &i, sizeof i) == sizeof i) t.partie = long(bilan.distribuees++);
-        }
-        const bool occupes = std::any_of(travailleurs.begin(), travailleurs.end(),
-                                         [](const Travailleur &t) { return t.partie >= 0; });
-        if (!occupes) break;
+    while (distribuer(travailleurs, n, arret, bilan)) {
         std::vector<pollfd> fds = {{bilan.interrompu ? -1 : interruption, POLLIN, 0}};
         for (Travailleur &t : travailleurs) fds.push_back({t.canal, POLLIN, 0});
         int attente = -1;
@@ -131,38 +175,9 @@ Bilan faireJouer(size_t n, int jobs, Ouvrage &ouvrage, Recolte &recolte) {
             for (Travailleur &t : travailleurs) kill(t.pid, SIGKILL);
             echeanceArret = Horloge::now() + std::chrono::hours(1);
         }
-        for (size_t k = 0; k < travailleurs.size(); ++k) {
-            Travailleur &t = travailleurs[k];
-            if (t.canal < 0 || !fds[k + 1].revents) continue;
-            char tampon[65536];
-            const ssize_t lu = read(t.canal, tampon, sizeof tampon);
-            if (lu < 0 && errno == EINTR) continue;
-            if (lu <= 0) { // the worker is gone
-                if (t.partie >= 0 && !bilan.interrompu) {
-                    recolte.perdue(size_t(t.partie));
-                    ++bilan.echecs;
-                }
-                close(t.canal);
-                t.canal = -1;
-                t.partie = -1;
-                continue;
-            }
-            t.recu.append(tampon, size_t(lu));
-            size_t fin;
-            while ((fin = t.recu.find('\n')) != std::string::npos) {
-                const std::string ligne = t.recu.substr(0, fin);
-                t.recu.erase(0, fin + 1);
-                if (!ligne.empty() && ligne[0] == '!') {
-                    fprintf(stderr, "\narbitre : %s\n", ligne.c_str() + 1);
-                    ++bilan.echecs;
-                    arret = bilan.arrete = true;
-                } else if (!recolte.recu(size_t(t.partie), ligne)) {
-                    ++bilan.echecs;
-                    arret = bilan.arrete = true;
-                }
-                t.partie = -1;
-            }
-        }
+        for (size_t k = 0; k < travailleurs.size(); ++k)
+            if (travailleurs[k].canal >= 0 && fds[k + 1].revents)
+                recevoir(travailleurs[k], recolte, bilan, arret);
     }
     for (Travailleur &t : travailleurs) {
         if (t.canal >= 0) close(t.canal);

@@ -4,6 +4,8 @@
 // SIGHUP stop every worker within a second, and nothing they started outlives them.
 #pragma once
 
+#include "commun/erreur.h"
+
 #include <cstddef>
 #include <string>
 
@@ -19,11 +21,14 @@ struct Ouvrage {
     virtual void finir() {}
 };
 
-// What the referee does with each line that comes back, as it comes.
+// What the referee does with each line that comes back, as it comes. The pool itself says
+// nothing: what there is to say while the games go on is said here.
 struct Recolte {
     virtual ~Recolte() = default;
     // A game's record line; false stops the handing out (the record could not be kept).
     virtual bool recu(size_t i, const std::string &ligne) = 0;
+    // The error a worker reported instead of game i's record; the handing out stops.
+    virtual void refusee(size_t i, const std::string &raison) = 0;
     // A worker gone while it played game i.
     virtual void perdue(size_t i) = 0;
 };
@@ -33,6 +38,7 @@ struct Bilan {
     int echecs = 0;         // games lost with their worker, and errors reported
     bool interrompu = false;
     bool arrete = false; // stopped on an error before every game was handed out
+    Erreur erreur;       // no worker could be started: nothing was played
 };
 
 // Plays games 0 to n-1 on `jobs` workers.

@@ -5,6 +5,7 @@
 #include "partie/jeu.h"
 #include "partie/joueur.h"
 #include "partie/ouvertures.h"
+#include "series/equipe.h"
 #include "sieges/siege.h"
 
 #include <climits>
@@ -23,38 +24,34 @@ std::string machine() {
 }
 
 // What is wrong with one player, or nothing: found, started, greeted, stopped.
-std::string verifier(Joueur &joueur, const OptionsTournoi &o, int interruption, bool &interrompu) {
+Erreur verifier(Joueur &joueur, const OptionsTournoi &o, int interruption) {
     if (trouverProgramme(joueur.programme, joueur.chemin))
-        return "introuvable (" + joueur.chemin + " n'est pas un programme)";
-    if (const Erreur e = preparerJoueur(joueur)) return e.raison;
+        return echec("introuvable (" + joueur.chemin + " n'est pas un programme)");
+    if (const Erreur e = preparerJoueur(joueur)) return e;
     Siege siege;
     Lancement lancement = lancementDe(joueur, o.bacASable, o.limites);
     // Its commentary goes nowhere: one line per player here.
     lancement.destination = VERS_NULLE_PART;
-    if (const Erreur e = lancer(lancement, siege)) return "ne démarre pas : " + e.raison;
+    if (const Erreur e = lancer(lancement, siege)) return echec("ne démarre pas : " + e.raison);
     MotifDeForfait f;
-    interrompu = bool(accueillir(siege, JAUNE, Options{}.delaiAccueilMs, interruption, f));
+    const Erreur accueil = accueillir(siege, JAUNE, Options{}.delaiAccueilMs, interruption, f);
     arreter(siege, f ? 0 : 2000);
-    if (f) return "ne salue pas : " + f.detail + " (" + motDuForfait(f.genre) + ")";
-    return "";
+    if (accueil) return accueil;
+    if (f) return echec("ne salue pas : " + f.detail + " (" + motDuForfait(f.genre) + ")");
+    return {};
 }
 
 } // namespace
 
-int verifierJoueurs(OptionsTournoi o) {
-    if (const Erreur e = nommerJoueurs(o)) {
-        fprintf(stderr, "arbitre : %s\n", e.raison.c_str());
-        return 2;
-    }
+Erreur verifierJoueurs(OptionsTournoi o) {
+    if (const Erreur e = nommerJoueurs(o)) return echecUsage(e.raison);
     const std::string ici = affichable(machine());
     // A share reads its suite on the machine that plays it: a suite missing there, or not the
     // same, is said now too.
     if (!o.fichierOuvertures.empty()) {
         Suite suite;
-        if (const Erreur e = lireSuite(o.fichierOuvertures, suite)) {
-            fprintf(stderr, "arbitre : sur %s : %s\n", ici.c_str(), e.raison.c_str());
-            return 1;
-        }
+        if (const Erreur e = lireSuite(o.fichierOuvertures, suite))
+            return echec("sur " + ici + " : " + e.raison);
         printf("Ouvertures : %s, %zu ouvertures (empreinte %s)\n",
                affichable(o.fichierOuvertures).c_str(), suite.ouvertures.size(),
                enHexadecimal(suite.empreinte).c_str());
@@ -64,24 +61,20 @@ int verifierJoueurs(OptionsTournoi o) {
     const int interruption = descripteurInterruption();
     std::string absents;
     for (Joueur &joueur : o.equipe) {
-        bool interrompu = false;
-        const std::string faute = verifier(joueur, o, interruption, interrompu);
-        const std::string &nom = joueur.nom, &chemin = joueur.chemin;
+        const Erreur faute = verifier(joueur, o, interruption);
         faucherOrphelins();
-        if (interrompu) return 128 + signalRecu();
-        if (faute.empty())
-            printf("%s : prêt (%s)\n", affichable(nom).c_str(), affichable(chemin).c_str());
+        if (faute.signal) return faute;
+        const std::string nom = affichable(joueur.nom);
+        if (!faute)
+            printf("%s : prêt (%s)\n", nom.c_str(), affichable(joueur.chemin).c_str());
         else
-            printf("%s : %s\n", affichable(nom).c_str(), affichable(faute).c_str());
+            printf("%s : %s\n", nom.c_str(), affichable(faute.raison).c_str());
         fflush(stdout);
-        if (!faute.empty()) absents += (absents.empty() ? "" : ", ") + affichable(nom);
+        if (faute) absents += (absents.empty() ? "" : ", ") + nom;
     }
-    if (!absents.empty()) {
-        fprintf(stderr, "arbitre : joueurs pas prêts sur %s : %s\n", ici.c_str(), absents.c_str());
-        return 1;
-    }
+    if (!absents.empty()) return echec("joueurs pas prêts sur " + ici + " : " + absents);
     printf("Tous les joueurs sont prêts sur %s.\n", ici.c_str());
-    return 0;
+    return {};
 }
 
 } // namespace arbitre

@@ -8,8 +8,8 @@ namespace arbitre {
 
 // Starts each player of the tournament once, as a game would (same sandbox, same limits), waits
 // for its greeting, then stops it. One line per player on standard output; plays nothing and
-// writes no record. Returns 0 when every player is ready, 1 naming those that are not (2 when
-// the tournament has too few players, 128+signal when interrupted).
-int verifierJoueurs(OptionsTournoi options);
+// writes no record. An error names the players that are not ready (a usage error when the
+// tournament has too few players; an interruption when interrupted).
+Erreur verifierJoueurs(OptionsTournoi options);
 
 } // namespace arbitre

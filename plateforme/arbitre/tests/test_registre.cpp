@@ -311,6 +311,35 @@ TEST_F(Registres, UnePartieAttendLeFichierEtSuitSaReecriture) {
     EXPECT_EQ(parties().size(), 2u);
 }
 
+// The record file's lock belongs to its Ecriture: it goes with a move, and is let go when the
+// Ecriture ends or another is moved into it; another referee is refused while it is held.
+TEST_F(Registres, LeVerrouSuitSonEcriture) {
+    const std::string pris = record() + " est déjà utilisé par un autre arbitre";
+    const auto ouvrable = [&] {
+        Ecriture autre;
+        const Erreur e = ouvrirEcriture(record(), autre, 0);
+        EXPECT_TRUE(!e || e.raison == pris) << e.raison;
+        return !e;
+    };
+    Ecriture gardee;
+    {
+        Ecriture premiere;
+        ASSERT_FALSE(ouvrirEcriture(record(), premiere));
+        gardee = std::move(premiere);
+        EXPECT_EQ(premiere.fd, -1);
+    }
+    EXPECT_FALSE(ouvrable()) << "the lock was let go with the Ecriture moved from";
+    ASSERT_FALSE(ecrireLigne(gardee, reglagesVersJson(Reglages{})));
+    gardee = Ecriture{};
+    EXPECT_TRUE(ouvrable());
+    {
+        Ecriture portee;
+        ASSERT_FALSE(ouvrirEcriture(record(), portee));
+        EXPECT_FALSE(ouvrable());
+    }
+    EXPECT_TRUE(ouvrable());
+}
+
 TEST_F(Registres, FichiersQuiNeSontPasDesFichiersRefusesAussitot) {
     const std::string tube = dossier + "/tube";
     ASSERT_EQ(mkfifo(tube.c_str(), 0644), 0);

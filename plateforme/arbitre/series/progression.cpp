@@ -1,0 +1,101 @@
+#include "series/progression.h"
+
+#include "commun/processus.h"
+#include "commun/texte.h"
+#include "plateau.h"
+#include "rapports/classement.h"
+#include "registres/enregistrement.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace arbitre {
+
+namespace {
+
+std::string duree(double secondes) {
+    const long s = long(secondes + 0.5);
+    char t[32];
+    if (s >= 3600)
+        snprintf(t, sizeof t, "%ldh%02ld", s / 3600, s / 60 % 60);
+    else
+        snprintf(t, sizeof t, "%ld:%02ld", s / 60, s % 60);
+    return t;
+}
+
+// The line of progress: games done, their pace, the time left.
+void progres(const Progression &pr) {
+    const int total = int(pr.aJouer.size());
+    const double ecoule =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - pr.debut).count();
+    const double rythme = ecoule > 0 ? pr.faites / ecoule : 0;
+    fprintf(stderr, "\r\033[K[%d/%d] %.1f parties/s, reste %s", pr.faites, total, rythme,
+            rythme > 0 ? duree((total - pr.faites) / rythme).c_str() : "?");
+    fflush(stderr);
+}
+
+// The standings so far, as at the end, with the progress line redrawn below them.
+void rapporter(const Progression &pr) {
+    if (pr.terminal) fprintf(stderr, "\r\033[K");
+    printf("\n");
+    ecrireClassement(stdout, pr.parties);
+    if (pr.terminal) progres(pr);
+}
+
+void montrer(Progression &pr, const Partie &p) {
+    ++pr.faites;
+    if (pr.silencieux) return;
+    if (pr.terminal) {
+        progres(pr);
+        return;
+    }
+    printf("Partie %d/%d : %s (jaune) - %s (rouge) : %s", pr.faites, int(pr.aJouer.size()),
+           affichable(p.jaune).c_str(), affichable(p.rouge).c_str(),
+           p.resultat == JAUNE   ? "1-0"
+           : p.resultat == ROUGE ? "0-1"
+                                 : "1/2-1/2");
+    if (p.forfait.couleur != VIDE)
+        printf(" (forfait %s de %s)", p.forfait.mot().c_str(), nomCouleur(p.forfait.couleur));
+    printf("\n");
+    fflush(stdout);
+}
+
+} // namespace
+
+Progression::Progression(const OptionsTournoi &o, Ecriture &registre,
+                         const std::vector<Rencontre> &aJouer, std::vector<Partie> &parties)
+    : o(o), registre(registre), aJouer(aJouer), parties(parties),
+      terminal(terminalEnCouleurs(STDERR_FILENO)) {}
+
+bool Progression::recu(size_t, const std::string &ligne) {
+    Partie p;
+    Erreur e = depuisJson(ligne, p);
+    if (!e) e = ecrireLigne(registre, ligne);
+    if (e) {
+        avertirEnCours(e.raison);
+        return false;
+    }
+    parties.push_back(p);
+    montrer(*this, p);
+    // The end's standings follow the last game: no report just before them.
+    if (!silencieux && o.rapport > 0 && faites % o.rapport == 0 && faites < int(aJouer.size()))
+        rapporter(*this);
+    return true;
+}
+
+void Progression::refusee(size_t, const std::string &raison) {
+    avertirEnCours(raison);
+}
+
+void Progression::perdue(size_t i) {
+    const Rencontre &r = aJouer[i];
+    avertirEnCours("la partie " + std::to_string(r.numero + 1) + " (" + r.noms[JAUNE] + " - " +
+                   r.noms[ROUGE] + ") n'a pas abouti");
+}
+
+void avertirEnCours(const std::string &texte) {
+    fputc('\n', stderr);
+    avertir(texte);
+}
+
+} // namespace arbitre
