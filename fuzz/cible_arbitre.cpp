@@ -178,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille) {
     const uint8_t *rouge = jaune + nJaune;
     const size_t nRouge = std::min(lecteur.reste() - nJaune, flux::FLUX_MAX);
 
-    Options options;
+    ConduitePartie options;
     options.essais = 1 + (reglages & 3);
     options.hasardSansCoup = reglages & 4;
     options.graine = tirage;

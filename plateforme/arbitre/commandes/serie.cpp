@@ -1,6 +1,7 @@
 #include "commandes/serie.h"
 
 #include "commandes/options.h"
+#include "series/equipe.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -141,9 +142,7 @@ Erreur preparerTournoi(OptionsSerie &o, const CLI::App &championnat) {
     ot.sprt =
         championnat.get_option("--elo0")->count() + championnat.get_option("--elo1")->count() > 0;
     if (!ot.sprt) return {};
-    if (ot.gauntlet.empty())
-        return echecUsage("--elo0 et --elo1 vont avec un --gauntlet de deux joueurs, par exemple : "
-                          "arbitre tournoi --gauntlet A B --elo0 0 --elo1 10");
+    if (ot.gauntlet.empty()) return echecUsage(TEST_DE_GAUNTLET);
     if (Erreur e = verifierHypotheses(ot.hypotheses)) return e;
     if (!ot.csv.classement.empty() || !ot.csv.matrice.empty() || ot.rapport)
         return echecUsage("--csv, --csv-matrice et --rapport donnent un classement : un test "

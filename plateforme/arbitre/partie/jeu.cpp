@@ -49,7 +49,7 @@ uint8_t adversaire(uint8_t couleur) {
 }
 
 Partie nouvelle(const std::string noms[3], const Position &depart,
-                const std::vector<Coup> &ouverture, const Options &options) {
+                const std::vector<Coup> &ouverture, const ConduitePartie &options) {
     Partie partie;
     partie.jaune = noms[JAUNE];
     partie.rouge = noms[ROUGE];
@@ -73,7 +73,7 @@ void conclure(Partie &partie) {
 }
 
 struct Arbitrage {
-    const Options &options;
+    const ConduitePartie &options;
     Partie &partie;
     Siege **sieges;
     Narrateur &narrateur;
@@ -285,8 +285,8 @@ struct Arbitrage {
 } // namespace
 
 Partie jouerPartie(Siege *sieges[3], const std::string noms[3], const Position &depart,
-                   const std::vector<Coup> &ouverture, const Options &options, Narrateur &narrateur,
-                   int interruption) {
+                   const std::vector<Coup> &ouverture, const ConduitePartie &options,
+                   Narrateur &narrateur, int interruption) {
     Partie partie = nouvelle(noms, depart, ouverture, options);
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) nouvellePartie(*sieges[c]);
     Arbitrage a{options, partie, sieges, narrateur, interruption};
@@ -303,8 +303,8 @@ Partie jouerPartie(Siege *sieges[3], const std::string noms[3], const Position &
 }
 
 Partie partieNonJouee(const std::string noms[3], const Position &depart,
-                      const std::vector<Coup> &ouverture, const Options &options, uint8_t perdant,
-                      const MotifDeForfait &motif, Narrateur &narrateur) {
+                      const std::vector<Coup> &ouverture, const ConduitePartie &options,
+                      uint8_t perdant, const MotifDeForfait &motif, Narrateur &narrateur) {
     Partie partie = nouvelle(noms, depart, ouverture, options);
     narrateur.debut(partie, apresOuverture(partie.depart, partie.ouverture));
     partie.forfait = Forfait{perdant, motif.genre, motif.detail, {}};

@@ -10,7 +10,9 @@
 
 namespace arbitre {
 
-struct Options {
+// How a game is conducted: the time each colour has, the tries it gets, what follows its last
+// refusal, the referee's random draws, and the event the game belongs to.
+struct ConduitePartie {
     double temps[3] = {};        // seconds per move, by colour; 0: no limit
     Cadence cadence[3];          // game clocks, by colour; inactive: none
     bool hasardSansCoup = false; // after the last refused answer, a random legal move
@@ -24,13 +26,13 @@ struct Options {
 // named noms[colour], greeting those not greeted yet. The seats are left as the game left them:
 // the caller stops them, or keeps for another game those that ended it in good health.
 Partie jouerPartie(Siege *sieges[3], const std::string noms[3], const Position &depart,
-                   const std::vector<Coup> &ouverture, const Options &options, Narrateur &narrateur,
-                   int interruption);
+                   const std::vector<Coup> &ouverture, const ConduitePartie &options,
+                   Narrateur &narrateur, int interruption);
 
 // A game lost before it began (a player that could not be started): its record.
 Partie partieNonJouee(const std::string noms[3], const Position &depart,
-                      const std::vector<Coup> &ouverture, const Options &options, uint8_t perdant,
-                      const MotifDeForfait &motif, Narrateur &narrateur);
+                      const std::vector<Coup> &ouverture, const ConduitePartie &options,
+                      uint8_t perdant, const MotifDeForfait &motif, Narrateur &narrateur);
 
 // Whether the seat of this colour may play another game: it ended this one in good health (a
 // refusal forfeit leaves a player healthy; a crash, a timeout or a broken protocol does not).

@@ -60,9 +60,7 @@ Erreur nommerJoueurs(OptionsTournoi &o) {
     if (equipe.size() < 2) return echec("il faut au moins deux joueurs pour un tournoi");
     if (o.sprt && !o.gauntlet.empty()) {
         // A test inside a gauntlet: its first player is the gauntlet's.
-        if (equipe.size() != 2)
-            return echec("--elo0 et --elo1 vont avec un --gauntlet de deux joueurs, par exemple : "
-                         "arbitre tournoi --gauntlet A B --elo0 0 --elo1 10");
+        if (equipe.size() != 2) return echec(TEST_DE_GAUNTLET);
         if (equipe[0].nom != o.gauntlet) std::swap(equipe[0], equipe[1]);
     }
     if (o.sprt && equipe.size() != 2)

@@ -19,6 +19,12 @@ using Programmes = std::map<std::string, std::string>;
 // the referee's folder. An error when fewer than two remain. joueurs then holds their names.
 Erreur nommerJoueurs(OptionsTournoi &o);
 
+// The rule of a test inside a tournament (--elo0, --elo1): its players are a gauntlet of two. The
+// command line checks that the gauntlet is given; the players, once known, that they are two.
+inline constexpr const char *TEST_DE_GAUNTLET =
+    "--elo0 et --elo1 vont avec un --gauntlet de deux joueurs, par exemple : arbitre tournoi "
+    "--gauntlet A B --elo0 0 --elo1 10";
+
 // The players named, then every one of them found: a missing one stops the series before its
 // first game. programmes then holds their programs by name.
 Erreur reunirEquipe(OptionsTournoi &o, Programmes &programmes);

@@ -28,8 +28,9 @@ const Joueur &joueurDe(const OptionsTournoi &o, const std::string &nom) {
     return o.equipe.at(0); // never: every game of the schedule is between its players
 }
 
-Options optionsDe(const OptionsTournoi &o, const Rencontre &r, const Joueur *const joueurs[3]) {
-    Options options;
+ConduitePartie optionsDe(const OptionsTournoi &o, const Rencontre &r,
+                         const Joueur *const joueurs[3]) {
+    ConduitePartie options;
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
         // A player's own clock takes the place of the common one.
         options.cadence[c] = joueurs[c]->cadence ? *joueurs[c]->cadence : o.cadence;
@@ -79,7 +80,7 @@ std::string Places::jouer(size_t i, int interruption) {
     if (!o.journaux.empty())
         if (const Erreur e = ouvrirJournal(o, r, ouverture, journal)) return "!" + e.raison;
     const Joueur *joueurs[3] = {nullptr, &joueurDe(o, r.noms[JAUNE]), &joueurDe(o, r.noms[ROUGE])};
-    const Options options = optionsDe(o, r, joueurs);
+    const ConduitePartie options = optionsDe(o, r, joueurs);
     Siege propres[3];
     Siege *sieges[3] = {};
     Narrateur silence;

@@ -24,7 +24,7 @@ Erreur jouerRonde(const OptionsTournoi &o, Preparatifs &p, int ouvertures) {
     Progression progression(o, p.registre, aJouer, p.parties);
     progression.terminal = false;
     progression.silencieux = true;
-    const Bilan bilan = faireJouer(aJouer.size(), o.jobs, places, progression);
+    const Distribution bilan = faireJouer(aJouer.size(), o.jobs, places, progression);
     faucherOrphelins();
     if (bilan.interrompu) {
         printf("\nSPRT interrompu : relancez la même commande pour le reprendre.\n");
@@ -34,7 +34,7 @@ Erreur jouerRonde(const OptionsTournoi &o, Preparatifs &p, int ouvertures) {
     return bilan.echecs ? echecDejaDit() : Erreur{};
 }
 
-void conclure(const OptionsTournoi &o, const Bilan5 &b, int paires) {
+void conclure(const OptionsTournoi &o, const EtatSprt &b, int paires) {
     const std::string premier = affichable(o.joueurs[0]);
     if (b.decision > 0)
         printf("H1 acceptée : %s est plus fort (au moins %g Elo).\n", premier.c_str(),
@@ -55,7 +55,7 @@ Erreur testerSprt(const OptionsTournoi &o, Preparatifs &p) {
     // Each round plays a few pairs per worker, so that the test stops soon after it can.
     const int parRonde = std::max(2, 2 * o.jobs);
     int ouvertures = int(compterPaires(p.parties, premier, second).paires());
-    Bilan5 b;
+    EtatSprt b;
     for (;;) {
         const Pentanomial paires = compterPaires(p.parties, premier, second);
         b = evaluerSprt(paires, o.hypotheses);

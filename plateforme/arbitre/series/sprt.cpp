@@ -16,8 +16,8 @@ double scoreDe(double elo) {
 
 } // namespace
 
-Bilan5 evaluerSprt(const Pentanomial &p, const Hypotheses &h) {
-    Bilan5 b;
+EtatSprt evaluerSprt(const Pentanomial &p, const Hypotheses &h) {
+    EtatSprt b;
     b.bas = std::log(h.beta / (1 - h.alpha));
     b.haut = std::log((1 - h.beta) / h.alpha);
     const double n = double(p.paires());
@@ -48,7 +48,7 @@ Bilan5 evaluerSprt(const Pentanomial &p, const Hypotheses &h) {
     return b;
 }
 
-std::string decrireSprt(const Pentanomial &p, const Bilan5 &b) {
+std::string decrireSprt(const Pentanomial &p, const EtatSprt &b) {
     char t[256];
     snprintf(t, sizeof t,
              "LLR %.2f [%.2f, %.2f] ; Elo %+.1f [%+.1f, %+.1f] ; LOS %.1f %% ; paires %ld : "

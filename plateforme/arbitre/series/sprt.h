@@ -16,7 +16,7 @@ struct Hypotheses {
     double alpha = 0.05, beta = 0.05; // the errors allowed: H1 taken when H0 holds, and back
 };
 
-struct Bilan5 {
+struct EtatSprt {
     double llr = 0, bas = 0, haut = 0;       // the ratio and its bounds
     double elo = 0, eloBas = 0, eloHaut = 0; // estimate and 95% interval
     double los = 0.5;                        // likelihood of superiority
@@ -24,10 +24,10 @@ struct Bilan5 {
 };
 
 // The test's state after these pairs.
-Bilan5 evaluerSprt(const Pentanomial &p, const Hypotheses &h);
+EtatSprt evaluerSprt(const Pentanomial &p, const Hypotheses &h);
 
 // One line: LLR, bounds, Elo with its interval, LOS, the pentanomial counts.
-std::string decrireSprt(const Pentanomial &p, const Bilan5 &b);
+std::string decrireSprt(const Pentanomial &p, const EtatSprt &b);
 
 // The hypotheses in words, as the record file's settings and the test's first line say them.
 std::string hypothesesEnMots(const Hypotheses &h);

@@ -30,7 +30,7 @@ void annoncer(const OptionsTournoi &o, size_t total, size_t dejaFaites) {
 
 // After the games: what could not be played, then the interruption with the way to resume, or
 // the standings (in text, and in CSV where asked).
-Erreur conclure(const OptionsTournoi &o, size_t total, const Bilan &bilan,
+Erreur conclure(const OptionsTournoi &o, size_t total, const Distribution &bilan,
                 const Progression &progression, int sortieCsv) {
     const size_t aJouer = progression.aJouer.size(), dejaFaites = total - aJouer;
     if (bilan.erreur) avertir(bilan.erreur.raison);
@@ -76,7 +76,7 @@ Erreur tournoi(OptionsTournoi o) {
     annoncer(o, total, total - aJouer.size());
     Places places(o, calendrier, aJouer);
     Progression progression(o, p.registre, aJouer, p.parties);
-    const Bilan bilan = faireJouer(aJouer.size(), o.jobs, places, progression);
+    const Distribution bilan = faireJouer(aJouer.size(), o.jobs, places, progression);
     faucherOrphelins();
     return conclure(o, total, bilan, progression, sortieCsv);
 }

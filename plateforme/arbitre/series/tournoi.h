@@ -7,7 +7,7 @@
 #include "partie/modele.h"
 #include "rapports/classement.h"
 #include "series/sprt.h"
-#include "sieges/siege.h"
+#include "sieges/lancement.h"
 
 #include <cstdint>
 #include <string>

@@ -89,7 +89,7 @@ std::vector<Travailleur> lancerTravailleurs(size_t n, int jobs, Ouvrage &ouvrage
 
 // Every idle worker gets the next game; with none left (or the handing out stopped), it is told
 // to stop. Whether any worker still plays a game.
-bool distribuer(std::vector<Travailleur> &travailleurs, size_t n, bool arret, Bilan &bilan) {
+bool distribuer(std::vector<Travailleur> &travailleurs, size_t n, bool arret, Distribution &bilan) {
     bool occupes = false;
     for (Travailleur &t : travailleurs) {
         if (t.canal >= 0 && t.partie < 0) {
@@ -107,7 +107,7 @@ bool distribuer(std::vector<Travailleur> &travailleurs, size_t n, bool arret, Bi
 
 // What a worker sent: each whole line goes to the harvest; a worker gone loses the game it played
 // (unless the series was interrupted). An error stops the handing out.
-void recevoir(Travailleur &t, Recolte &recolte, Bilan &bilan, bool &arret) {
+void recevoir(Travailleur &t, Recolte &recolte, Distribution &bilan, bool &arret) {
     char tampon[65536];
     const ssize_t lu = read(t.canal, tampon, sizeof tampon);
     if (lu < 0 && errno == EINTR) return;
@@ -140,8 +140,8 @@ void recevoir(Travailleur &t, Recolte &recolte, Bilan &bilan, bool &arret) {
 
 } // namespace
 
-Bilan faireJouer(size_t n, int jobs, Ouvrage &ouvrage, Recolte &recolte) {
-    Bilan bilan;
+Distribution faireJouer(size_t n, int jobs, Ouvrage &ouvrage, Recolte &recolte) {
+    Distribution bilan;
     const int interruption = descripteurInterruption();
     fflush(stdout);
     fflush(stderr);

@@ -33,7 +33,8 @@ struct Recolte {
     virtual void perdue(size_t i) = 0;
 };
 
-struct Bilan {
+// How the games were handed out, once the pool has stopped.
+struct Distribution {
     size_t distribuees = 0; // games handed out
     int echecs = 0;         // games lost with their worker, and errors reported
     bool interrompu = false;
@@ -42,6 +43,6 @@ struct Bilan {
 };
 
 // Plays games 0 to n-1 on `jobs` workers.
-Bilan faireJouer(size_t n, int jobs, Ouvrage &ouvrage, Recolte &recolte);
+Distribution faireJouer(size_t n, int jobs, Ouvrage &ouvrage, Recolte &recolte);
 
 } // namespace arbitre

@@ -61,7 +61,7 @@ Erreur joueurDeLaPlace(const std::string &mot, const std::string &fichier, Joueu
 // A player's clock (its own, or the command line's) and its limit per move: a clock is the limit
 // of a player that has one, unless a limit per move is asked too; humain, where a person types,
 // gets none unless asked.
-void reglerTemps(Options &options, uint8_t c, const Joueur &joueur, const DemandePartie &d) {
+void reglerTemps(ConduitePartie &options, uint8_t c, const Joueur &joueur, const DemandePartie &d) {
     options.cadence[c] = joueur.cadence ? *joueur.cadence : d.cadence[c];
     const bool limite =
         d.tempsDonne || (!personne(joueur.programme) && !options.cadence[c].active());
@@ -119,7 +119,7 @@ Erreur jouerUnePartie(const DemandePartie &d) {
             return echecUsage(ajouterJoueur(deux, joueurs[ROUGE]).raison);
         }
     }
-    Options options = d.options;
+    ConduitePartie options = d.options;
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) reglerTemps(options, c, joueurs[c], d);
     NarrateurTerminal narrateur;
     narrateur.couleurs = d.couleurs;
@@ -167,7 +167,7 @@ Erreur jouerContreUnePersonne(const DemandePartie &d) {
     if (!d.navigateur && personne(adversaire.programme))
         return echecUsage("humain lit le clavier, où vous jouez déjà : choisissez un programme, "
                           "ou jouez dans le navigateur (--navigateur)");
-    Options options = d.options;
+    ConduitePartie options = d.options;
     // A person takes the time it takes, without a clock.
     reglerTemps(options, couleurProgramme, adversaire, d);
     NarrateurPersonne auClavier;

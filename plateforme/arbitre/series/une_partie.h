@@ -18,7 +18,7 @@ struct DemandePartie {
                                    // players by its name, or a player in words); with a person,
                                    // the program's seat alone
     std::string fichierJoueurs;    // a JSON file of players; empty: none
-    Options options;               // the game's; time per move and clocks set by reglerTemps
+    ConduitePartie options;        // the game's; time per move and clocks set by reglerTemps
     double temps = 60;             // seconds per move
     bool tempsDonne = false;       // asked for: else a clock, or a person's keyboard, is the limit
     Cadence cadence[3];            // by colour, unless a player has its own

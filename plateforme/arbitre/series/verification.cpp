@@ -34,7 +34,8 @@ Erreur verifier(Joueur &joueur, const OptionsTournoi &o, int interruption) {
     lancement.destination = VERS_NULLE_PART;
     if (const Erreur e = lancer(lancement, siege)) return echec("ne démarre pas : " + e.raison);
     MotifDeForfait f;
-    const Erreur accueil = accueillir(siege, JAUNE, Options{}.delaiAccueilMs, interruption, f);
+    const Erreur accueil =
+        accueillir(siege, JAUNE, ConduitePartie{}.delaiAccueilMs, interruption, f);
     arreter(siege, f ? 0 : 2000);
     if (accueil) return accueil;
     if (f) return echec("ne salue pas : " + f.detail + " (" + motDuForfait(f.genre) + ")");

@@ -17,7 +17,7 @@ TEST(Sprt, RapportSurDesComptesFixes) {
     // LLR = 20 x 0.014387 x (-0.014387) / 0.161111 = -0.025695.
     Pentanomial egal;
     for (long k : {0, 1, 2, 3, 4}) egal.n[k] = std::vector<long>{2, 4, 8, 4, 2}[size_t(k)];
-    Bilan5 b = evaluerSprt(egal, {0, 10, 0.05, 0.05});
+    EtatSprt b = evaluerSprt(egal, {0, 10, 0.05, 0.05});
     EXPECT_NEAR(b.llr, -0.025695, 1e-6);
     EXPECT_NEAR(b.elo, 0, 1e-9);
     EXPECT_NEAR(b.los, 0.5, 1e-9);
