@@ -18,7 +18,7 @@ CLI::App *declarerClassement(CLI::App &app, OptionsClassement &o) {
 }
 
 Erreur classement(const std::vector<std::string> &fichiers, const SortiesCsv &csv) {
-    if (Erreur e = verifierSortiesCsv(csv, fichiers)) return e.usage = true, e;
+    if (const Erreur e = verifierSortiesCsv(csv, fichiers)) return echecUsage(e.raison);
     std::vector<Partie> parties;
     std::vector<std::string> avertissements;
     const Erreur e = lireTournoi(fichiers, parties, avertissements);

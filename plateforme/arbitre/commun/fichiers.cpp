@@ -30,7 +30,18 @@ Erreur remplacerFichier(const std::string &chemin, std::string_view texte) {
     std::string provisoire =
         dossier + (barre == std::string::npos ? "/" : "") + "." + base + ".XXXXXX";
     struct stat s;
-    const mode_t mode = stat(chemin.c_str(), &s) == 0 ? s.st_mode & 07777 : 0644;
+    const bool existe = stat(chemin.c_str(), &s) == 0;
+    if (existe && !S_ISREG(s.st_mode)) {
+        // A device, a FIFO or a terminal is written through, never put in the place of.
+        const int fd = open(chemin.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return echec(chemin + " : " + strerror(errno));
+        const bool ecrit = ecrireTout(fd, texte);
+        const int erreur = errno;
+        close(fd);
+        if (!ecrit) return echec(chemin + " : " + strerror(erreur));
+        return {};
+    }
+    const mode_t mode = existe ? s.st_mode & 07777 : 0644;
     const int fd = mkostemp(provisoire.data(), O_CLOEXEC);
     if (fd < 0) return echec(chemin + " : " + strerror(errno));
     int erreur = 0;

@@ -16,7 +16,8 @@ bool ecrireTout(int fd, std::string_view texte);
 // Writes texte as the whole of chemin: to a new file beside it, flushed to disk and renamed over
 // it, then the folder flushed, so that a reader (or a crash) finds the old file or the new one,
 // never half of one. The file keeps its mode when it exists, else it gets 0644. An error names
-// chemin, and leaves it as it was.
+// chemin, and leaves it as it was. What exists and is not a regular file (a device, a FIFO) is
+// written through instead, never replaced.
 Erreur remplacerFichier(const std::string &chemin, std::string_view texte);
 
 // A path made absolute through its folder, which must exist (else the path as it is): the name a

@@ -73,7 +73,7 @@ Erreur attendreLesJoueurs(const DemandePartie &d, const std::string noms[3], Sie
     Attente attente;
     attente.adresse = d.ecouter;
     attente.delaiAccueilMs = d.options.delaiAccueilMs;
-    if (Erreur e = jetonsDesPlaces(d.jetons, attente.jetons)) return e.usage = true, e;
+    if (const Erreur e = jetonsDesPlaces(d.jetons, attente.jetons)) return echecUsage(e.raison);
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
         attente.noms[c] = noms[c];
         const size_t barre = noms[c].rfind('/');
@@ -111,7 +111,7 @@ Erreur jouerUnePartie(const DemandePartie &d) {
     if (!reseau) {
         for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
             if (Erreur e = joueurDeLaPlace(noms[c], d.fichierJoueurs, joueurs[c]))
-                return e.usage = true, e;
+                return echecUsage(e.raison);
             noms[c] = joueurs[c].nom;
         }
         if (noms[JAUNE] == noms[ROUGE] && !joueurs[JAUNE].memeConfiguration(joueurs[ROUGE])) {
@@ -160,7 +160,7 @@ Erreur jouerContreUnePersonne(const DemandePartie &d) {
     const uint8_t couleurProgramme = couleurPersonne == JAUNE ? ROUGE : JAUNE;
     Joueur adversaire;
     if (Erreur e = joueurDeLaPlace(d.joueurs[couleurProgramme], d.fichierJoueurs, adversaire))
-        return e.usage = true, e;
+        return echecUsage(e.raison);
     std::string noms[3];
     noms[couleurPersonne] = "personne";
     noms[couleurProgramme] = adversaire.nom;

@@ -3,6 +3,7 @@
 // message; options that would lift a limit are refused.
 #include "arbitre_essai.h"
 
+#include "commun/fichiers.h"
 #include "commun/processus.h"
 #include "partie/ouvertures.h"
 
@@ -193,6 +194,26 @@ TEST_F(Registres, LaPageNePrendPasLaPlaceDuFichier) {
     EXPECT_EQ(e.err, "arbitre : " + record() +
                          " est le fichier de parties lu : la page irait à sa place\n");
     EXPECT_EQ(lire(record()), avant);
+}
+
+// A whole file written takes the place of a regular file, keeping its mode; a device is written
+// through and stays a device (the referee often runs as root: /dev/null must never become a file).
+TEST_F(Registres, UnFichierEntierRemplaceUnFichierPasUnPeripherique) {
+    const std::string f = fichierSortie();
+    ASSERT_FALSE(remplacerFichier(f, "un\n"));
+    ASSERT_EQ(chmod(f.c_str(), 0600), 0);
+    ASSERT_FALSE(remplacerFichier(f, "deux\n"));
+    struct stat s;
+    ASSERT_EQ(stat(f.c_str(), &s), 0);
+    EXPECT_EQ(s.st_mode & 07777, 0600u);
+    EXPECT_EQ(lire(f), "deux\n");
+    EXPECT_FALSE(remplacerFichier("/dev/null", "rien\n"));
+    ASSERT_EQ(stat("/dev/null", &s), 0);
+    EXPECT_TRUE(S_ISCHR(s.st_mode));
+    EXPECT_EQ(remplacerFichier("/dev/full", "rien").raison,
+              "/dev/full : " + std::string(strerror(ENOSPC)));
+    EXPECT_EQ(remplacerFichier(dossier + "/absent/f", "x").raison,
+              dossier + "/absent/f : " + std::string(strerror(ENOENT)));
 }
 
 TEST_F(Registres, OptionsNonFiniesOuHorsLimitesRefusees) {
