@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""chercheur: a player that searches a few plies ahead with the kit's rules.
+
+Alpha-beta (negamax form) deepened one ply at a time until the time it allows itself runs out:
+a share of the clock when the game has one, a share of the per-move limit when there is only
+that, a fixed depth when nothing limits the answer. The evaluation counts the stacks each side
+tops, as the end of the game does, with a bonus for stacks no move can touch any more (of five,
+or with no neighbour they can join), which are the mover's for good.
+"""
+import time
+
+import vaskor
+
+GAGNE = 1000000
+PROFONDEUR_SANS_PENDULE = 3
+HAUTEUR_MAX = vaskor.HAUTEUR_MAX
+TOPOLOGIE = vaskor.TOPOLOGIE
+
+
+class TempsEcoule(Exception):
+    pass
+
+
+def evaluer(colonnes, moi):
+    """The position's worth to moi: 10 per stack, 4 more for one that can never move again nor be
+    covered, 1 more for a five (the tie-break); the opponent's count against."""
+    total = 0
+    for cellule, (h, s) in enumerate(colonnes):
+        if not h:
+            continue
+        valeur = 10
+        reste = HAUTEUR_MAX - h
+        if all(not colonnes[v][0] or colonnes[v][0] > reste for v in TOPOLOGIE[cellule]):
+            valeur += 5 if h == HAUTEUR_MAX else 4
+        total += valeur if s == moi else -valeur
+    return total
+
+
+def final(position, moi):
+    """The worth of a position without a move: the game is over."""
+    gagnant = vaskor.vainqueur(position)
+    return 0 if gagnant == vaskor.VIDE else GAGNE if gagnant == moi else -GAGNE
+
+
+def ordonner(position, coups):
+    """Moves that cover an opponent's stack first, those that cover one's own last: the likely
+    best come first, so that alpha-beta cuts more."""
+    colonnes, tour = position.colonnes, position.tour
+    return sorted(coups, key=lambda c: (colonnes[c[1]][1] == tour) - 2 * (colonnes[c[0]][1] == tour))
+
+
+class Recherche:
+    def __init__(self, echeance):
+        self.echeance = echeance
+        self.noeuds = 0
+
+    def negamax(self, position, profondeur, alpha, beta):
+        self.noeuds += 1
+        if self.echeance is not None and self.noeuds % 512 == 0 and time.monotonic() > self.echeance:
+            raise TempsEcoule()
+        coups = vaskor.coups_legaux(position)
+        if not coups:
+            return final(position, position.tour)
+        if profondeur == 0:
+            return evaluer(position.colonnes, position.tour)
+        meilleur = -GAGNE - 1
+        for coup in ordonner(position, coups):
+            valeur = -self.negamax(vaskor.jouer_coup(position, coup), profondeur - 1, -beta, -alpha)
+            if valeur > meilleur:
+                meilleur = valeur
+                if valeur > alpha:
+                    alpha = valeur
+                    if alpha >= beta:
+                        break
+        return meilleur
+
+    def racine(self, position, coups, profondeur, premier):
+        """The best move at this depth, the previous depth's best tried first."""
+        ordre = [premier] + [c for c in ordonner(position, coups) if c != premier]
+        meilleur, alpha = ordre[0], -GAGNE - 1
+        for coup in ordre:
+            valeur = -self.negamax(vaskor.jouer_coup(position, coup), profondeur - 1, -GAGNE - 1, -alpha)
+            if valeur > alpha:
+                meilleur, alpha = coup, valeur
+        return meilleur, alpha
+
+
+def budget_s(pendule):
+    """Seconds this answer may spend searching, or None for a fixed depth."""
+    if pendule.reste_ms >= 0:
+        ms = min(pendule.reste_ms / 20 + pendule.increment_ms * 0.8, pendule.par_coup_ms * 0.4)
+    elif pendule.par_coup_ms >= 0:
+        ms = pendule.par_coup_ms * 0.4
+    else:
+        return None
+    return max(ms - 30, 1) / 1000  # what the kit and the referee take besides
+
+
+def choisir(position, coups, pendule):
+    debut = time.monotonic()
+    budget = budget_s(pendule)
+    recherche = Recherche(None if budget is None else debut + budget)
+    meilleur, profondeur = ordonner(position, coups)[0], 0
+    limite = PROFONDEUR_SANS_PENDULE if budget is None else len(coups) * 4
+    try:
+        while profondeur < limite:
+            meilleur, valeur = recherche.racine(position, coups, profondeur + 1, meilleur)
+            profondeur += 1
+            if abs(valeur) >= GAGNE:
+                break  # the end is in sight: deeper shows nothing more
+            # A further ply takes several times as long as this one: do not start what cannot end.
+            if budget is not None and (time.monotonic() - debut) * 4 > budget:
+                break
+    except TempsEcoule:
+        pass
+    print("chercheur : profondeur %d, %d nœuds, %.0f ms"
+          % (profondeur, recherche.noeuds, (time.monotonic() - debut) * 1000))
+    return meilleur
+
+
+vaskor.jouer(choisir)
