@@ -3,16 +3,15 @@
 
 Alpha-beta (negamax form) deepened one ply at a time until the time it allows itself runs out:
 a share of the clock when the game has one, a share of the per-move limit when there is only
-that, a fixed depth when nothing limits the answer. The evaluation counts the stacks each side
-tops, as the end of the game does, with a bonus for stacks no move can touch any more (of five,
-or with no neighbour they can join), which are the mover's for good.
+that, a depth set by the number of moves when nothing limits the answer. The evaluation counts
+the stacks each side tops, as the end of the game does, with a bonus for stacks no move can
+touch any more (of five, or with no neighbour they can join), which are the mover's for good.
 """
 import time
 
 import vaskor
 
 GAGNE = 1000000
-PROFONDEUR_SANS_PENDULE = 3
 HAUTEUR_MAX = vaskor.HAUTEUR_MAX
 TOPOLOGIE = vaskor.TOPOLOGIE
 
@@ -21,25 +20,32 @@ class TempsEcoule(Exception):
     pass
 
 
-def evaluer(colonnes, moi):
-    """The position's worth to moi: 10 per stack, 4 more for one that can never move again nor be
-    covered, 1 more for a five (the tie-break); the opponent's count against."""
+def evaluer(position):
+    """The position's worth to the mover: 10 per stack, 4 more for one that can never move again
+    nor be covered, 1 more for a five (the tie-break); the opponent's count against. A position
+    where nothing can move any more is the end of the game: won, lost or drawn."""
+    moi, colonnes = position
+    hauteurs = [c[0] for c in colonnes]
     total = 0
-    for cellule, (h, s) in enumerate(colonnes):
+    mobile = False
+    for cellule in range(vaskor.NB_COLONNES):
+        h = hauteurs[cellule]
         if not h:
             continue
-        valeur = 10
+        valeur = 14
         reste = HAUTEUR_MAX - h
-        if all(not colonnes[v][0] or colonnes[v][0] > reste for v in TOPOLOGIE[cellule]):
-            valeur += 5 if h == HAUTEUR_MAX else 4
-        total += valeur if s == moi else -valeur
+        for v in TOPOLOGIE[cellule]:
+            if 0 < hauteurs[v] <= reste:
+                valeur = 10
+                mobile = True
+                break
+        else:
+            valeur += h == HAUTEUR_MAX
+        total += valeur if colonnes[cellule][1] == moi else -valeur
+    if not mobile:
+        gagnant = vaskor.vainqueur(position)
+        return 0 if gagnant == vaskor.VIDE else GAGNE if gagnant == moi else -GAGNE
     return total
-
-
-def final(position, moi):
-    """The worth of a position without a move: the game is over."""
-    gagnant = vaskor.vainqueur(position)
-    return 0 if gagnant == vaskor.VIDE else GAGNE if gagnant == moi else -GAGNE
 
 
 def ordonner(position, coups):
@@ -58,11 +64,11 @@ class Recherche:
         self.noeuds += 1
         if self.echeance is not None and self.noeuds % 512 == 0 and time.monotonic() > self.echeance:
             raise TempsEcoule()
+        if profondeur == 0:
+            return evaluer(position)
         coups = vaskor.coups_legaux(position)
         if not coups:
-            return final(position, position.tour)
-        if profondeur == 0:
-            return evaluer(position.colonnes, position.tour)
+            return evaluer(position)
         meilleur = -GAGNE - 1
         for coup in ordonner(position, coups):
             valeur = -self.negamax(vaskor.jouer_coup(position, coup), profondeur - 1, -beta, -alpha)
@@ -85,23 +91,28 @@ class Recherche:
         return meilleur, alpha
 
 
-def budget_s(pendule):
-    """Seconds this answer may spend searching, or None for a fixed depth."""
+def profondeur_fixe(nombre):
+    """Without a game clock: a depth that answers within a second or so on a common machine."""
+    return 2 if nombre > 120 else 3 if nombre > 40 else 4 if nombre > 15 else 6
+
+
+def limites(pendule, nombre):
+    """(deepest depth, seconds the search may take or None) for this answer. With a game clock:
+    as deep as a share of it allows. Without one: a fixed depth, cut short at half the per-move
+    limit when there is one."""
     if pendule.reste_ms >= 0:
         ms = min(pendule.reste_ms / 20 + pendule.increment_ms * 0.8, pendule.par_coup_ms * 0.4)
-    elif pendule.par_coup_ms >= 0:
-        ms = pendule.par_coup_ms * 0.4
-    else:
-        return None
-    return max(ms - 30, 1) / 1000  # what the kit and the referee take besides
+        return 4 * nombre, max(ms - 30, 1) / 1000  # 30 ms: what the kit and the referee take
+    if pendule.par_coup_ms >= 0:
+        return profondeur_fixe(nombre), pendule.par_coup_ms / 2000
+    return profondeur_fixe(nombre), None
 
 
 def choisir(position, coups, pendule):
     debut = time.monotonic()
-    budget = budget_s(pendule)
+    limite, budget = limites(pendule, len(coups))
     recherche = Recherche(None if budget is None else debut + budget)
     meilleur, profondeur = ordonner(position, coups)[0], 0
-    limite = PROFONDEUR_SANS_PENDULE if budget is None else len(coups) * 4
     try:
         while profondeur < limite:
             meilleur, valeur = recherche.racine(position, coups, profondeur + 1, meilleur)
@@ -109,7 +120,7 @@ def choisir(position, coups, pendule):
             if abs(valeur) >= GAGNE:
                 break  # the end is in sight: deeper shows nothing more
             # A further ply takes several times as long as this one: do not start what cannot end.
-            if budget is not None and (time.monotonic() - debut) * 4 > budget:
+            if pendule.reste_ms >= 0 and (time.monotonic() - debut) * 4 > budget:
                 break
     except TempsEcoule:
         pass

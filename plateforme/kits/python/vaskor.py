@@ -527,8 +527,8 @@ def _descripteur(texte):
 
 def _port_valide(adresse):
     _, deux_points, port = adresse.rpartition(":")
-    return bool(deux_points) and 1 <= len(port) <= 5 and port.isdigit() and port.isascii() \
-        and 1 <= int(port) <= 65535
+    chiffres = port.isascii() and port.isdigit()
+    return bool(deux_points) and chiffres and 1 <= len(port) <= 5 and 1 <= int(port) <= 65535
 
 
 def _connecter(adresse):
