@@ -52,7 +52,12 @@ def ordonner(position, coups):
     """Moves that cover an opponent's stack first, those that cover one's own last: the likely
     best come first, so that alpha-beta cuts more."""
     colonnes, tour = position.colonnes, position.tour
-    return sorted(coups, key=lambda c: (colonnes[c[1]][1] == tour) - 2 * (colonnes[c[0]][1] == tour))
+
+    def rang(coup):  # ours on theirs, theirs on theirs, ours on ours, theirs on ours
+        origine, destination = coup
+        return 2 * (colonnes[destination].sommet == tour) - (colonnes[origine].sommet == tour)
+
+    return sorted(coups, key=rang)
 
 
 class Recherche:
@@ -62,8 +67,9 @@ class Recherche:
 
     def negamax(self, position, profondeur, alpha, beta):
         self.noeuds += 1
-        if self.echeance is not None and self.noeuds % 512 == 0 and time.monotonic() > self.echeance:
-            raise TempsEcoule()
+        if self.noeuds % 512 == 0 and self.echeance is not None:
+            if time.monotonic() > self.echeance:
+                raise TempsEcoule()
         if profondeur == 0:
             return evaluer(position)
         coups = vaskor.coups_legaux(position)
@@ -85,7 +91,8 @@ class Recherche:
         ordre = [premier] + [c for c in ordonner(position, coups) if c != premier]
         meilleur, alpha = ordre[0], -GAGNE - 1
         for coup in ordre:
-            valeur = -self.negamax(vaskor.jouer_coup(position, coup), profondeur - 1, -GAGNE - 1, -alpha)
+            suivante = vaskor.jouer_coup(position, coup)
+            valeur = -self.negamax(suivante, profondeur - 1, -GAGNE - 1, -alpha)
             if valeur > alpha:
                 meilleur, alpha = coup, valeur
         return meilleur, alpha

@@ -8,8 +8,9 @@ def choisir(position, coups, pendule):
     colonnes = position.colonnes
     for i, (origine, destination) in enumerate(coups):
         # The moved stack's top ends on top: the new stack is the mover's when the moved one is.
-        if (colonnes[origine].sommet == position.tour
-                and colonnes[origine].hauteur + colonnes[destination].hauteur == vaskor.HAUTEUR_MAX):
+        notre = colonnes[origine].sommet == position.tour
+        hauteur = colonnes[origine].hauteur + colonnes[destination].hauteur
+        if notre and hauteur == vaskor.HAUTEUR_MAX:
             return i
     return 0
 

@@ -92,15 +92,18 @@ assert len(_CASES) == NB_COLONNES and sum(map(len, TOPOLOGIE)) == 292
 
 # Every Colonne and Coup a position or a list can hold, built once: playing and listing moves
 # then allocate nothing but the new position and the list.
-_COLONNES = tuple(tuple(Colonne(h, s) for s in (VIDE, JAUNE, ROUGE)) for h in range(HAUTEUR_MAX + 1))
+_COLONNES = tuple(
+    tuple(Colonne(h, s) for s in (VIDE, JAUNE, ROUGE)) for h in range(HAUTEUR_MAX + 1)
+)
 _CASE_VIDE = _COLONNES[0][VIDE]
 # For each origin, its neighbours with the move that goes there, in table order.
 _DEPUIS = tuple(tuple((d, Coup(o, d)) for d in TOPOLOGIE[o]) for o in range(NB_COLONNES))
 _VOISINAGE = tuple(frozenset(v) for v in TOPOLOGIE)
 
+# The start: every cell holds one piece, yellow where row + column is even; yellow moves first.
 POSITION_INITIALE = Position(
     JAUNE,
-    tuple(_COLONNES[1][JAUNE if (ligne + colonne) % 2 == 0 else ROUGE] for ligne, colonne in _CASES),
+    tuple(_COLONNES[1][ROUGE if (ligne + colonne) % 2 else JAUNE] for ligne, colonne in _CASES),
 )
 
 # ---------------------------------------------------------------------------------------------
@@ -249,7 +252,8 @@ def _coder_position(position):
 
 def _lire_position(octets):
     """A position from 97 bytes already checked (_position_valide)."""
-    return Position(octets[0], tuple(_COLONNES[octets[1 + 2 * i]][octets[2 + 2 * i]] for i in range(48)))
+    colonnes = tuple(_COLONNES[octets[1 + 2 * i]][octets[2 + 2 * i]] for i in range(NB_COLONNES))
+    return Position(octets[0], colonnes)
 
 
 def _position_valide(octets):
@@ -469,7 +473,8 @@ def _servir(sock, choisir, nom, jeton, local):
                 raise _Faute("taille de trame invalide", "REFUS")
             raison, indice, essai, permis = struct.unpack("<BiBB", donnees)
             if not (raison in (1, 2) and 1 <= permis <= _ESSAIS_MAX and 1 <= essai <= permis):
-                raise _Faute("refus invalide", "motif %d, essai %d sur %d" % (raison, essai, permis))
+                detail = "motif %d, essai %d sur %d" % (raison, essai, permis)
+                raise _Faute("refus invalide", detail)
             _dire_refus(raison, indice, essai, permis, nombre)
         elif type_ == _FIN:
             if len(donnees) != _TAILLE_FIN:
@@ -566,7 +571,9 @@ def _lancer(choisir, nom):
         if jeton is None:
             jeton = os.environ.get("VASKOR_JETON", "")
         if not _port_valide(adresse):
-            return _echec("adresse invalide (attendu : HOTE:PORT, où PORT va de 1 à 65535)", adresse)
+            return _echec(
+                "adresse invalide (attendu : HOTE:PORT, où PORT va de 1 à 65535)", adresse
+            )
         sock = _connecter(adresse)
         if sock is None:
             return _echec("connexion impossible à l'arbitre", adresse)

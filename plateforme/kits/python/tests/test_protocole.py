@@ -125,11 +125,13 @@ class Protocole(unittest.TestCase):
         p.envoyer(FIN_NULLE)
         statut, sortie, erreur = p.finir()
         self.assertEqual(statut, 0, erreur)
-        ligne = "choisir : %d coups, Pendule(reste_ms=%d, increment_ms=%d, par_coup_ms=%d), arguments []\n"
+        ligne = ("choisir : %d coups, Pendule(reste_ms=%d, increment_ms=%d, par_coup_ms=%d), "
+                 "arguments []\n")
         self.assertEqual(sortie, ligne % (292, 60000, 100, 5000) + 2 * (ligne % (292, -1, 0, -1))
                          + ligne % (len(vaskor.coups_legaux(apres)), -1, 0, -1))
         self.assertEqual(erreur,
-                         "Coup refusé (essai 1 sur 3) : l'indice 400 n'est pas dans la liste (0 à 291).\n"
+                         "Coup refusé (essai 1 sur 3) : l'indice 400 n'est pas dans la liste "
+                         "(0 à 291).\n"
                          "Coup refusé (essai 2 sur 3) : aucun coup choisi.\n")
 
     def test_reponses(self):
@@ -199,12 +201,12 @@ class Protocole(unittest.TestCase):
 
     def test_fautes_du_joueur(self):
         cas = [  # the player's answer -> what stderr holds
-            ("texte", "hôte : choisir doit répondre un indice dans la liste des coups, un coup de "
-                      "la liste ou None : réponse 'abc'\n"),
+            ("texte", "hôte : choisir doit répondre un indice dans la liste des coups, un coup "
+                      "de la liste ou None : réponse 'abc'\n"),
             ("booleen", "hôte : choisir doit répondre un indice dans la liste des coups, un coup "
                         "de la liste ou None : réponse True\n"),
-            ("hors_liste", "hôte : choisir a répondu un coup qui n'est pas dans la liste des coups "
-                           "légaux : (0, 47)\n"),
+            ("hors_liste", "hôte : choisir a répondu un coup qui n'est pas dans la liste des "
+                           "coups légaux : (0, 47)\n"),
         ]
         for mode, attendu in cas:
             with self.subTest(mode=mode):

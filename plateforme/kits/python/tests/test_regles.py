@@ -22,10 +22,10 @@ def ecarts(ligne):
         yield "la position ne se relit pas à l'identique"
     coups = [list(c) for c in vaskor.coups_legaux(position)]
     if coups != attendu["coups"]:
-        k = next(k for k, (a, b) in enumerate(zip(coups + [None], attendu["coups"] + [None]))
-                 if a != b)
+        obtenus, voulus = coups + [None], attendu["coups"] + [None]
+        k = next(k for k, (a, b) in enumerate(zip(obtenus, voulus)) if a != b)
         yield "coups légaux : %d coups au lieu de %d, le n° %d est %s au lieu de %s" % (
-            len(coups), len(attendu["coups"]), k, (coups + [None])[k], (attendu["coups"] + [None])[k])
+            len(coups), len(attendu["coups"]), k, obtenus[k], voulus[k])
     legaux = set(map(tuple, attendu["coups"]))
     for origine, destination, apres in attendu["apres"]:
         if vaskor.est_valide(position, origine, destination) != ((origine, destination) in legaux):
@@ -65,7 +65,7 @@ def cas_particuliers():
     zero = p._replace(tour=0)
     yield "tour 0 puis coup accepté", vaskor.jouer_coup(zero, 0, 1).tour == vaskor.JAUNE
     yield "coup refusé : même position", vaskor.jouer_coup(zero, 0, 47) is zero
-    yield "case hors du plateau", not vaskor.est_valide(p, 0, 48) and not vaskor.est_valide(p, -1, 0)
+    yield "case hors du plateau", not (vaskor.est_valide(p, 0, 48) or vaskor.est_valide(p, -1, 0))
     yield "voisins hors du plateau", vaskor.voisins(48) == () and vaskor.voisins(-1) == ()
     yield "voisins en ordre croissant", all(list(v) == sorted(v) for v in vaskor.TOPOLOGIE)
     yield "voisinage symétrique", all(
