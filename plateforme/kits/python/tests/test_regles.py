@@ -5,6 +5,8 @@ the kit must give exactly the same on every one.
     test_regles.py REFERENCE_REGLES [NOMBRE [GRAINE]]
 """
 
+import contextlib
+import io
 import json
 import os
 import subprocess
@@ -65,6 +67,10 @@ def cas_particuliers():
     zero = p._replace(tour=0)
     yield "tour 0 puis coup accepté", vaskor.jouer_coup(zero, 0, 1).tour == vaskor.JAUNE
     yield "coup refusé : même position", vaskor.jouer_coup(zero, 0, 47) is zero
+    sortie = io.StringIO()
+    with contextlib.redirect_stdout(sortie), contextlib.redirect_stderr(sortie):
+        vaskor.jouer_coup(p, 0, 47), vaskor.est_valide(p, 5, 5), vaskor.jouer_coup(p, 0, 48)
+    yield "un coup refusé n'écrit rien", sortie.getvalue() == ""
     yield "case hors du plateau", not (vaskor.est_valide(p, 0, 48) or vaskor.est_valide(p, -1, 0))
     yield "voisins hors du plateau", vaskor.voisins(48) == () and vaskor.voisins(-1) == ()
     yield "voisins en ordre croissant", all(list(v) == sorted(v) for v in vaskor.TOPOLOGIE)
