@@ -1,0 +1,110 @@
+#!/usr/bin/env node
+// chercheur: a player that searches. An alpha-beta search on the kit's rules, deepened one ply at
+// a time while its time lasts, plays the move whose subtree scores best for it. Its evaluation
+// counts stacks, the way a game is won: a stack that can no longer be moved nor covered is kept
+// for good and weighs more than one still in play.
+//
+// Time: a share of the clock (a twentieth of what is left plus most of the increment), never more
+// than half the move's limit; without a clock or a limit, a fixed depth.
+'use strict';
+
+module.paths.push(__dirname); // the kit: on NODE_PATH (the referee sets it), else beside this file
+const { jouer, getCoupsLegaux, jouerCoup, vainqueur, TOPOLOGIE, HAUTEUR_MAX, VIDE } = require('vaskor');
+
+const PROFONDEUR_FIXE = 3;
+const PROFONDEUR_MAX = 64;
+const GAIN = 100000; // a won game, above any evaluation
+
+class TempsEcoule extends Error {}
+
+// The position from the mover's side: each stack counts 2 for its owner, 3 once it is kept for
+// good (no neighbour it could go on or receive), with one more for a stack of five.
+function evaluer(position) {
+    const c = position.colonnes;
+    let total = 0;
+    for (let i = 0; i < c.length; ++i) {
+        const h = c[i].hauteur;
+        if (h === 0) continue;
+        let valeur = 3;
+        if (h === HAUTEUR_MAX) valeur = 4;
+        else
+            for (const v of TOPOLOGIE[i]) {
+                const hv = c[v].hauteur;
+                if (hv !== 0 && h + hv <= HAUTEUR_MAX) {
+                    valeur = 2;
+                    break;
+                }
+            }
+        total += c[i].sommet === position.tour ? valeur : -valeur;
+    }
+    return total;
+}
+
+// Moves that take an opponent's stack first (the mover keeps its count, the opponent loses one),
+// then the rest, each group in the list's order.
+function ordonner(position, coups) {
+    const c = position.colonnes;
+    const prises = [];
+    const autres = [];
+    for (const coup of coups) (c[coup.destination].sommet !== position.tour ? prises : autres).push(coup);
+    return prises.concat(autres);
+}
+
+function chercher(position, profondeur, alpha, beta, horloge) {
+    if ((++horloge.noeuds & 1023) === 0 && horloge.fin && Date.now() > horloge.fin) throw new TempsEcoule();
+    const coups = getCoupsLegaux(position);
+    if (coups.length === 0) {
+        const gagnant = vainqueur(position);
+        return gagnant === VIDE ? 0 : gagnant === position.tour ? GAIN : -GAIN;
+    }
+    if (profondeur === 0) return evaluer(position);
+    let meilleur = -Infinity;
+    for (const coup of ordonner(position, coups)) {
+        const valeur = -chercher(jouerCoup(position, coup), profondeur - 1, -beta, -alpha, horloge);
+        if (valeur > meilleur) meilleur = valeur;
+        if (valeur > alpha) alpha = valeur;
+        if (alpha >= beta) break;
+    }
+    return meilleur;
+}
+
+// The time this move may take, in milliseconds; null: no clock and no limit.
+function budget({ resteMs, incrementMs, parCoupMs }) {
+    let ms = null;
+    if (resteMs >= 0) ms = resteMs / 20 + incrementMs * 0.8;
+    if (parCoupMs >= 0) ms = Math.min(ms ?? Infinity, parCoupMs / 2);
+    return ms;
+}
+
+function choisir(position, coups, pendule) {
+    if (coups.length === 0) return null;
+    const ms = budget(pendule);
+    const horloge = { fin: ms === null ? 0 : Date.now() + ms, noeuds: 0 };
+    let racine = ordonner(position, coups);
+    let choisi = racine[0];
+    let atteinte = 0;
+    let valeurChoisie = 0;
+    for (let profondeur = 1; profondeur <= (ms === null ? PROFONDEUR_FIXE : PROFONDEUR_MAX); ++profondeur) {
+        let meilleur = -Infinity;
+        let meilleurCoup = null;
+        try {
+            for (const coup of racine) {
+                const valeur = -chercher(jouerCoup(position, coup), profondeur - 1, -Infinity, -meilleur, horloge);
+                if (valeur > meilleur) (meilleur = valeur), (meilleurCoup = coup);
+            }
+        } catch (e) {
+            if (e instanceof TempsEcoule) break; // the last whole depth's move stands
+            throw e;
+        }
+        choisi = meilleurCoup;
+        atteinte = profondeur;
+        valeurChoisie = meilleur;
+        // The best move first at the next depth; a decided game needs no deeper look.
+        racine = [choisi, ...racine.filter((c) => c !== choisi)];
+        if (Math.abs(meilleur) >= GAIN) break;
+    }
+    console.log(`Je joue ${choisi.origine} -> ${choisi.destination} (profondeur ${atteinte}, valeur ${valeurChoisie})`);
+    return choisi;
+}
+
+jouer(choisir);
