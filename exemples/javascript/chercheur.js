@@ -4,8 +4,8 @@
 // counts stacks, the way a game is won: a stack that can no longer be moved nor covered is kept
 // for good and weighs more than one still in play.
 //
-// Time: a share of the clock (a twentieth of what is left plus most of the increment), never more
-// than half the move's limit; without a clock or a limit, a fixed depth.
+// Time: with a clock, a share of it (a twentieth of what is left plus most of the increment),
+// never more than half the move's limit; without a clock, a fixed depth.
 'use strict';
 
 module.paths.push(__dirname); // the kit: on NODE_PATH (the referee sets it), else beside this file
@@ -68,23 +68,26 @@ function chercher(position, profondeur, alpha, beta, horloge) {
     return meilleur;
 }
 
-// The time this move may take, in milliseconds; null: no clock and no limit.
-function budget({ resteMs, incrementMs, parCoupMs }) {
-    let ms = null;
+// When the search must stop, as a Date.now() value: a twentieth of the clock's time left plus
+// most of the increment, never more than half the move's limit; 0: no clock and no limit.
+function echeance({ resteMs, incrementMs, parCoupMs }) {
+    let ms = Infinity;
     if (resteMs >= 0) ms = resteMs / 20 + incrementMs * 0.8;
-    if (parCoupMs >= 0) ms = Math.min(ms ?? Infinity, parCoupMs / 2);
-    return ms;
+    if (parCoupMs >= 0) ms = Math.min(ms, parCoupMs / 2);
+    return ms === Infinity ? 0 : Date.now() + ms;
 }
 
 function choisir(position, coups, pendule) {
     if (coups.length === 0) return null;
-    const ms = budget(pendule);
-    const horloge = { fin: ms === null ? 0 : Date.now() + ms, noeuds: 0 };
+    // With a clock, as deep as its time allows; without one, a fixed depth (within the move's
+    // limit, if it has one).
+    const horloge = { fin: echeance(pendule), noeuds: 0 };
+    const profondeurMax = pendule.resteMs >= 0 ? PROFONDEUR_MAX : PROFONDEUR_FIXE;
     let racine = ordonner(position, coups);
     let choisi = racine[0];
     let atteinte = 0;
     let valeurChoisie = 0;
-    for (let profondeur = 1; profondeur <= (ms === null ? PROFONDEUR_FIXE : PROFONDEUR_MAX); ++profondeur) {
+    for (let profondeur = 1; profondeur <= profondeurMax; ++profondeur) {
         let meilleur = -Infinity;
         let meilleurCoup = null;
         try {

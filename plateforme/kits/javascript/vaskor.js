@@ -504,15 +504,13 @@ async function servir(socket, nom, jeton, local, choisir) {
 // The host's options first, each with its value, in any order; then an optional "--"; the rest
 // is the player's.
 function lireOptions(argv) {
-    const options = { fd: null, adresse: null, jeton: null, indiceJeton: -1 };
+    const options = { fd: null, adresse: null, jeton: null };
     let k = 0;
     for (; k + 1 < argv.length; k += 2) {
         if (argv[k] === '--arbitre-fd') options.fd = argv[k + 1];
         else if (argv[k] === '--connecter') options.adresse = argv[k + 1];
-        else if (argv[k] === '--jeton') {
-            options.jeton = argv[k + 1];
-            options.indiceJeton = k + 1;
-        } else break;
+        else if (argv[k] === '--jeton') options.jeton = argv[k + 1];
+        else break;
     }
     if (k < argv.length && argv[k] === '--') ++k;
     options.arguments = Object.freeze(argv.slice(k));
@@ -569,16 +567,19 @@ function connecter({ hote, port }) {
     });
 }
 
-// The token is the seat: once read, it is hidden from the process's command line, which every
-// user of the machine can list (ps).
+// The token is the seat: once read, it is wiped from the process's command line, which every
+// user of the machine can list (ps). Node rewrites that line through its title: the same words,
+// the token's letters turned into x, fit the line's place exactly.
 function cacherJeton() {
-    if (OPTIONS.indiceJeton < 0) return;
-    const argv = process.argv.slice();
-    argv[OPTIONS.indiceJeton + 2] = 'x'.repeat(OPTIONS.jeton.length);
+    if (OPTIONS.jeton === null) return;
     try {
-        process.title = argv.join(' ');
+        const mots = fs.readFileSync('/proc/self/cmdline', 'utf8').split('\0');
+        const k = mots.findIndex((m, i) => i > 0 && mots[i - 1] === '--jeton' && m === OPTIONS.jeton);
+        if (k < 0) return;
+        mots[k] = 'x'.repeat(Buffer.byteLength(OPTIONS.jeton));
+        process.title = mots.join(' ').trimEnd();
     } catch {
-        // the title cannot be set here: nothing more to do
+        // no such line here: nothing to wipe
     }
 }
 

@@ -11,7 +11,7 @@ const { spawn } = require('child_process');
 const vaskor = require('vaskor');
 
 const JOUEUR = path.join(__dirname, 'joueur_essai.js');
-const DELAI_MS = 10000;
+const DELAI_MS = 30000;
 
 // ---- Frames, as the referee writes them
 

@@ -31,6 +31,12 @@ function octets(p) {
 
 const paires = (coups) => coups.map((c) => [c.origine, c.destination]);
 
+// Two byte lists, and where they first differ.
+function ecart(attendu, obtenu) {
+    const k = attendu.findIndex((o, i) => o !== obtenu[i]);
+    return `octet ${k} : attendu ${attendu[k]}, obtenu ${obtenu[k]}\n          attendu ${JSON.stringify(attendu)}\n          obtenu  ${JSON.stringify(obtenu)}`;
+}
+
 // The board itself: 292 neighbour entries, ascending, symmetric, each cell facing cell 47 - i
 // under a half turn; the start position has 24 stacks of each colour and 292 legal moves.
 function verifierPlateau() {
@@ -72,7 +78,7 @@ function difference(ligne) {
             ['({origine, destination})', vaskor.jouerCoup(p, { origine: o, destination: d })],
         ]) {
             if (JSON.stringify(octets(q)) !== JSON.stringify(apres))
-                return `jouerCoup${forme} de ${o} vers ${d} : attendu ${JSON.stringify(apres)}\n          obtenu  ${JSON.stringify(octets(q))}`;
+                return `jouerCoup${forme} de ${o} vers ${d} : ${ecart(apres, octets(q))}`;
             if (refuse && q !== p) return `jouerCoup de ${o} vers ${d} refusé : la position donnée n'est pas rendue`;
             if (!refuse && !Object.isFrozen(q)) return `jouerCoup de ${o} vers ${d} : position non figée`;
         }
