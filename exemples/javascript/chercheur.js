@@ -9,7 +9,8 @@
 'use strict';
 
 module.paths.push(__dirname); // the kit: on NODE_PATH (the referee sets it), else beside this file
-const { jouer, getCoupsLegaux, jouerCoup, vainqueur, TOPOLOGIE, HAUTEUR_MAX, VIDE } = require('vaskor');
+const vaskor = require('vaskor');
+const { getCoupsLegaux, jouerCoup, vainqueur, TOPOLOGIE, HAUTEUR_MAX, VIDE } = vaskor;
 
 const PROFONDEUR_FIXE = 3;
 const PROFONDEUR_MAX = 64;
@@ -46,12 +47,14 @@ function ordonner(position, coups) {
     const c = position.colonnes;
     const prises = [];
     const autres = [];
-    for (const coup of coups) (c[coup.destination].sommet !== position.tour ? prises : autres).push(coup);
+    for (const coup of coups)
+        (c[coup.destination].sommet !== position.tour ? prises : autres).push(coup);
     return prises.concat(autres);
 }
 
 function chercher(position, profondeur, alpha, beta, horloge) {
-    if ((++horloge.noeuds & 1023) === 0 && horloge.fin && Date.now() > horloge.fin) throw new TempsEcoule();
+    if ((++horloge.noeuds & 1023) === 0 && horloge.fin && Date.now() > horloge.fin)
+        throw new TempsEcoule();
     const coups = getCoupsLegaux(position);
     if (coups.length === 0) {
         const gagnant = vainqueur(position);
@@ -86,14 +89,15 @@ function choisir(position, coups, pendule) {
     let racine = ordonner(position, coups);
     let choisi = racine[0];
     let atteinte = 0;
-    let valeurChoisie = 0;
+    let valeur = 0;
     for (let profondeur = 1; profondeur <= profondeurMax; ++profondeur) {
         let meilleur = -Infinity;
         let meilleurCoup = null;
         try {
             for (const coup of racine) {
-                const valeur = -chercher(jouerCoup(position, coup), profondeur - 1, -Infinity, -meilleur, horloge);
-                if (valeur > meilleur) (meilleur = valeur), (meilleurCoup = coup);
+                const suite = jouerCoup(position, coup);
+                const note = -chercher(suite, profondeur - 1, -Infinity, -meilleur, horloge);
+                if (note > meilleur) (meilleur = note), (meilleurCoup = coup);
             }
         } catch (e) {
             if (e instanceof TempsEcoule) break; // the last whole depth's move stands
@@ -101,13 +105,14 @@ function choisir(position, coups, pendule) {
         }
         choisi = meilleurCoup;
         atteinte = profondeur;
-        valeurChoisie = meilleur;
+        valeur = meilleur;
         // The best move first at the next depth; a decided game needs no deeper look.
         racine = [choisi, ...racine.filter((c) => c !== choisi)];
         if (Math.abs(meilleur) >= GAIN) break;
     }
-    console.log(`Je joue ${choisi.origine} -> ${choisi.destination} (profondeur ${atteinte}, valeur ${valeurChoisie})`);
+    const { origine, destination } = choisi;
+    console.log(`Je joue ${origine} -> ${destination} (profondeur ${atteinte}, valeur ${valeur})`);
     return choisi;
 }
 
-jouer(choisir);
+vaskor.jouer(choisir);

@@ -301,14 +301,19 @@ function lirePosition(d) {
 function positionValide(p) {
     if (p.tour !== JAUNE && p.tour !== ROUGE) return false;
     return p.colonnes.every(
-        (c) => c.hauteur <= HAUTEUR_MAX && c.sommet <= ROUGE && (c.hauteur === 0) === (c.sommet === VIDE),
+        (c) =>
+            c.hauteur <= HAUTEUR_MAX &&
+            c.sommet <= ROUGE &&
+            (c.hauteur === 0) === (c.sommet === VIDE),
     );
 }
 
 function penduleValide(p) {
     const borne = (ms) => ms >= 0 && ms <= PENDULE_MAX_MS;
     if (p.resteMs === -1) return p.incrementMs === 0 && (p.parCoupMs === -1 || borne(p.parCoupMs));
-    return borne(p.resteMs) && borne(p.incrementMs) && borne(p.parCoupMs) && p.parCoupMs <= p.resteMs;
+    return (
+        borne(p.resteMs) && borne(p.incrementMs) && borne(p.parCoupMs) && p.parCoupMs <= p.resteMs
+    );
 }
 
 // A TOUR frame, checked as the C host checks it: its size, every field in range, and the list
@@ -328,21 +333,26 @@ function lireTour(t) {
     });
     const cases = d.subarray(TAILLE_POSITION + 4, TAILLE_POSITION + TAILLE_LISTE);
     if (!positionValide(position)) throw new Faute('position invalide', 'TOUR');
-    if (nombre < 0 || nombre > MAX_COUPS || cases.subarray(0, 2 * nombre).some((c) => c >= NB_COLONNES))
+    const horsPlateau = (c) => c >= NB_COLONNES;
+    if (nombre < 0 || nombre > MAX_COUPS || cases.subarray(0, 2 * nombre).some(horsPlateau))
         throw new Faute('liste de coups invalide', 'TOUR');
-    if (essai < 1 || essai > ESSAIS_MAX) throw new Faute("numéro d'essai invalide", `essai ${essai}`);
-    if (!penduleValide(pendule))
+    if (essai < 1 || essai > ESSAIS_MAX)
+        throw new Faute("numéro d'essai invalide", `essai ${essai}`);
+    if (!penduleValide(pendule)) {
+        const { resteMs, incrementMs, parCoupMs } = pendule;
         throw new Faute(
             'pendule invalide',
-            `reste ${pendule.resteMs} ms, incrément ${pendule.incrementMs} ms, par coup ${pendule.parCoupMs} ms`,
+            `reste ${resteMs} ms, incrément ${incrementMs} ms, par coup ${parCoupMs} ms`,
         );
+    }
     // Players rely on the list being the position's legal moves in the library's order.
     const coups = getCoupsLegaux(position);
     const pareille =
         nombre === coups.length &&
         coups.every((c, k) => cases[2 * k] === c.origine && cases[2 * k + 1] === c.destination) &&
         cases.subarray(2 * nombre).every((c) => c === 0);
-    if (!pareille) throw new Faute("la liste reçue n'est pas celle des coups légaux de la position");
+    if (!pareille)
+        throw new Faute("la liste reçue n'est pas celle des coups légaux de la position");
     return { position, coups: Object.freeze(coups), pendule };
 }
 
@@ -357,7 +367,10 @@ function lireRefus(t) {
         r.essai >= 1 &&
         r.essai <= r.essaisPermis;
     if (!valide)
-        throw new Faute('refus invalide', `motif ${r.raison}, essai ${r.essai} sur ${r.essaisPermis}`);
+        throw new Faute(
+            'refus invalide',
+            `motif ${r.raison}, essai ${r.essai} sur ${r.essaisPermis}`,
+        );
     return r;
 }
 
@@ -365,7 +378,8 @@ function lireRefus(t) {
 function direRefus(r, nombre) {
     let texte = `Coup refusé (essai ${r.essai} sur ${r.essaisPermis}) : `;
     if (r.raison === AUCUN_COUP) texte += 'aucun coup choisi.\n';
-    else if (nombre > 0) texte += `l'indice ${r.indice} n'est pas dans la liste (0 à ${nombre - 1}).\n`;
+    else if (nombre > 0)
+        texte += `l'indice ${r.indice} n'est pas dans la liste (0 à ${nombre - 1}).\n`;
     else texte += `l'indice ${r.indice} n'est pas dans la liste.\n`;
     process.stderr.write(texte);
 }
@@ -387,7 +401,8 @@ function lecteurDeTrames(socket) {
         if (!livrer) return;
         if (tampon.length >= 5) {
             const longueur = tampon.readUInt32LE(0);
-            if (longueur === 0 || longueur - 1 > TAILLE_MAX) return livrer({ lecture: 'TROP_LONGUE' });
+            if (longueur === 0 || longueur - 1 > TAILLE_MAX)
+                return livrer({ lecture: 'TROP_LONGUE' });
             if (tampon.length >= 4 + longueur) {
                 const t = { type: tampon[4], donnees: tampon.subarray(5, 4 + longueur) };
                 tampon = tampon.subarray(4 + longueur);
@@ -406,10 +421,13 @@ function lecteurDeTrames(socket) {
     };
     socket.on('end', () => finir('FERMEE'));
     socket.on('close', () => finir('FERMEE'));
-    socket.on('error', (e) => finir(e.code === 'ECONNRESET' || e.code === 'EPIPE' ? 'FERMEE' : 'ERREUR'));
+    socket.on('error', (e) =>
+        finir(e.code === 'ECONNRESET' || e.code === 'EPIPE' ? 'FERMEE' : 'ERREUR'),
+    );
     return (delaiMs) =>
         new Promise((resolve) => {
-            const minuterie = delaiMs >= 0 ? setTimeout(() => livrer({ lecture: 'DELAI' }), delaiMs) : null;
+            const minuterie =
+                delaiMs >= 0 ? setTimeout(() => livrer({ lecture: 'DELAI' }), delaiMs) : null;
             livrer = (resultat) => {
                 if (minuterie) clearTimeout(minuterie);
                 livrer = null;
@@ -436,17 +454,19 @@ function vider(flux) {
 // given moves, or null/undefined for none.
 function indiceDeLaReponse(reponse, coups) {
     if (reponse === null || reponse === undefined) return { choisi: 0, indice: -1 };
-    const borner = (n) => Math.min(2147483647, Math.max(-2147483648, n));
-    if (typeof reponse === 'number' && Number.isInteger(reponse)) return { choisi: 1, indice: borner(reponse) };
-    if (typeof reponse === 'bigint') return { choisi: 1, indice: Number(reponse < -2147483648n ? -2147483648n : reponse > 2147483647n ? 2147483647n : reponse) };
+    const borner = (n) => Number(n < -2147483648 ? -2147483648 : n > 2147483647 ? 2147483647 : n);
+    if ((typeof reponse === 'number' && Number.isInteger(reponse)) || typeof reponse === 'bigint')
+        return { choisi: 1, indice: borner(reponse) };
     if (typeof reponse === 'object') {
-        let k = coups.indexOf(reponse);
-        if (k < 0) k = coups.findIndex((c) => c.origine === reponse.origine && c.destination === reponse.destination);
+        const pareil = (c) =>
+            c.origine === reponse.origine && c.destination === reponse.destination;
+        const k = coups.indexOf(reponse) >= 0 ? coups.indexOf(reponse) : coups.findIndex(pareil);
         if (k >= 0) return { choisi: 1, indice: k };
     }
+    const texte = util.inspect(reponse, { breakLength: Infinity });
     throw new Faute(
         'réponse de choisir invalide',
-        `${util.inspect(reponse, { breakLength: Infinity })} (attendu : un indice de la liste, un de ses coups, ou null)`,
+        `${texte} (attendu : un indice de la liste, un de ses coups, ou null)`,
     );
 }
 
@@ -463,12 +483,14 @@ async function servir(socket, nom, jeton, local, choisir) {
         throw new Faute(
             local
                 ? SANS_ACCUEIL
-                : "l'arbitre a refusé la connexion (nom ou jeton inattendu, ou place déjà prise)",
+                : "l'arbitre a refusé la connexion " +
+                      '(nom ou jeton inattendu, ou place déjà prise)',
         );
     if (t.lecture) throw new Faute("pas d'accueil de l'arbitre", LECTURES[t.lecture]);
     if (t.type === FIN) throw new Faute(SANS_ACCUEIL);
     if (t.type !== BIENVENUE) throw new Faute('type de trame inattendu', nomType(t.type));
-    if (t.donnees.length !== TAILLE_BIENVENUE) throw new Faute('taille de trame invalide', nomType(t.type));
+    if (t.donnees.length !== TAILLE_BIENVENUE)
+        throw new Faute('taille de trame invalide', nomType(t.type));
     if (t.donnees.readUInt16LE(0) !== VERSION) throw new Faute('version du protocole différente');
 
     let nombre = 0; // moves of the last list, for the refusals' message
@@ -486,7 +508,8 @@ async function servir(socket, nom, jeton, local, choisir) {
                 tour.coups,
             );
             await Promise.all([vider(process.stdout), vider(process.stderr)]);
-            if (!(await ecrire(socket, coup(choisi, indice)))) throw new Faute("l'arbitre ne répond pas");
+            if (!(await ecrire(socket, coup(choisi, indice))))
+                throw new Faute("l'arbitre ne répond pas");
         } else if (t.type === REFUS) {
             direRefus(lireRefus(t), nombre);
         } else if (t.type === FIN) {
@@ -528,7 +551,8 @@ function usage() {
     process.stderr.write(
         `${path.basename(p)} est un joueur : c'est l'arbitre qui le lance.\n` +
             `Pour une partie : arbitre ${p} ia_glouton\n` +
-            `Pour une partie en réseau : node ${p} --connecter HOTE:PORT [--jeton JETON] [ARGUMENTS]\n`,
+            `Pour une partie en réseau : node ${p} --connecter HOTE:PORT [--jeton JETON] ` +
+            '[ARGUMENTS]\n',
     );
     return 2;
 }
@@ -574,7 +598,9 @@ function cacherJeton() {
     if (OPTIONS.jeton === null) return;
     try {
         const mots = fs.readFileSync('/proc/self/cmdline', 'utf8').split('\0');
-        const k = mots.findIndex((m, i) => i > 0 && mots[i - 1] === '--jeton' && m === OPTIONS.jeton);
+        const k = mots.findIndex(
+            (m, i) => i > 0 && mots[i - 1] === '--jeton' && m === OPTIONS.jeton,
+        );
         if (k < 0) return;
         mots[k] = 'x'.repeat(Buffer.byteLength(OPTIONS.jeton));
         process.title = mots.join(' ').trimEnd();
@@ -583,12 +609,17 @@ function cacherJeton() {
     }
 }
 
-async function connexion() {
-    const fdVariable = process.env.VASKOR_ARBITRE_FD;
+// How to reach the referee: the descriptor it handed over (--arbitre-fd, else the variable
+// VASKOR_ARBITRE_FD when no host option is given), or its address (--connecter, the token from
+// --jeton or VASKOR_JETON); null: neither, or both.
+function connexion() {
     const { fd, adresse, jeton } = OPTIONS;
+    const fdVariable = process.env.VASKOR_ARBITRE_FD;
     if (fd !== null && adresse === null && jeton === null) return { fdTexte: fd };
-    if (adresse !== null && fd === null) return { adresse, jeton: jeton !== null ? jeton : process.env.VASKOR_JETON || '' };
-    if (fd === null && adresse === null && jeton === null && fdVariable !== undefined) return { fdTexte: fdVariable };
+    if (adresse !== null && fd === null)
+        return { adresse, jeton: jeton !== null ? jeton : process.env.VASKOR_JETON || '' };
+    if (fd === null && adresse === null && jeton === null && fdVariable !== undefined)
+        return { fdTexte: fdVariable };
     return null;
 }
 
@@ -611,10 +642,11 @@ let enJeu = false;
  *  ends the program with its message on standard error. nom: the name sent to the referee
  *  (default: the script's file name). */
 async function jouer(choisir, { nom } = {}) {
-    if (typeof choisir !== 'function') throw new TypeError('vaskor.jouer attend une fonction choisir');
+    if (typeof choisir !== 'function')
+        throw new TypeError('vaskor.jouer attend une fonction choisir');
     if (enJeu) throw new Error('vaskor.jouer est déjà appelé');
     enJeu = true;
-    const ou = await connexion();
+    const ou = connexion();
     if (!ou) return terminer(usage());
     const nomEnvoye = nom !== undefined ? String(nom) : path.basename(programme());
     let socket;
@@ -627,7 +659,11 @@ async function jouer(choisir, { nom } = {}) {
         }
         cacherJeton();
         const cible = lireAdresse(ou.adresse);
-        if (!cible) throw new Faute('adresse invalide (attendu : HOTE:PORT, où PORT va de 1 à 65535)', ou.adresse);
+        if (!cible)
+            throw new Faute(
+                'adresse invalide (attendu : HOTE:PORT, où PORT va de 1 à 65535)',
+                ou.adresse,
+            );
         socket = await connecter(cible);
         if (!socket) throw new Faute("connexion impossible à l'arbitre", ou.adresse);
         return terminer(await servir(socket, nomEnvoye, ou.jeton, false, choisir));

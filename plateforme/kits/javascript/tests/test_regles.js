@@ -34,7 +34,11 @@ const paires = (coups) => coups.map((c) => [c.origine, c.destination]);
 // Two byte lists, and where they first differ.
 function ecart(attendu, obtenu) {
     const k = attendu.findIndex((o, i) => o !== obtenu[i]);
-    return `octet ${k} : attendu ${attendu[k]}, obtenu ${obtenu[k]}\n          attendu ${JSON.stringify(attendu)}\n          obtenu  ${JSON.stringify(obtenu)}`;
+    return (
+        `octet ${k} : attendu ${attendu[k]}, obtenu ${obtenu[k]}\n` +
+        `          attendu ${JSON.stringify(attendu)}\n` +
+        `          obtenu  ${JSON.stringify(obtenu)}`
+    );
 }
 
 // The board itself: 292 neighbour entries, ascending, symmetric, each cell facing cell 47 - i
@@ -44,9 +48,11 @@ function verifierPlateau() {
     assert.strictEqual(TOPOLOGIE.length, 48);
     assert.strictEqual(TOPOLOGIE.flat().length, 292, 'entrées de la table des voisins');
     TOPOLOGIE.forEach((voisins, c) => {
-        assert.ok(voisins.length >= 3 && voisins.length <= 8, `case ${c} : ${voisins.length} voisins`);
-        assert.deepStrictEqual([...voisins], [...voisins].sort((a, b) => a - b), `case ${c} : ordre`);
-        for (const v of voisins) assert.ok(TOPOLOGIE[v].includes(c), `${c} voit ${v}, pas l'inverse`);
+        const n = voisins.length;
+        assert.ok(n >= 3 && n <= 8, `case ${c} : ${n} voisins`);
+        assert.deepStrictEqual([...voisins], [...voisins].sort((a, b) => a - b), `case ${c}`);
+        for (const v of voisins)
+            assert.ok(TOPOLOGIE[v].includes(c), `${c} voit ${v}, pas l'inverse`);
         assert.deepStrictEqual(
             voisins.map((v) => 47 - v).sort((a, b) => a - b),
             [...TOPOLOGIE[47 - c]],
@@ -70,7 +76,10 @@ function difference(ligne) {
     const coups = vaskor.getCoupsLegaux(p);
     const obtenus = JSON.stringify(paires(coups));
     if (obtenus !== JSON.stringify(attendu.coups))
-        return `coups légaux : attendu ${JSON.stringify(attendu.coups)}\n          obtenu  ${obtenus}`;
+        return (
+            `coups légaux : attendu ${JSON.stringify(attendu.coups)}\n` +
+            `          obtenu  ${obtenus}`
+        );
     for (const [o, d, apres] of attendu.apres) {
         const refuse = JSON.stringify(apres) === JSON.stringify(attendu.position);
         for (const [forme, q] of [
@@ -79,10 +88,13 @@ function difference(ligne) {
         ]) {
             if (JSON.stringify(octets(q)) !== JSON.stringify(apres))
                 return `jouerCoup${forme} de ${o} vers ${d} : ${ecart(apres, octets(q))}`;
-            if (refuse && q !== p) return `jouerCoup de ${o} vers ${d} refusé : la position donnée n'est pas rendue`;
-            if (!refuse && !Object.isFrozen(q)) return `jouerCoup de ${o} vers ${d} : position non figée`;
+            if (refuse && q !== p)
+                return `jouerCoup de ${o} vers ${d} refusé : la position donnée n'est pas rendue`;
+            if (!refuse && !Object.isFrozen(q))
+                return `jouerCoup de ${o} vers ${d} : position non figée`;
         }
-        if (vaskor.estValide(p, o, d) === refuse) return `estValide(${o}, ${d}) : attendu ${!refuse}`;
+        if (vaskor.estValide(p, o, d) === refuse)
+            return `estValide(${o}, ${d}) : attendu ${!refuse}`;
     }
     const [nbJaunes, nbJaunes5, nbRouges, nbRouges5] = attendu.score;
     const score = { nbJaunes, nbJaunes5, nbRouges, nbRouges5 };
@@ -96,7 +108,8 @@ function difference(ligne) {
             : nbJaunes5 !== nbRouges5
               ? plus(nbJaunes5, nbRouges5)
               : vaskor.VIDE;
-    if (vaskor.vainqueur(p) !== gagnant) return `vainqueur : attendu ${gagnant}, obtenu ${vaskor.vainqueur(p)}`;
+    if (vaskor.vainqueur(p) !== gagnant)
+        return `vainqueur : attendu ${gagnant}, obtenu ${vaskor.vainqueur(p)}`;
     return null;
 }
 
@@ -111,13 +124,19 @@ const depart = JSON.stringify(octets(vaskor.POSITION_INITIALE));
 if (lignes.length >= 3000)
     assert.ok(
         lignes.some((l) => JSON.stringify(JSON.parse(l).position) === depart),
-        'POSITION_INITIALE ne figure pas parmi les positions tirées des parties de reference_regles',
+        'POSITION_INITIALE ne figure pas parmi les positions tirées des parties ' +
+            'de reference_regles',
     );
 for (let n = 0; n < lignes.length; ++n) {
     const faute = difference(lignes[n]);
     if (faute) {
-        process.stderr.write(`position ${n} (graine ${graine}) : ${faute}\n  position : ${JSON.parse(lignes[n]).position}\n`);
+        const { position: octetsLus } = JSON.parse(lignes[n]);
+        process.stderr.write(
+            `position ${n} (graine ${graine}) : ${faute}\n  position : ${octetsLus}\n`,
+        );
         process.exit(1);
     }
 }
-process.stdout.write(`${lignes.length} positions : les règles du kit sont celles de la bibliothèque\n`);
+process.stdout.write(
+    `${lignes.length} positions : les règles du kit sont celles de la bibliothèque\n`,
+);
