@@ -138,6 +138,9 @@ VASKOR_API int main(int argc, char **argv) {
     }
     if (k < argc && std::strcmp(argv[k], "--") == 0) ++k;
     argumentsDuJoueur = Arguments{argv + k, argc - k};
+    // A program the referee starts through another (a wrapper, a debugger) finds its connection
+    // in the environment, which the referee always sets.
+    if (!fd && !adresse && !jetonDonne) fd = getenv("VASKOR_ARBITRE_FD");
     if (fd && !adresse && !jetonDonne) {
         const int n = descripteurArbitre(fd);
         if (n < 0) return echec("descripteur de l'arbitre invalide", fd);

@@ -34,11 +34,6 @@ std::string dossierDuProgramme() {
 
 namespace {
 
-bool executable(const std::string &chemin) {
-    struct stat s;
-    return stat(chemin.c_str(), &s) == 0 && S_ISREG(s.st_mode) && access(chemin.c_str(), X_OK) == 0;
-}
-
 // The signal pipe: written by the handler, watched by every wait of the referee.
 int tubeSignal[2] = {-1, -1};
 volatile sig_atomic_t signalArrive = 0;
@@ -52,19 +47,6 @@ void surSignal(int numero) {
 }
 
 } // namespace
-
-Erreur trouverProgramme(const std::string &nom, std::string &chemin) {
-    if (nom.empty()) return echec("nom de joueur vide");
-    chemin = nom.find('/') != std::string::npos ? nom : dossierDuProgramme() + "/" + nom;
-    // Absolute, as a sandboxed player starts in a folder of its own.
-    if (chemin[0] != '/') {
-        char ici[PATH_MAX];
-        if (getcwd(ici, sizeof ici)) chemin = std::string(ici) + "/" + chemin;
-    }
-    if (!executable(chemin))
-        return echec("joueur introuvable : " + nom + " (" + chemin + " n'est pas un programme)");
-    return {};
-}
 
 bool terminalEnCouleurs(int fd) {
     const char *terme = getenv("TERM");

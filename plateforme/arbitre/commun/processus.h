@@ -1,6 +1,5 @@
-// What the referee does as a process among its players: finds their programs, reaps what they
-// leave behind, and turns Ctrl-C and SIGTERM into a descriptor that every wait watches.
-#pragma once
+// What the referee does as a process among its players: reaps what they leave behind, and turns
+// Ctrl-C and SIGTERM into a descriptor that every wait watches.
 
 #include "commun/erreur.h"
 
@@ -9,9 +8,6 @@
 #include <vector>
 
 namespace arbitre {
-
-// The program of a player: a path when it holds a '/', else a program of the referee's own folder.
-Erreur trouverProgramme(const std::string &nom, std::string &chemin);
 
 // The referee's own program, as a path ("" when it cannot be known), and its folder (where its
 // programs are installed).

@@ -1,6 +1,5 @@
 #include "partie/joueur.h"
 
-#include "commun/processus.h"
 #include "commun/texte.h"
 #include "sieges/bac_a_sable.h"
 
@@ -271,6 +270,19 @@ bool Joueur::memeConfiguration(const Joueur &a) const {
            memoireMio == a.memoireMio;
 }
 
+namespace {
+
+// A player given no name is named after its program as written, or, when that program is an
+// interpreter, after the script it runs: "python3 mon_joueur.py" is mon_joueur.py.
+std::string nomParDefaut(const Joueur &j) {
+    if (estInterprete(j.programme))
+        for (const std::string &a : j.arguments)
+            if (!a.empty() && a[0] != '-') return a;
+    return j.programme;
+}
+
+} // namespace
+
 bool joueurSimple(const Joueur &j) {
     Joueur simple;
     simple.nom = simple.programme = j.nom;
@@ -309,7 +321,7 @@ Erreur lireJoueurEnLigne(const std::string &texte, Joueur &j) {
                      " est ambigu : les blancs séparent le programme de ses arguments ; pour un "
                      "programme dont le chemin a des blancs, mettez-le entre apostrophes");
     for (size_t k = 1; k < mots.size(); ++k) j.arguments.push_back(mots[k].texte);
-    if (j.nom.empty()) j.nom = j.programme;
+    if (j.nom.empty()) j.nom = nomParDefaut(j);
     return {};
 }
 
@@ -363,7 +375,7 @@ Erreur lireFichierJoueurs(const std::string &fichier, std::vector<Joueur> &joueu
             if (j.nom.find('\0') != std::string::npos)
                 return echec(qui + " : « nom » contient un caractère nul");
         } else {
-            j.nom = j.programme;
+            j.nom = nomParDefaut(j);
         }
         for (size_t i = 0; i < trouves.size(); ++i)
             if (trouves[i].nom == j.nom)
@@ -405,7 +417,6 @@ Erreur choisirJoueurs(const std::vector<std::string> &mots, const std::vector<Jo
 Erreur preparerJoueur(Joueur &j) {
     // A player named after its program is known by it; another is named in every message.
     const std::string qui = j.nom == j.programme ? "" : "joueur " + guillemets(j.nom) + " : ";
-    if (const Erreur e = trouverProgramme(j.programme, j.chemin)) return echec(qui + e.raison);
     if (!j.dossier.empty()) {
         struct stat s;
         if (stat(j.dossier.c_str(), &s) != 0)
@@ -423,13 +434,17 @@ Erreur preparerJoueur(Joueur &j) {
         if (const Erreur e = verifierDossier(j.dossier))
             return echec("joueur " + guillemets(j.nom) + " : " + e.raison);
     }
+    if (const Erreur e = trouverCommande(j.programme, j.arguments, j.dossier, j.commande))
+        return echec(qui + "joueur introuvable : " + j.programme + " (" + e.raison + ")");
     return {};
 }
 
 Lancement lancementDe(const Joueur &j, bool bacASable, const Limites &limites) {
     Lancement l;
-    l.programme = j.chemin;
-    l.arguments = j.arguments;
+    l.programme = j.commande.programme;
+    l.arguments = j.commande.arguments;
+    l.script = j.commande.script;
+    l.interprete = j.commande.interprete;
     l.dossier = j.dossier;
     l.environnement = j.environnement;
     l.bacASable = bacASable;

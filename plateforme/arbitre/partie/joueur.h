@@ -5,6 +5,7 @@
 #pragma once
 
 #include "commun/erreur.h"
+#include "commun/programmes.h"
 #include "partie/modele.h"
 #include "sieges/lancement.h"
 
@@ -23,7 +24,7 @@ struct Joueur {
     std::map<std::string, std::string> environnement;
     std::optional<Cadence> cadence; // its own game clock, in place of the common one
     long memoireMio = 0;            // its own memory limit; 0: the common one
-    std::string chemin;             // the program found, once prepared
+    Commande commande;              // what is started, once prepared
 
     // The configuration, the program found left aside.
     bool memeConfiguration(const Joueur &autre) const;
@@ -35,12 +36,14 @@ bool joueurSimple(const Joueur &joueur);
 // A player given on the command line, in one word: "[NOM=]PROGRAMME [ARGUMENT...]". Blanks
 // separate the words; a part between apostrophes is taken as it is, a part between quotes as it
 // is but for \" and \\, and a backslash elsewhere takes the next character as it is. Without NOM
-// the player is named after its program as written.
+// the player is named after its program as written, or after the script of an interpreter
+// ("python3 a.py" is a.py).
 Erreur lireJoueurEnLigne(const std::string &texte, Joueur &joueur);
 
-// A JSON file of players: a list of objects with the keys nom, programme (the only one
-// required), arguments, dossier, environnement, cadence and memoire. Every fault names the file,
-// the player (its place in the list, and its name when known) and the key.
+// A JSON file of players: a list of objects with the keys nom (when absent, the player is named
+// as on the command line), programme (the only one required), arguments, dossier, environnement,
+// cadence and memoire. Every fault names the file, the player (its place in the list, and its
+// name when known) and the key.
 Erreur lireFichierJoueurs(const std::string &fichier, std::vector<Joueur> &joueurs);
 inline constexpr long FICHIER_JOUEURS_MAX = 1 << 20;
 

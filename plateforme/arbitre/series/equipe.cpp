@@ -76,7 +76,7 @@ Erreur reunirEquipe(OptionsTournoi &o, Programmes &programmes) {
     if (const Erreur e = nommerJoueurs(o)) return e;
     for (Joueur &j : o.equipe) {
         if (const Erreur e = preparerJoueur(j)) return e;
-        programmes[j.nom] = j.chemin;
+        programmes[j.nom] = j.commande.programme;
     }
     return {};
 }

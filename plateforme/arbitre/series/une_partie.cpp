@@ -1,6 +1,7 @@
 #include "series/une_partie.h"
 
 #include "commun/processus.h"
+#include "commun/programmes.h"
 #include "commun/texte.h"
 #include "partie/joueur.h"
 #include "partie/narrateur.h"
@@ -84,7 +85,7 @@ Erreur attendreLesJoueurs(const DemandePartie &d, const std::string noms[3], Sie
         // The printed command is pasted into a shell: it names the program the way this
         // referee would find it. One that is not here may be on the player's machine.
         if (const Erreur e = trouverProgramme(noms[c], attente.commandes[c])) {
-            avertir("attention : " + e.raison +
+            avertir("attention : joueur introuvable : " + noms[c] + " (" + e.raison + ")" +
                     " ; la commande affichée est à lancer là où il se trouve");
             attente.commandes[c] = noms[c];
         }

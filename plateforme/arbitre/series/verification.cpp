@@ -1,6 +1,7 @@
 #include "series/verification.h"
 
 #include "commun/processus.h"
+#include "commun/programmes.h"
 #include "commun/texte.h"
 #include "partie/jeu.h"
 #include "partie/joueur.h"
@@ -25,8 +26,10 @@ std::string machine() {
 
 // What is wrong with one player, or nothing: found, started, greeted, stopped.
 Erreur verifier(Joueur &joueur, const OptionsTournoi &o, int interruption) {
-    if (trouverProgramme(joueur.programme, joueur.chemin))
-        return echec("introuvable (" + joueur.chemin + " n'est pas un programme)");
+    Commande commande;
+    if (const Erreur e =
+            trouverCommande(joueur.programme, joueur.arguments, joueur.dossier, commande))
+        return echec("introuvable (" + e.raison + ")");
     if (const Erreur e = preparerJoueur(joueur)) return e;
     Siege siege;
     Lancement lancement = lancementDe(joueur, o.bacASable, o.limites);
@@ -67,7 +70,7 @@ Erreur verifierJoueurs(OptionsTournoi o) {
         if (faute.signal) return faute;
         const std::string nom = affichable(joueur.nom);
         if (!faute)
-            printf("%s : prêt (%s)\n", nom.c_str(), affichable(joueur.chemin).c_str());
+            printf("%s : prêt (%s)\n", nom.c_str(), affichable(joueur.commande.programme).c_str());
         else
             printf("%s : %s\n", nom.c_str(), affichable(faute.raison).c_str());
         fflush(stdout);

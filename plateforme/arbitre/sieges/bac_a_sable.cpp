@@ -2,6 +2,7 @@
 
 #include "sieges/bibliotheques.h"
 #include "sieges/filtre.h"
+#include "sieges/variables.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -121,6 +123,27 @@ struct Plan {
         for (const std::string &b : bibliothequesPropres(programme, sousLeSysteme)) lier(b);
         return {};
     }
+
+    // An interpreter installed outside the system (PREFIX/bin/python3, with its library under
+    // PREFIX/lib): its whole installation, read-only. Never a folder that may hold more than an
+    // installation: /, a folder of the root, a home folder or one right in it (~/.local holds
+    // keyrings too).
+    void lierInstallation(const std::string &programme) {
+        char vrai[PATH_MAX];
+        if (!realpath(programme.c_str(), vrai)) return;
+        const std::string dossier = parent(vrai);
+        if (dossier.size() < 4 || dossier.compare(dossier.size() - 4, 4, "/bin") != 0) return;
+        const std::string prefixe = parent(dossier);
+        const char *maison = getenv("HOME");
+        const passwd *moi = getpwuid(getuid());
+        const auto aLaMaison = [&](const std::string &d) {
+            return (maison && d == maison) || (moi && d == moi->pw_dir) || parent(d) == "/home";
+        };
+        if (prefixe == "/" || parent(prefixe) == "/" || aLaMaison(prefixe) ||
+            aLaMaison(parent(prefixe)))
+            return;
+        lierDossier(prefixe);
+    }
 };
 
 // The referee's locale, when it is a plain locale name.
@@ -157,7 +180,12 @@ std::string programmeBwrap() {
 }
 
 std::vector<std::string> commandeDuJoueur(const Lancement &l) {
-    std::vector<std::string> a = {l.programme, "--arbitre-fd", "3"};
+    std::vector<std::string> a = {l.programme};
+    if (l.interprete) {
+        a.insert(a.end(), l.arguments.begin(), l.arguments.end());
+        return a;
+    }
+    a.insert(a.end(), {"--arbitre-fd", std::to_string(FD_ARBITRE)});
     if (!l.arguments.empty()) {
         const std::string &premier = l.arguments[0];
         if (premier == "--" || premier == "--arbitre-fd" || premier == "--connecter" ||
@@ -234,12 +262,20 @@ Erreur commandeBac(const std::string &bwrap, const std::string &referee, const L
     Plan plan{a, commande.descripteurs, privilegie, {}, {}};
     Erreur e = plan.lierProgramme(l.programme, true);
     if (!e) e = plan.lierProgramme(referee, false);
+    // An interpreter's script, with its folder; an interpreter of its own installation, with
+    // the folders it reads; the kits that a script imports.
+    if (!e && !l.script.empty()) {
+        plan.lierDossier(parent(l.script));
+        e = plan.lierProgramme(l.script, false);
+    }
+    if (!e && l.interprete) plan.lierInstallation(l.programme);
+    for (const std::string &kit : dossiersDesKits()) plan.lier(kit);
+    // Its own folder, when it has one, is seen read-only at the same path, and it starts there.
+    if (!l.dossier.empty()) plan.lier(l.dossier);
     if (e) {
         fermer(commande);
         return e;
     }
-    // Its own folder, when it has one, is seen read-only at the same path, and it starts there.
-    if (!l.dossier.empty()) plan.lier(l.dossier);
     a.insert(a.end(), {"--chdir", l.dossier.empty() ? "/tmp" : l.dossier, "--clearenv", "--setenv",
                        "PATH", CHEMIN, "--setenv", "HOME", "/tmp", "--setenv", "TMPDIR", "/tmp",
                        "--setenv", "LANG", langue()});
@@ -260,12 +296,13 @@ Erreur commandeBac(const std::string &bwrap, const std::string &referee, const L
         return echec(std::string("filtre seccomp : ") + strerror(errno));
     }
     commande.descripteurs.push_back(copie);
-    a.insert(a.end(),
-             {"--seccomp", std::to_string(copie), "--", referee, OPTION_BAC,
-              std::to_string(m.memoireMio), std::to_string(espace),
-              std::to_string(groupe ? 0 : m.processus), std::to_string(m.fichierMio),
-              std::to_string(m.processeurSecondes), std::to_string(l.environnement.size())});
-    for (const auto &[nom, valeur] : l.environnement) a.push_back(nom + "=" + valeur);
+    a.insert(a.end(), {"--seccomp", std::to_string(copie), "--", referee, OPTION_BAC,
+                       std::to_string(m.memoireMio), std::to_string(espace),
+                       std::to_string(groupe ? 0 : m.processus), std::to_string(m.fichierMio),
+                       std::to_string(m.processeurSecondes)});
+    const std::map<std::string, std::string> variables = variablesDuJoueur(l, false);
+    a.push_back(std::to_string(variables.size()));
+    for (const auto &[nom, valeur] : variables) a.push_back(nom + "=" + valeur);
     const std::vector<std::string> joueur = commandeDuJoueur(l);
     a.insert(a.end(), joueur.begin(), joueur.end());
     return {};

@@ -3,13 +3,43 @@
 // alone.
 #include "sieges/siege.h"
 
+#include "commun/texte.h"
 #include "sieges/bac_a_sable.h"
 
+#include <cctype>
 #include <csignal>
 #include <cstring>
 #include <sys/wait.h>
 
 namespace arbitre {
+
+namespace {
+
+// What a program that failed last said of it: the last line of its error output that is neither
+// blank, nor indented (a trace's frames), nor the version line a JavaScript engine ends with;
+// cut to a line of the referee's, its control characters escaped.
+std::string derniereLigne(const std::string &sortie) {
+    size_t fin = sortie.size();
+    while (fin > 0) {
+        const size_t debut = sortie.rfind('\n', fin - 1);
+        const size_t d = debut == std::string::npos ? 0 : debut + 1;
+        std::string ligne = sortie.substr(d, fin - d);
+        if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
+        fin = d == 0 ? 0 : d - 1;
+        if (ligne.empty() || isspace(static_cast<unsigned char>(ligne[0])) ||
+            ligne.rfind("Node.js v", 0) == 0)
+            continue;
+        if (ligne.size() > 200) {
+            size_t n = 200;
+            while (n > 0 && (uint8_t(ligne[n]) & 0xc0) == 0x80) --n; // on a character's start
+            ligne = ligne.substr(0, n) + "…";
+        }
+        return affichable(ligne);
+    }
+    return "";
+}
+
+} // namespace
 
 MotifDeForfait constaterFin(const Siege &s, const std::string &quoi) {
     // A person closes the connection only by leaving the game (end of input, the page's button).
@@ -36,7 +66,9 @@ MotifDeForfait constaterFin(const Siege &s, const std::string &quoi) {
     } else {
         comment = "terminé avec le code " + std::to_string(code);
     }
-    const std::string detail = quoi + " (" + comment + ")";
+    const std::string dernier = derniereLigne(s.finDesErreurs);
+    const std::string detail =
+        quoi + " (" + comment + ")" + (dernier.empty() ? "" : " : " + dernier);
     const Limites &m = s.lancement.limites;
     if (signal == SIGXCPU)
         return {GenreForfait::PROCESSEUR, "temps de processeur dépassé (" + comment + ")"};

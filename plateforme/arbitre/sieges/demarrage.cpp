@@ -5,6 +5,7 @@
 
 #include "commun/processus.h"
 #include "sieges/bac_a_sable.h"
+#include "sieges/variables.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -108,7 +109,7 @@ Erreur lancer(const Lancement &lancement, Siege &siege) {
         // limit, told through its options (the sandbox's first process does the same inside).
         args = commandeDuJoueur(lancement);
         for (char **e = environ; *e; ++e) environnement.push_back(*e);
-        for (const auto &[nom, valeur] : lancement.environnement) {
+        for (const auto &[nom, valeur] : variablesDuJoueur(lancement, true)) {
             std::erase_if(environnement, [&](const std::string &e) {
                 return e.size() > nom.size() && e[nom.size()] == '=' &&
                        e.compare(0, nom.size(), nom) == 0;
@@ -138,15 +139,16 @@ Erreur lancer(const Lancement &lancement, Siege &siege) {
     };
     if (entree < 0) return abandonner("/dev/null", errno, {});
 
-    // Output to nowhere goes straight to /dev/null; to a log, both outputs share one pipe so that
-    // the log keeps their order; on a terminal, each has its own.
+    // Output to nowhere goes straight to /dev/null, but for the end of its error output, which
+    // its forfeit may show; to a log, both outputs share one pipe so that the log keeps their
+    // order; on a terminal, each has its own.
     int paire[2], tube[2] = {-1, -1}, tubeErreurs[2] = {-1, -1};
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paire) != 0)
         return abandonner("socketpair", errno, {});
     const int nulle =
         lancement.destination == VERS_NULLE_PART ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
     if ((nulle < 0 && pipe2(tube, O_CLOEXEC) != 0) ||
-        (lancement.destination == VERS_L_ARBITRE && pipe2(tubeErreurs, O_CLOEXEC) != 0))
+        (lancement.destination < 0 && pipe2(tubeErreurs, O_CLOEXEC) != 0))
         return abandonner(
             "pipe", errno,
             {paire[0], paire[1], tube[0], tube[1], tubeErreurs[0], tubeErreurs[1], nulle});
@@ -168,8 +170,8 @@ Erreur lancer(const Lancement &lancement, Siege &siege) {
         dup2(entree, 0);
         dup2(sortieEnfant, 1);
         dup2(erreursEnfant, 2);
-        dup2(paire[1], 3); // dup2 clears close-on-exec on the copy
-        if (paire[1] == 3) fcntl(3, F_SETFD, 0);
+        dup2(paire[1], FD_ARBITRE); // dup2 clears close-on-exec on the copy
+        if (paire[1] == FD_ARBITRE) fcntl(FD_ARBITRE, F_SETFD, 0);
         // The sandbox joins its groups, and bubblewrap reads what it is given to set it up.
         if (!rejoindre(siege.groupe)) _exit(126);
         for (const int fd : commande.descripteurs) fcntl(fd, F_SETFD, 0);

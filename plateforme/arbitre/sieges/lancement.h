@@ -27,8 +27,10 @@ inline constexpr int VERS_NULLE_PART = -2;
 
 // How to start a local program.
 struct Lancement {
-    std::string programme; // a path
-    bool bacASable = true; // in a bubblewrap sandbox; else with resource limits alone
+    std::string programme;   // a path
+    bool interprete = false; // an interpreter, told its connection by the environment alone
+    std::string script;      // the script it runs (a path), seen in the sandbox with its folder
+    bool bacASable = true;   // in a bubblewrap sandbox; else with resource limits alone
     Limites limites;
     bool clavier = false; // a person types to it at the referee's terminal (humain): its
                           // standard input is the referee's; any other program's is /dev/null

@@ -15,6 +15,8 @@ namespace arbitre::interne {
 
 namespace {
 
+constexpr size_t FIN_DES_ERREURS = 4096; // bytes kept of the end of a program's error output
+
 // The program's bytes as a terminal may show them: every control character but the line's end
 // and the tab escaped (affichable), so that a player cannot clear the screen, retitle the
 // window, write to the clipboard or rewrite a line of the referee's. A character cut at the end
@@ -62,6 +64,12 @@ void relayer(Siege &s, int &tube) {
         }
         return;
     }
+    if (quel == 1 || s.lancement.destination >= 0) {
+        s.finDesErreurs.append(tampon, size_t(n));
+        if (s.finDesErreurs.size() > FIN_DES_ERREURS)
+            s.finDesErreurs.erase(0, s.finDesErreurs.size() - FIN_DES_ERREURS);
+    }
+    if (s.lancement.destination == VERS_NULLE_PART) return;
     const long permis = std::max(0L, s.lancement.limites.sortieOctets - s.sortieEcrite);
     const size_t garde = size_t(std::min<long>(n, permis));
     s.sortieEcrite += long(garde);

@@ -67,6 +67,7 @@ void arreter(Siege &s, int delaiMs) {
 void nouvellePartie(Siege &s) {
     s.sortieEcrite = 0;
     s.sortieCoupee = false;
+    s.finDesErreurs.clear();
 }
 
 } // namespace arbitre

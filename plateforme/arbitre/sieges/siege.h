@@ -53,7 +53,10 @@ struct Siege {
     long sortieEcrite = 0;
     bool sortieCoupee = false;
     bool debutDeLigne = true; // the next byte of output opens a line
-    double tempsUtilise = 0;  // seconds it took to answer, over every game it played
+    // The end of what it wrote on its standard error this game (of its whole output where both
+    // share a log): where a program that fails says why, shown with its forfeit.
+    std::string finDesErreurs;
+    double tempsUtilise = 0; // seconds it took to answer, over every game it played
     bool termine = false, tue = false;
     int statut = 0;
     rusage usage{};
@@ -62,7 +65,8 @@ struct Siege {
 };
 
 // Starts a program with its connection on descriptor 3: PROGRAMME --arbitre-fd 3 [--] ARGUMENTS
-// ("--" when the first argument would otherwise be taken for one of the host's options).
+// ("--" when the first argument would otherwise be taken for one of the host's options), or
+// INTERPRETE ARGUMENTS for an interpreter; its environment says VASKOR_ARBITRE_FD=3 either way.
 Erreur lancer(const Lancement &lancement, Siege &siege);
 
 // A connection already greeted (network play).
@@ -95,7 +99,8 @@ Erreur accueillir(Siege &siege, uint8_t couleur, int delaiMs, int interruption,
 void arreter(Siege &siege, int delaiMs);
 
 // Why a seat's connection ended, after arreter: the forfeit it deserves (PLANTAGE, MEMOIRE,
-// CONNEXION, ...) with quoi and how the program ended in the detail.
+// CONNEXION, ...) with quoi and how the program ended in the detail, and, for a program that
+// ended by itself, the last line of its error output (an interpreter's syntax error, say).
 MotifDeForfait constaterFin(const Siege &siege, const std::string &quoi);
 
 // A new game starts for a seat kept from the last one: its output counts from zero.

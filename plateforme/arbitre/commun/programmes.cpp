@@ -1,0 +1,133 @@
+#include "commun/programmes.h"
+
+#include "commun/processus.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace arbitre {
+
+namespace {
+
+// Interpreters that read their own options before the script's name. A version may follow the
+// name: python3.11, lua5.4.
+constexpr const char *INTERPRETES[] = {"python", "pypy",  "node",   "nodejs", "bun",  "deno",
+                                       "ruby",   "perl",  "php",    "lua",    "luajit", "Rscript",
+                                       "julia",  "java",  "sh",     "bash",   "dash", "zsh",
+                                       "ksh",    "tclsh"};
+
+// Scripts run by an interpreter when they have no run bit, by the ending of their name.
+struct Langage {
+    const char *fin;
+    const char *interprete;
+};
+constexpr Langage LANGAGES[] = {{".py", "python3"}, {".js", "node"}, {".mjs", "node"},
+                                {".cjs", "node"}};
+
+// What a sandbox shows of the system's programs, in the order its PATH gives.
+constexpr const char *SYSTEME = "/usr/local/bin:/usr/bin:/bin";
+
+bool fichier(const std::string &chemin) {
+    struct stat s;
+    return stat(chemin.c_str(), &s) == 0 && S_ISREG(s.st_mode);
+}
+
+bool executable(const std::string &chemin) {
+    return fichier(chemin) && access(chemin.c_str(), X_OK) == 0;
+}
+
+std::string absolu(const std::string &chemin, const std::string &depuis = "") {
+    if (chemin.empty() || chemin[0] == '/') return chemin;
+    if (!depuis.empty()) return depuis + "/" + chemin;
+    char ici[PATH_MAX];
+    return getcwd(ici, sizeof ici) ? std::string(ici) + "/" + chemin : chemin;
+}
+
+// The first executable NOM of the folders of a PATH.
+std::string chercher(const std::string &nom, const std::string &chemins) {
+    size_t debut = 0;
+    while (debut <= chemins.size()) {
+        const size_t fin = std::min(chemins.find(':', debut), chemins.size());
+        const std::string dossier = chemins.substr(debut, fin - debut);
+        if (!dossier.empty() && dossier[0] == '/' && executable(dossier + "/" + nom))
+            return dossier + "/" + nom;
+        debut = fin + 1;
+    }
+    return "";
+}
+
+const Langage *langageDe(const std::string &nom) {
+    for (const Langage &l : LANGAGES) {
+        const size_t n = strlen(l.fin);
+        if (nom.size() > n && nom.compare(nom.size() - n, n, l.fin) == 0) return &l;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Erreur trouverProgramme(const std::string &nom, std::string &chemin) {
+    if (nom.empty()) return echec("nom de joueur vide");
+    if (nom.find('/') != std::string::npos) {
+        chemin = absolu(nom);
+    } else {
+        chemin = dossierDuProgramme() + "/" + nom;
+        if (!executable(chemin)) {
+            const char *path = getenv("PATH");
+            const std::string trouve =
+                chercher(nom, std::string(SYSTEME) + ":" + (path ? path : ""));
+            if (!trouve.empty()) chemin = trouve;
+        }
+    }
+    if (fichier(chemin) && !executable(chemin))
+        return echec(chemin + " n'a pas le droit d'exécution : chmod +x " + chemin +
+                     ", ou nommez son interpréteur devant lui");
+    if (!executable(chemin)) return echec(chemin + " n'est pas un programme");
+    return {};
+}
+
+bool estInterprete(const std::string &chemin) {
+    const std::string nom = chemin.substr(chemin.rfind('/') + 1);
+    const size_t version = nom.find_last_not_of("0123456789.");
+    const std::string base = version == std::string::npos ? "" : nom.substr(0, version + 1);
+    return std::any_of(std::begin(INTERPRETES), std::end(INTERPRETES),
+                       [&](const char *i) { return base == i; });
+}
+
+Erreur trouverCommande(const std::string &programme, const std::vector<std::string> &arguments,
+                       const std::string &dossier, Commande &c) {
+    c = Commande{};
+    c.arguments = arguments;
+    // A script without its run bit, named as the program: its language's interpreter runs it.
+    const Langage *langage = programme.find('/') != std::string::npos ||
+                                     fichier(absolu(programme))
+                                 ? langageDe(programme)
+                                 : nullptr;
+    const std::string script = langage ? absolu(programme) : "";
+    if (langage && fichier(script) && !executable(script)) {
+        if (trouverProgramme(langage->interprete, c.programme))
+            return echec(script + " se lance par " + langage->interprete +
+                         ", qui est introuvable ici");
+        c.arguments.insert(c.arguments.begin(), script);
+        c.script = script;
+        c.interprete = true;
+        return {};
+    }
+    if (const Erreur e = trouverProgramme(programme, c.programme)) return e;
+    c.interprete = estInterprete(c.programme);
+    if (!c.interprete) return {};
+    for (std::string &a : c.arguments) {
+        if (a.empty() || a[0] == '-') continue;
+        const std::string chemin = absolu(a, dossier);
+        if (!fichier(chemin)) continue;
+        a = c.script = chemin;
+        break;
+    }
+    return {};
+}
+
+} // namespace arbitre
