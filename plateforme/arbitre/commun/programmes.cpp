@@ -15,18 +15,17 @@ namespace {
 
 // Interpreters that read their own options before the script's name. A version may follow the
 // name: python3.11, lua5.4.
-constexpr const char *INTERPRETES[] = {"python", "pypy",  "node",   "nodejs", "bun",  "deno",
-                                       "ruby",   "perl",  "php",    "lua",    "luajit", "Rscript",
-                                       "julia",  "java",  "sh",     "bash",   "dash", "zsh",
-                                       "ksh",    "tclsh"};
+constexpr const char *INTERPRETES[] = {
+    "python", "pypy",    "node",  "nodejs", "bun", "deno", "ruby", "perl", "php", "lua",
+    "luajit", "Rscript", "julia", "java",   "sh",  "bash", "dash", "zsh",  "ksh", "tclsh"};
 
 // Scripts run by an interpreter when they have no run bit, by the ending of their name.
 struct Langage {
     const char *fin;
     const char *interprete;
 };
-constexpr Langage LANGAGES[] = {{".py", "python3"}, {".js", "node"}, {".mjs", "node"},
-                                {".cjs", "node"}};
+constexpr Langage LANGAGES[] = {
+    {".py", "python3"}, {".js", "node"}, {".mjs", "node"}, {".cjs", "node"}};
 
 // What a sandbox shows of the system's programs, in the order its PATH gives.
 constexpr const char *SYSTEME = "/usr/local/bin:/usr/bin:/bin";
@@ -103,8 +102,7 @@ Erreur trouverCommande(const std::string &programme, const std::vector<std::stri
     c = Commande{};
     c.arguments = arguments;
     // A script without its run bit, named as the program: its language's interpreter runs it.
-    const Langage *langage = programme.find('/') != std::string::npos ||
-                                     fichier(absolu(programme))
+    const Langage *langage = programme.find('/') != std::string::npos || fichier(absolu(programme))
                                  ? langageDe(programme)
                                  : nullptr;
     const std::string script = langage ? absolu(programme) : "";

@@ -325,9 +325,9 @@ TEST_P(Espion, NAtteintRienDeLHote) {
     for (std::string n; std::getline(liste, n, ',');) noms.push_back(n);
     std::sort(noms.begin(), noms.end());
     // The referee's own: where the connection is, and the kits' folders for scripts.
-    const std::vector<std::string> attendus = {
-        "ESPION_SOCKET", "HOME",       "LANG",   "NODE_PATH",        "PATH",
-        "PWD",           "PYTHONPATH", "TMPDIR", "VASKOR_ARBITRE_FD"};
+    const std::vector<std::string> attendus = {"ESPION_SOCKET", "HOME",   "LANG",
+                                               "NODE_PATH",     "PATH",   "PWD",
+                                               "PYTHONPATH",    "TMPDIR", "VASKOR_ARBITRE_FD"};
     EXPECT_EQ(noms, attendus);
     vu.erase("environnement");
     std::map<std::string, std::string> attendu = {

@@ -1,0 +1,2 @@
+// A script that does not compile: its interpreter says why and ends with code 1.
+let choix = ;
