@@ -66,9 +66,9 @@ TEST_P(Scripts, LExempleJoueUnTournoiSansForfait) {
 
 TEST_P(Scripts, LeChercheurLitSaPendule) {
     const Langage &l = GetParam();
-    const Execution e = arbitre({"tournoi", "--parties", "2", "--jobs", "2", "--cadence", "4+0.1",
-                                 "--sortie", record(), enLigne(l, exemple(l, "chercheur")),
-                                 "ia_glouton"});
+    const Execution e =
+        arbitre({"tournoi", "--parties", "2", "--jobs", "2", "--cadence", "4+0.1", "--sortie",
+                 record(), enLigne(l, exemple(l, "chercheur")), "ia_glouton"});
     ASSERT_EQ(e.statut, 0) << e.err;
     sansForfaitDe(exemple(l, "chercheur"), 4);
 }
@@ -191,7 +191,10 @@ TEST(Commande, DUnInterpreteEtDeSonScript) {
         Commande attendue;
     } cas[] = {
         // The script, relative to the player's folder, made absolute; the rest as given.
-        {"python3", {"-u", "a.py", "--x"}, ici, {python, {"-u", ici + "/a.py", "--x"}, ici + "/a.py", true}},
+        {"python3",
+         {"-u", "a.py", "--x"},
+         ici,
+         {python, {"-u", ici + "/a.py", "--x"}, ici + "/a.py", true}},
         // No file among the arguments: they go as given.
         {"python3", {"-c", "pass"}, ici, {python, {"-c", "pass"}, "", true}},
         // A script without its run bit, named as the program.
