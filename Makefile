@@ -21,8 +21,9 @@ PAQUETS := cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev
 
 # Optional, each test that needs one is skipped without it: the replay page's browser test runs in
 # Chromium; the tournaments across machines run over SSH with GNU parallel (openssh-server,
-# parallel, and rsync for its --return) and on a one-node Slurm (slurm-wlm, munge), on loopback.
-PAQUETS_FACULTATIFS := chromium openssh-server parallel rsync slurm-wlm munge
+# parallel, and rsync for its --return) and on a one-node Slurm (slurm-wlm, munge), on loopback;
+# the Python and JavaScript kits and their players need python3 and nodejs.
+PAQUETS_FACULTATIFS := chromium openssh-server parallel rsync slurm-wlm munge python3 nodejs
 
 .PHONY: test partie jouer san bench fuzz format format-verifier dependances configure
 
