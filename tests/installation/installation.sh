@@ -4,7 +4,8 @@
 # Installs BUILD into ESSAI/prefixe, checks what landed there, builds each example of EXEMPLES
 # against it twice (CMake with CMAKE_PREFIX_PATH, one compiler line with pkg-config) and plays a
 # game of each, as yellow, against ia_glouton through the installed referee: the referee exits 0,
-# writes one record line, nobody forfeits and the example wins. DRAPEAUX go to every compilation;
+# writes one record line, nobody forfeits and the example wins. Then the Python and JavaScript
+# examples, run by their interpreters, play a game each with no forfeit. DRAPEAUX go to every compilation;
 # LIBDIR is the libraries' folder under the prefix, VERSION the project's; AVEC_TARVEL is 1 when the
 # build has libtarvel (built with ia_motifs alone).
 set -euo pipefail
@@ -27,7 +28,8 @@ bibliotheques="vaskor hote"
 [ "$avecTarvel" = 1 ] && bibliotheques+=" tarvel"
 attendus="include/vaskor/vaskor.h include/vaskor/hote.h $libdir/cmake/Vaskor/VaskorConfig.cmake
     $libdir/cmake/Vaskor/VaskorConfigVersion.cmake $libdir/pkgconfig/vaskor.pc bin/arbitre bin/alea
-    bin/ia_glouton"
+    bin/ia_glouton share/vaskor/python/vaskor.py share/vaskor/javascript/vaskor.js
+    share/doc/vaskor/protocole.md"
 [ "$avecTarvel" = 1 ] && attendus+=" include/vaskor/tarvel.h"
 for f in $attendus; do
     [ -e "$prefixe/$f" ] || echec "$f n'est pas installé"
@@ -95,5 +97,20 @@ construireAvecPkgConfig cpp "$cxx" mon_joueur.cpp
 for dossier in c-cmake c-pkg-config cpp-cmake cpp-pkg-config; do
     verifierLiens "$essai/$dossier/mon_joueur"
     jouer $dossier
+done
+# A script of each kit's language, copied out of the tree: the installed referee gives it the
+# installed kit. Where the interpreter is missing, said and left out.
+for langage in python:python3:py javascript:node:js; do
+    IFS=: read -r nom interprete fin <<<"$langage"
+    command -v "$interprete" >/dev/null || { echo "$nom : $interprete introuvable, laissé de côté"; continue; }
+    dossier=$essai/$nom
+    mkdir -p "$dossier"
+    cp "$exemples/$nom/mon_joueur.$fin" "$dossier/"
+    statut=0
+    (cd "$dossier" && "$prefixe/bin/arbitre" --couleurs non --partie partie.jsonl \
+        "$interprete mon_joueur.$fin" ia_glouton >partie.log 2>&1) || statut=$?
+    [ "$statut" = 0 ] || { tail -20 "$dossier/partie.log"; echec "$nom : l'arbitre a fini sur $statut"; }
+    grep -q '"forfait":null' "$dossier/partie.jsonl" || echec "$nom : forfait"
+    echo "$nom : $(tail -2 "$dossier/partie.log" | tr '\n' ' ')"
 done
 echo "installation : tout est en place"
