@@ -74,8 +74,8 @@ int main(int argc, char **argv) {
         langages.push_back({"Python", "a=python3 " + scripts + "/premier.py",
                             "b=python3 " + scripts + "/premier.py"});
     if (present("node"))
-        langages.push_back(
-            {"JavaScript", "a=node " + scripts + "/premier.js", "b=node " + scripts + "/premier.js"});
+        langages.push_back({"JavaScript", "a=node " + scripts + "/premier.js",
+                            "b=node " + scripts + "/premier.js"});
     std::vector<std::vector<double>> ratios(langages.size()), parCoup(langages.size()),
         ecoule(langages.size());
     long coups = 0;
