@@ -176,6 +176,18 @@ TEST_F(Arbitre, UnInterpreteHorsDuSystemeTourneDansLeBac) {
     EXPECT_EQ(parties()[0].forfait.couleur, VIDE) << parties()[0].forfait.detail << e.err;
 }
 
+// A program of the host started through an interpreter (here a shell, which would take the
+// host's option for its own) finds its connection in the environment.
+TEST_F(Arbitre, UnProgrammeLanceParUnInterpreteTrouveSaConnexion) {
+    const std::string joueur = "coquille=sh -c 'exec " + faute("premier") + "'";
+    const Execution e = arbitre({"partie", "--couleurs", "non", "--sans-bac-a-sable", "--partie",
+                                 record(), joueur, faute("premier")});
+    ASSERT_EQ(e.statut, 0) << e.err;
+    ASSERT_EQ(parties().size(), 1u);
+    EXPECT_EQ(parties()[0].forfait.couleur, VIDE) << parties()[0].forfait.detail;
+    EXPECT_EQ(parties()[0].jaune, "coquille");
+}
+
 // The command made of a player given as PROGRAMME ARGUMENT...
 TEST(Commande, DUnInterpreteEtDeSonScript) {
     std::string python;
