@@ -1,5 +1,6 @@
 // What the referee does as a process among its players: reaps what they leave behind, and turns
 // Ctrl-C and SIGTERM into a descriptor that every wait watches.
+#pragma once
 
 #include "commun/erreur.h"
 
