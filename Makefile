@@ -15,9 +15,11 @@ COEURS     := $(shell nproc 2>/dev/null || echo 2)
 COULEUR    ?= jaune
 ADVERSAIRE ?= ia_arbre
 
-# Debian packages the build needs; a fresh machine gets the missing ones.
-PAQUETS := cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev \
-           nlohmann-json3-dev libcli11-dev libcpp-httplib-dev libseccomp-dev binutils valgrind pkg-config bubblewrap clang-format
+# Debian packages that building and playing need: make partie and make jouer install these alone.
+PAQUETS_JEU := cmake g++ make ninja-build nlohmann-json3-dev libcli11-dev libcpp-httplib-dev \
+               libseccomp-dev binutils pkg-config bubblewrap
+# What the tests need besides: make test, make san, make bench and CI install these too.
+PAQUETS_TESTS := libgtest-dev libgmock-dev libbenchmark-dev valgrind clang-format
 
 # Optional, each test that needs one is skipped without it: the replay page's browser test runs in
 # Chromium; the tournaments across machines run over SSH with GNU parallel (openssh-server,
@@ -25,35 +27,50 @@ PAQUETS := cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev
 # the Python and JavaScript kits and their players need python3 and nodejs.
 PAQUETS_FACULTATIFS := chromium openssh-server parallel rsync slurm-wlm munge python3 nodejs
 
-.PHONY: test partie jouer san bench fuzz format format-verifier dependances configure
+.PHONY: test partie jouer san bench fuzz format format-verifier dependances dependances-jeu \
+        configure configure-jeu
 
+# $(call installer,PAQUETS,FACULTATIFS): installs the missing packages of PAQUETS (as root;
+# otherwise names them and stops), then tries each missing one of FACULTATIFS.
+define installer
+@manquants=""; for p in $(1); do \
+  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || manquants="$$manquants $$p"; \
+done; \
+if [ -n "$$manquants" ]; then \
+  if [ "$$(id -u)" = 0 ]; then \
+    echo "Installation des paquets manquants :$$manquants"; \
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$manquants; \
+  else \
+    echo "Paquets manquants :$$manquants"; \
+    echo "Installez-les (sudo apt-get install$$manquants) puis relancez."; exit 1; \
+  fi; \
+fi
+@for p in $(2); do \
+  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" && continue; \
+  if [ "$$(id -u)" = 0 ]; then \
+    (apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$p) \
+      || echo "$$p n'a pas pu être installé : les tests qui en ont besoin seront ignorés."; \
+  else \
+    echo "Paquet facultatif manquant : $$p (sudo apt-get install $$p) ; les tests qui en ont besoin seront ignorés."; \
+  fi; \
+done
+endef
+
+PAQUETS_EN_PLUS :=
 dependances:
-	@manquants=""; for p in $(PAQUETS); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || manquants="$$manquants $$p"; \
-	done; \
-	if [ -n "$$manquants" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    echo "Installation des paquets manquants :$$manquants"; \
-	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$manquants; \
-	  else \
-	    echo "Paquets manquants :$$manquants"; \
-	    echo "Installez-les (sudo apt-get install$$manquants) puis relancez."; exit 1; \
-	  fi; \
-	fi
-	@for p in $(PAQUETS_FACULTATIFS); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" && continue; \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    (apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$p) \
-	      || echo "$$p n'a pas pu être installé : les tests qui en ont besoin seront ignorés."; \
-	  else \
-	    echo "Paquet facultatif manquant : $$p (sudo apt-get install $$p) ; les tests qui en ont besoin seront ignorés."; \
-	  fi; \
-	done
+	$(call installer,$(PAQUETS_JEU) $(PAQUETS_TESTS) $(PAQUETS_EN_PLUS),$(PAQUETS_FACULTATIFS))
 
-$(BUILD)/CMakeCache.txt: | dependances
+dependances-jeu:
+	$(call installer,$(PAQUETS_JEU),)
+
+$(BUILD)/CMakeCache.txt: | dependances-jeu
 	cmake -S . -B $(BUILD) $(GENERATEUR) -DVASKOR_WERROR=ON
 
+configure-jeu: dependances-jeu $(BUILD)/CMakeCache.txt
+
+# After the test tools are installed, CMake looks for them again.
 configure: dependances $(BUILD)/CMakeCache.txt
+	cmake -S . -B $(BUILD) $(GENERATEUR) -DVASKOR_WERROR=ON >/dev/null
 
 test: configure
 	cmake --build $(BUILD) --parallel $(COEURS)
@@ -62,12 +79,12 @@ test: configure
 # Only the referee and the two players are built (a player given as a path is the user's own).
 CIBLES_PARTIE = arbitre $(foreach j,$(JAUNE) $(ROUGE),$(if $(findstring /,$(j)),,$(j)))
 
-partie: configure
+partie: configure-jeu
 	cmake --build $(BUILD) --parallel $(COEURS) --target $(sort $(CIBLES_PARTIE))
 	@echo "Une partie jusqu'au bout : un joueur qui ne choisit aucun coup se voit jouer un coup au hasard (SANS_COUP=forfait pour le forfait)."
 	$(BUILD)/bin/arbitre --sans-coup $(SANS_COUP) $(JAUNE) $(ROUGE)
 
-jouer: configure
+jouer: configure-jeu
 	cmake --build $(BUILD) --parallel $(COEURS) --target $(sort arbitre $(if $(findstring /,$(ADVERSAIRE)),,$(ADVERSAIRE)))
 	$(BUILD)/bin/arbitre partie --navigateur --personne $(COULEUR) $(ADVERSAIRE)
 
@@ -82,7 +99,7 @@ bench: configure
 
 # Every fuzz target for FUZZ_SECONDES seconds each, with clang's libFuzzer (build-fuzz/).
 FUZZ_SECONDES ?= 60
-fuzz: PAQUETS += clang libclang-rt-dev
+fuzz: PAQUETS_EN_PLUS := clang libclang-rt-dev
 fuzz: dependances
 	FUZZ_SECONDES=$(FUZZ_SECONDES) fuzz/lancer.sh
 
