@@ -18,6 +18,7 @@ CLI::App *declarerClassement(CLI::App &app, OptionsClassement &o) {
 }
 
 Erreur classement(const std::vector<std::string> &fichiers, const SortiesCsv &csv) {
+    if (const Erreur e = verifierCsvColle(csv, fichiers)) return e;
     if (const Erreur e = verifierSortiesCsv(csv, fichiers)) return echecUsage(e.raison);
     std::vector<Partie> parties;
     std::vector<std::string> avertissements;

@@ -70,6 +70,22 @@ void declarerCsv(CLI::App &app, SortiesCsv &csv) {
                  "classement avec --csv) ; --csv-matrice=FICHIER : dans ce fichier");
 }
 
+Erreur verifierCsvColle(const SortiesCsv &csv, const std::vector<std::string> &mots) {
+    const std::pair<const char *, const std::string *> sorties[] = {
+        {"--csv", &csv.classement}, {"--csv-matrice", &csv.matrice}};
+    for (const std::string &mot : mots) {
+        if (mot.size() <= 4 || mot.compare(mot.size() - 4, 4, ".csv") != 0) continue;
+        for (const auto &[option, valeur] : sorties)
+            if (*valeur == "-")
+                return echecUsage("« " + mot +
+                                  " » est pris pour un fichier de parties ou un "
+                                  "joueur : pour écrire le CSV dans ce fichier, collez-le à "
+                                  "l'option : " +
+                                  option + "=" + mot);
+    }
+    return {};
+}
+
 void declarerLimites(CLI::App &app, Limites &limites, bool &sansBac) {
     app.add_option("--memoire", limites.memoireMio, "mémoire permise à chaque joueur, en Mio")
         ->check(CLI::Range(16L, 1L << 20));

@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 #include <string>
+#include <vector>
 
 namespace arbitre {
 
@@ -26,6 +27,9 @@ void declarerEvenement(CLI::App &app, std::string &evenement, const char *aide);
 // Where the tables go in CSV: a flag alone is standard output; "=FICHIER" a file. (A flag never
 // takes the next argument, which is a record file or a player.)
 void declarerCsv(CLI::App &app, SortiesCsv &csv);
+// A word of the command line that names a CSV file where a flag alone sends its CSV to standard
+// output: the file was meant as the flag's value, which is joined to it by "=". Says so.
+Erreur verifierCsvColle(const SortiesCsv &csv, const std::vector<std::string> &mots);
 
 // What the players may use, in a game as in a tournament.
 void declarerLimites(CLI::App &app, Limites &limites, bool &sansBac);

@@ -132,6 +132,7 @@ CLI::App *declarerSprt(CLI::App &app, OptionsSerie &o) {
 
 Erreur preparerTournoi(OptionsSerie &o, const CLI::App &championnat) {
     OptionsTournoi &ot = o.tournoi;
+    if (const Erreur e = verifierCsvColle(ot.csv, ot.joueurs)) return e;
     completer(o);
     if (!o.tranche.empty()) sscanf(o.tranche.c_str(), "%d/%d", &ot.tranche, &ot.tranches);
     // From a suite, a pair plays all of its openings unless --parties says otherwise.

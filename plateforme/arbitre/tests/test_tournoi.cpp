@@ -168,6 +168,24 @@ TEST_F(Tournoi, ErreursDeLigneDeCommande) {
                          "fichier à cet octet avec « truncate -s 0 " +
                          record() + " », puis relancez\n");
     EXPECT_EQ(lire(record()), "pas un enregistrement\n"); // a damaged file is left as it was
+    // A CSV file after a flag that takes no next argument: the "=" it needed is said.
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } csv[] = {
+        {{"classement", "--csv", "classement.csv", record()},
+         "arbitre : « classement.csv » est pris pour un fichier de parties ou un joueur : pour "
+         "écrire le CSV dans ce fichier, collez-le à l'option : --csv=classement.csv\n"},
+        {{"tournoi", "--csv-matrice", "m.csv", "ia_glouton", "ia_discret"},
+         "arbitre : « m.csv » est pris pour un fichier de parties ou un joueur : pour écrire le "
+         "CSV dans ce fichier, collez-le à l'option : --csv-matrice=m.csv\n"},
+    };
+    for (const auto &c : csv) {
+        e = arbitre(c.args);
+        EXPECT_EQ(e.statut, 2) << c.args[0];
+        EXPECT_EQ(e.out, "");
+        EXPECT_EQ(e.err, c.err);
+    }
 }
 
 TEST_F(Tournoi, DitCombienDeJoueursIlTrouveEtLesquelsManquent) {
