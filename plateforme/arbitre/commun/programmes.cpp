@@ -85,7 +85,12 @@ Erreur trouverProgramme(const std::string &nom, std::string &chemin) {
     if (fichier(chemin) && !executable(chemin))
         return echec(chemin + " n'a pas le droit d'exécution : chmod +x " + chemin +
                      ", ou nommez son interpréteur devant lui");
-    if (!executable(chemin)) return echec(chemin + " n'est pas un programme");
+    if (!executable(chemin)) {
+        // A program of the current folder is named by its path, as a shell would have it.
+        const bool ici = nom.find('/') == std::string::npos && fichier(absolu(nom));
+        return echec(chemin + " n'est pas un programme" +
+                     (ici ? " ; celui du dossier courant s'écrit ./" + nom : ""));
+    }
     return {};
 }
 

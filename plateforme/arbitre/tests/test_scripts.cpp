@@ -4,6 +4,7 @@
 // makes of an interpreter and its script. A language whose interpreter is missing is skipped.
 #include "arbitre_essai.h"
 
+#include "commun/processus.h"
 #include "commun/programmes.h"
 
 #include <filesystem>
@@ -227,6 +228,16 @@ TEST(Commande, DUnInterpreteEtDeSonScript) {
     EXPECT_EQ(trouverCommande(ici + "/b.sh", {}, "", vue).raison,
               ici + "/b.sh n'a pas le droit d'exécution : chmod +x " + ici +
                   "/b.sh, ou nommez son interpréteur devant lui");
+    // A program of the current folder named without its path: the error says how to name it.
+    std::ofstream(ici + "/moi") << "#!/bin/sh\n";
+    chmod((ici + "/moi").c_str(), 0755);
+    const std::string avant = std::filesystem::current_path();
+    std::filesystem::current_path(ici);
+    std::string chemin;
+    const Erreur e = trouverProgramme("moi", chemin);
+    std::filesystem::current_path(avant);
+    EXPECT_EQ(e.raison, dossierDuProgramme() +
+                            "/moi n'est pas un programme ; celui du dossier courant s'écrit ./moi");
     for (const char *nom : {"python3", "python3.11", "/usr/bin/node", "pypy3", "bash"})
         EXPECT_TRUE(estInterprete(nom)) << nom;
     for (const char *nom : {"ia_glouton", "python3x", "nodes", "mon_python", ""})
