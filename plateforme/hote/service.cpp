@@ -91,12 +91,14 @@ int servir(int fd, const char *nom, const char *jeton, const Vue *montrer, bool 
     const char *faute = nullptr;
     Lecture l = lireTrame(fd, trame, DELAI_ACCUEIL_MS);
     // A game that ended before this player was greeted (its opponent never greeted the referee)
-    // is not this player's: the referee closes without a word, and a FIN there says the same.
+    // is not this player's: the referee that started it closes without a word, has said why the
+    // game ended, and the player leaves as quietly as after a game. Over the network, a close
+    // there is a seat refused; a FIN there says the game ended.
     constexpr const char *SANS_ACCUEIL = "la partie a pris fin avant l'accueil du joueur";
+    if (l == Lecture::FERMEE && local) return 0;
     if (l == Lecture::FERMEE)
-        return echec(local ? SANS_ACCUEIL
-                           : "l'arbitre a refusé la connexion (nom ou jeton inattendu, ou place "
-                             "déjà prise)",
+        return echec("l'arbitre a refusé la connexion (nom ou jeton inattendu, ou place déjà "
+                     "prise)",
                      nullptr);
     if (l != Lecture::OK) return echec("pas d'accueil de l'arbitre", decrire(l));
     if (trame.type == FIN) return echec(SANS_ACCUEIL, nullptr);

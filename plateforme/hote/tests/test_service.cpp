@@ -153,20 +153,30 @@ TEST(Hote, RefusDansSesBornes) {
     }
 }
 
-// A game that ended before this player was greeted: whether the referee says FIN or closes, the
-// host says so plainly; only a network referee that closes has refused the seat.
+// A game that ended before this player was greeted. The referee that started it closes without
+// a word, having said why the game ended: the host leaves quietly. A FIN there is said plainly;
+// a network referee that closes has refused the seat.
 TEST(Hote, FinAvantLAccueil) {
     const std::string sansAccueil = "hôte : la partie a pris fin avant l'accueil du joueur\n";
     const auto fin = [](int fd) { envoyerFin(fd, Fin{ROUGE, FORFAIT, {}}); };
     const auto rien = [](int) {};
-    EXPECT_EQ(servir(fin).erreurs, sansAccueil);
-    EXPECT_EQ(servir(fin, false).erreurs, sansAccueil);
-    EXPECT_EQ(servir(rien).erreurs, sansAccueil);
-    EXPECT_EQ(servir(rien, false).erreurs, "hôte : l'arbitre a refusé la connexion (nom ou jeton "
-                                           "inattendu, ou place déjà prise)\n");
-    for (bool local : {true, false}) {
-        const Issue issue = servir(fin, local);
-        EXPECT_EQ(issue.statut, 1);
+    const struct {
+        std::function<void(int)> arbitre;
+        bool local;
+        std::string erreurs;
+        int statut;
+    } cas[] = {
+        {fin, true, sansAccueil, 1},
+        {fin, false, sansAccueil, 1},
+        {rien, true, "", 0},
+        {rien, false,
+         "hôte : l'arbitre a refusé la connexion (nom ou jeton inattendu, ou place déjà prise)\n",
+         1},
+    };
+    for (const auto &c : cas) {
+        const Issue issue = servir(c.arbitre, c.local);
+        EXPECT_EQ(issue.erreurs, c.erreurs);
+        EXPECT_EQ(issue.statut, c.statut);
         EXPECT_EQ(issue.appels, 0);
     }
 }

@@ -475,16 +475,16 @@ function indiceDeLaReponse(reponse, coups) {
 async function servir(socket, nom, jeton, local, choisir) {
     const lire = lecteurDeTrames(socket);
     if (!(await ecrire(socket, bonjour(nom, jeton)))) throw new Faute("l'arbitre ne répond pas");
-    // A game that ended before this player was greeted is not this player's: the referee closes
-    // without a word, and a FIN there says the same.
+    // A game that ended before this player was greeted is not this player's: the referee that
+    // started it closes without a word, having said why, and the player leaves as quietly as
+    // after a game. Over the network, a close there is a seat refused; a FIN there says the game
+    // ended.
     const SANS_ACCUEIL = "la partie a pris fin avant l'accueil du joueur";
     let t = await lire(DELAI_ACCUEIL_MS);
+    if (t.lecture === 'FERMEE' && local) return 0;
     if (t.lecture === 'FERMEE')
         throw new Faute(
-            local
-                ? SANS_ACCUEIL
-                : "l'arbitre a refusé la connexion " +
-                      '(nom ou jeton inattendu, ou place déjà prise)',
+            "l'arbitre a refusé la connexion (nom ou jeton inattendu, ou place déjà prise)",
         );
     if (t.lecture) throw new Faute("pas d'accueil de l'arbitre", LECTURES[t.lecture]);
     if (t.type === FIN) throw new Faute(SANS_ACCUEIL);

@@ -430,11 +430,13 @@ def _servir(sock, choisir, nom, jeton, local):
         type_, donnees = connexion.lire()
     except _Faute as faute:
         if faute.message == "connexion fermée":
-            # Started by the referee: the game ended before this player was greeted. Over the
+            # Started by the referee: the game ended before this player was greeted, and the
+            # referee has said why; the player leaves as quietly as after a game. Over the
             # network: the referee turned this seat away.
+            if local:
+                return 0
             raise _Faute(
-                _SANS_ACCUEIL if local else "l'arbitre a refusé la connexion (nom ou jeton "
-                "inattendu, ou place déjà prise)"
+                "l'arbitre a refusé la connexion (nom ou jeton inattendu, ou place déjà prise)"
             )
         raise _Faute("pas d'accueil de l'arbitre", faute.message)
     if type_ == _FIN:

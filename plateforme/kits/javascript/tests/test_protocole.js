@@ -180,7 +180,7 @@ const SANS_ACCUEIL = "la partie a pris fin avant l'accueil du joueur";
 const PAS_LA_LISTE = "la liste reçue n'est pas celle des coups légaux de la position";
 const DESORDRE = [LEGAUX[1], LEGAUX[0], ...LEGAUX.slice(2)];
 const fautes = [
-    faute('fermée avant l’accueil', [SALUT, 'fermer'], SANS_ACCUEIL),
+    { ...faute('fermée avant l’accueil', [SALUT, 'fermer'], ''), code: 0, stderr: '' },
     faute('FIN avant l’accueil', [SALUT, fin()], SANS_ACCUEIL),
     faute('accueil trop court', [SALUT, trame(2, [2, 0])], 'taille de trame invalide : BIENVENUE'),
     faute('TOUR avant l’accueil', [SALUT, tour()], 'type de trame inattendu : TOUR'),

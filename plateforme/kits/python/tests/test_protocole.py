@@ -155,7 +155,6 @@ class Protocole(unittest.TestCase):
         traine = bytearray(liste(LEGAUX))
         traine[-1] = 1
         cas = [  # frames the referee sends -> the host's message
-            ([], "la partie a pris fin avant l'accueil du joueur"),
             ([FIN_NULLE], "la partie a pris fin avant l'accueil du joueur"),
             ([trame(BIENVENUE, b"\x02\x00")], "taille de trame invalide : BIENVENUE"),
             ([tour()], "type de trame inattendu : TOUR"),
@@ -189,6 +188,13 @@ class Protocole(unittest.TestCase):
             ([bienvenue(), struct.pack("<IB", 884, TOUR)],
              "connexion à l'arbitre perdue : trame de longueur invalide"),
         ]
+        # A connection closed before the greeting: the game ended without this player, which
+        # leaves quietly.
+        p = Partie()
+        p.lire()
+        p.sock.shutdown(socket.SHUT_WR)
+        self.assertIsNone(p.lire())
+        self.assertEqual(p.finir(), (0, "", ""))
         for trames, message in cas:
             with self.subTest(message=message):
                 p = Partie()
