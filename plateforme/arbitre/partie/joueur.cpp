@@ -272,6 +272,18 @@ bool Joueur::memeConfiguration(const Joueur &a) const {
 
 namespace {
 
+// The absolute folder of a file.
+std::string dossierDe(const std::string &fichier) {
+    char vrai[PATH_MAX];
+    const std::string chemin = realpath(fichier.c_str(), vrai) ? vrai : fichier;
+    const size_t barre = chemin.rfind('/');
+    if (barre == std::string::npos) {
+        char courant[PATH_MAX];
+        return getcwd(courant, sizeof courant) ? courant : ".";
+    }
+    return barre == 0 ? "/" : chemin.substr(0, barre);
+}
+
 // A player given no name is named after its program as written, or, when that program is an
 // interpreter, after the script it runs: "python3 mon_joueur.py" is mon_joueur.py.
 std::string nomParDefaut(const Joueur &j) {
@@ -358,6 +370,7 @@ Erreur lireFichierJoueurs(const std::string &fichier, std::vector<Joueur> &joueu
         return echec(fichier +
                      " : une liste de joueurs est attendue ([{\"programme\": ...}, ...])");
     std::vector<Joueur> trouves;
+    const std::string ici = dossierDe(fichier);
     for (size_t k = 0; k < liste.size(); ++k) {
         const json &o = liste[k];
         std::string qui = fichier + ", joueur " + std::to_string(k + 1);
@@ -377,6 +390,14 @@ Erreur lireFichierJoueurs(const std::string &fichier, std::vector<Joueur> &joueu
         } else {
             j.nom = nomParDefaut(j);
         }
+        // Its relative paths name files beside the players file, wherever the referee runs
+        // (a share of a tournament runs in a folder of its own).
+        const auto pres = [&](const std::string &chemin) {
+            return chemin.empty() || chemin[0] == '/' ? chemin : ici + "/" + chemin;
+        };
+        if (j.programme.find('/') != std::string::npos) j.programme = pres(j.programme);
+        j.dossier = pres(j.dossier);
+        j.dossierDuFichier = ici;
         for (size_t i = 0; i < trouves.size(); ++i)
             if (trouves[i].nom == j.nom)
                 return echec(qui + " : nom déjà pris par le joueur " + std::to_string(i + 1) +
@@ -434,7 +455,8 @@ Erreur preparerJoueur(Joueur &j) {
         if (const Erreur e = verifierDossier(j.dossier))
             return echec("joueur " + guillemets(j.nom) + " : " + e.raison);
     }
-    if (const Erreur e = trouverCommande(j.programme, j.arguments, j.dossier, j.commande))
+    const std::string base = j.dossier.empty() ? j.dossierDuFichier : j.dossier;
+    if (const Erreur e = trouverCommande(j.programme, j.arguments, base, j.commande))
         return echec(qui + "joueur introuvable : " + j.programme + " (" + e.raison + ")");
     return {};
 }

@@ -24,6 +24,8 @@ struct Joueur {
     std::map<std::string, std::string> environnement;
     std::optional<Cadence> cadence; // its own game clock, in place of the common one
     long memoireMio = 0;            // its own memory limit; 0: the common one
+    std::string dossierDuFichier;   // the folder of the players file it comes from, if any:
+                                    // where an interpreter's script lies without a dossier
     Commande commande;              // what is started, once prepared
 
     // The configuration, the program found left aside.
@@ -42,8 +44,9 @@ Erreur lireJoueurEnLigne(const std::string &texte, Joueur &joueur);
 
 // A JSON file of players: a list of objects with the keys nom (when absent, the player is named
 // as on the command line), programme (the only one required), arguments, dossier, environnement,
-// cadence and memoire. Every fault names the file, the player (its place in the list, and its
-// name when known) and the key.
+// cadence and memoire. A relative path (a programme with a '/', a dossier, an interpreter's
+// script when there is no dossier) names a file beside the players file. Every fault names the
+// file, the player (its place in the list, and its name when known) and the key.
 Erreur lireFichierJoueurs(const std::string &fichier, std::vector<Joueur> &joueurs);
 inline constexpr long FICHIER_JOUEURS_MAX = 1 << 20;
 

@@ -50,6 +50,22 @@ TEST_F(Joueurs, FichierBienForme) {
     EXPECT_FALSE(joueurSimple(js[1]));
 }
 
+// Relative paths of a players file name files beside it, wherever the referee runs.
+TEST_F(Joueurs, CheminsRelatifsAuFichier) {
+    const std::string ailleurs = dossier + "/ailleurs";
+    ASSERT_EQ(std::system(
+                  ("mkdir -p " + ailleurs + "/donnees && cp " + temoin() + " " + ailleurs).c_str()),
+              0);
+    std::ofstream(ailleurs + "/joueurs.json")
+        << R"([{"nom": "t", "programme": "./temoin", "dossier": "donnees"}])";
+    const Execution e = arbitre({"partie", "--couleurs", "non", "--joueurs",
+                                 ailleurs + "/joueurs.json", "t", faute("premier")});
+    ASSERT_EQ(e.statut, 0) << e.err;
+    EXPECT_NE(e.err.find("témoin : arguments ; dossier " + ailleurs + "/donnees ;"),
+              std::string::npos)
+        << e.err;
+}
+
 TEST_F(Joueurs, FichiersFautifsRefusesAvecLeurRaison) {
     const std::string permises =
         " (clés permises : nom, programme, arguments, dossier, environnement, cadence, memoire)";
