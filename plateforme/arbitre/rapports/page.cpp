@@ -74,7 +74,7 @@ json analyseVersDonnees(const Partie &p) {
                                                     : 0;
         a.push_back({{"valeur", e.valeur},
                      {"trace", trace},
-                     {"texte", texteValeur(e.valeur)},
+                     {"texte", texteValeurEnMots(e.valeur)},
                      {"meilleur", meilleur},
                      {"prouve", prouve},
                      {"profondeur", e.profondeur},

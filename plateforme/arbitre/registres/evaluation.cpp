@@ -145,6 +145,26 @@ std::string texteValeur(int32_t valeur) {
     return t;
 }
 
+std::string texteValeurEnMots(int32_t valeur) {
+    const std::string qui = valeur > 0 ? "jaune" : "rouge";
+    const int32_t v = std::abs(valeur);
+    if (v > VALEUR_GAGNEE_SEUIL) {
+        const int32_t coups = VALEUR_GAGNEE - v;
+        return coups == 0
+                   ? qui + " a gagné"
+                   : qui + " gagne en " + std::to_string(coups) + (coups > 1 ? " coups" : " coup");
+    }
+    if (v == 0) return "égalité";
+    // Hundredths of a stack, with a decimal comma and no trailing zero: 1,5 ; 0,25 ; 2.
+    std::string piles = std::to_string(v / 100);
+    if (v % 100) {
+        char centiemes[4];
+        snprintf(centiemes, sizeof centiemes, "%02d", int(v % 100));
+        piles += "," + std::string(centiemes, centiemes[1] == '0' ? 1 : 2);
+    }
+    return qui + " mène de " + piles + (v >= 200 ? " piles" : " pile");
+}
+
 std::string texteResultatProuve(int resultat) {
     return resultat == JAUNE ? "jaune gagne" : resultat == ROUGE ? "rouge gagne" : "nulle";
 }

@@ -43,6 +43,9 @@ std::string sensDeLaMarque(const std::string &marque);
 // "+1.25" (stacks, yellow's point of view), or "jaune gagne en 12" (moves) beyond the threshold,
 // "jaune a gagné" at the end.
 std::string texteValeur(int32_t valeur);
+// The same for a person reading a page: "jaune mène de 1,5 pile", "égalité", "rouge gagne en
+// 7 coups", "jaune a gagné".
+std::string texteValeurEnMots(int32_t valeur);
 // "jaune gagne", "rouge gagne" or "nulle": a proven result.
 std::string texteResultatProuve(int resultat);
 

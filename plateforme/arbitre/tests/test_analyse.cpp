@@ -260,6 +260,19 @@ TEST(Marques, TexteDesValeurs) {
         {-29988, "rouge gagne en 12"},
     };
     for (const auto &[valeur, texte] : cas) EXPECT_EQ(texteValeur(valeur), texte) << valeur;
+    // The same for the page, in words.
+    const std::pair<int32_t, std::string> mots[] = {
+        {0, "égalité"},
+        {150, "jaune mène de 1,5 pile"},
+        {-125, "rouge mène de 1,25 pile"},
+        {-5, "rouge mène de 0,05 pile"},
+        {200, "jaune mène de 2 piles"},
+        {-1230, "rouge mène de 12,3 piles"},
+        {29001, "jaune gagne en 999 coups"},
+        {-29999, "rouge gagne en 1 coup"},
+        {30000, "jaune a gagné"},
+    };
+    for (const auto &[valeur, texte] : mots) EXPECT_EQ(texteValeurEnMots(valeur), texte) << valeur;
 }
 
 // The game's line gains its analysis; every other line, the settings, a hand-spaced game, an

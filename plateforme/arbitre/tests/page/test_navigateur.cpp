@@ -428,8 +428,10 @@ TEST_F(Navigation, GrapheEtFlecheDeLAnalyse) {
         EXPECT_NEAR(a["repere"][1].get<double>(), a["points"][size_t(k)]["centre"][0].get<double>(),
                     1);
         const arbitre::Evaluation &e = p.analyse[size_t(k)];
-        const std::string valeur = k != 1 ? "+0.00" : p.depart.tour == JAUNE ? "-1.50" : "+1.50";
-        std::vector<std::string> panneau = {"Évaluation : " + valeur + " (en piles, pour jaune)"};
+        const std::string valeur = k != 1                   ? "égalité"
+                                   : p.depart.tour == JAUNE ? "rouge mène de 1,5 pile"
+                                                            : "jaune mène de 1,5 pile";
+        std::vector<std::string> panneau = {"Évaluation : " + valeur};
         if (k < m) {
             ASSERT_TRUE(e.aCoup);
             EXPECT_EQ(a["origine"], e.meilleur.origine);

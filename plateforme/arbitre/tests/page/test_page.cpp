@@ -285,9 +285,9 @@ TEST_F(Page, DonneesDeLAnalyse) {
                               {"trace", k == 1   ? v1
                                         : k == m ? trace
                                                  : 0},
-                              {"texte", k != 1   ? "+0.00"
-                                        : v1 < 0 ? "-1.50"
-                                                 : "+1.50"},
+                              {"texte", k != 1   ? "égalité"
+                                        : v1 < 0 ? "rouge mène de 1,5 pile"
+                                                 : "jaune mène de 1,5 pile"},
                               {"meilleur", meilleur},
                               {"prouve", k == m ? json(fin) : json(nullptr)},
                               {"profondeur", 7},
