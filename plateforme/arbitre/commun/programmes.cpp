@@ -107,10 +107,8 @@ Erreur trouverCommande(const std::string &programme, const std::vector<std::stri
     c = Commande{};
     c.arguments = arguments;
     // A script without its run bit, named as the program: its language's interpreter runs it.
-    const Langage *langage = programme.find('/') != std::string::npos || fichier(absolu(programme))
-                                 ? langageDe(programme)
-                                 : nullptr;
-    const std::string script = langage ? absolu(programme) : "";
+    const Langage *langage = langageDe(programme);
+    const std::string script = absolu(programme);
     if (langage && fichier(script) && !executable(script)) {
         if (trouverProgramme(langage->interprete, c.programme))
             return echec(script + " se lance par " + langage->interprete +
@@ -126,6 +124,9 @@ Erreur trouverCommande(const std::string &programme, const std::vector<std::stri
     for (std::string &a : c.arguments) {
         if (a.empty() || a[0] == '-') continue;
         const std::string chemin = absolu(a, dossier);
+        // A script that is not there is said now, not by its interpreter in the sandbox, whose
+        // folders are not the user's.
+        if (!fichier(chemin) && langageDe(a)) return echec(chemin + " n'existe pas");
         if (!fichier(chemin)) continue;
         a = c.script = chemin;
         break;

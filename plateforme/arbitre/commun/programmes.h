@@ -34,7 +34,7 @@ struct Commande {
 // that has no run bit but whose name says its language (.py by python3, .js, .mjs and .cjs by
 // node), and a program that is an interpreter, whose script is its first argument that is not an
 // option and names a file (relative to dossier when the player has one, else to the current
-// folder).
+// folder); one whose name says a language (a.py) and that is not there is an error.
 Erreur trouverCommande(const std::string &programme, const std::vector<std::string> &arguments,
                        const std::string &dossier, Commande &commande);
 

@@ -259,19 +259,6 @@ Erreur lireObjet(const json &o, Joueur &j) {
     return {};
 }
 
-} // namespace
-
-bool Joueur::memeConfiguration(const Joueur &a) const {
-    const bool cadences = cadence.has_value() == a.cadence.has_value() &&
-                          (!cadence || (cadence->base == a.cadence->base &&
-                                        cadence->increment == a.cadence->increment));
-    return nom == a.nom && programme == a.programme && arguments == a.arguments &&
-           dossier == a.dossier && environnement == a.environnement && cadences &&
-           memoireMio == a.memoireMio;
-}
-
-namespace {
-
 // The absolute folder of a file.
 std::string dossierDe(const std::string &fichier) {
     char vrai[PATH_MAX];
@@ -294,6 +281,15 @@ std::string nomParDefaut(const Joueur &j) {
 }
 
 } // namespace
+
+bool Joueur::memeConfiguration(const Joueur &a) const {
+    const bool cadences = cadence.has_value() == a.cadence.has_value() &&
+                          (!cadence || (cadence->base == a.cadence->base &&
+                                        cadence->increment == a.cadence->increment));
+    return nom == a.nom && programme == a.programme && arguments == a.arguments &&
+           dossier == a.dossier && environnement == a.environnement && cadences &&
+           memoireMio == a.memoireMio;
+}
 
 bool joueurSimple(const Joueur &j) {
     Joueur simple;

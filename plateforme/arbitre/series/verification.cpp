@@ -26,11 +26,13 @@ std::string machine() {
 
 // What is wrong with one player, or nothing: found, started, greeted, stopped.
 Erreur verifier(Joueur &joueur, const OptionsTournoi &o, int interruption) {
-    Commande commande;
-    if (const Erreur e =
-            trouverCommande(joueur.programme, joueur.arguments, joueur.dossier, commande))
-        return echec("introuvable (" + e.raison + ")");
-    if (const Erreur e = preparerJoueur(joueur)) return e;
+    if (const Erreur e = preparerJoueur(joueur)) {
+        // Said in this list's words when it is the program that is missing.
+        Commande commande;
+        const Erreur introuvable =
+            trouverCommande(joueur.programme, joueur.arguments, joueur.dossier, commande);
+        return introuvable ? echec("introuvable (" + introuvable.raison + ")") : e;
+    }
     Siege siege;
     Lancement lancement = lancementDe(joueur, o.bacASable, o.limites);
     // Its commentary goes nowhere: one line per player here.

@@ -225,6 +225,9 @@ TEST(Commande, DUnInterpreteEtDeSonScript) {
     }
     // A file without its run bit in no language the referee knows: what to do is said.
     Commande vue;
+    // A script that is not there.
+    EXPECT_EQ(trouverCommande("python3", {"absent.py"}, ici, vue).raison,
+              ici + "/absent.py n'existe pas");
     EXPECT_EQ(trouverCommande(ici + "/b.sh", {}, "", vue).raison,
               ici + "/b.sh n'a pas le droit d'exécution : chmod +x " + ici +
                   "/b.sh, ou nommez son interpréteur devant lui");
