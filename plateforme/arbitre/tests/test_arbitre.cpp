@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "connexion perdue (le joueur a fermé sa connexion)",
                                  0},
                       CasDeFaute{"muet_accueil",
-                                 {"--accueil", "0.3"},
+                                 {"--accueil", "2"},
                                  faute("premier"),
                                  pair("muet_accueil"),
                                  ROUGE,
