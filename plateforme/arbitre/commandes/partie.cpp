@@ -52,7 +52,8 @@ void declarerPartie(CLI::App &app, OptionsPartie &l) {
         ->check(FINI & CLI::Range(0.001, 1e6));
     app.add_option(
            "--sans-coup", l.sansCoup,
-           "après trois réponses refusées : forfait, ou hasard (l'arbitre joue un coup au hasard)")
+           "après trois réponses refusées : hasard (l'arbitre joue un coup au hasard, par défaut) "
+           "ou forfait (la partie est perdue)")
         ->check(CLI::IsMember({"forfait", "hasard"}));
     app.add_option("--partie", l.fichierPartie,
                    "ajoute la partie, en une ligne JSON, à ce fichier");

@@ -40,7 +40,8 @@ void declarerOptionsDeSerie(CLI::App &app, OptionsTournoi &o, std::string &sansC
         ->type_name("BASE+INC")
         ->check(CADENCE);
     declarerLimites(app, o.limites, sansBac);
-    app.add_option("--sans-coup", sansCoup, "forfait ou hasard")
+    app.add_option("--sans-coup", sansCoup,
+                   "après trois réponses refusées : hasard (par défaut) ou forfait")
         ->check(CLI::IsMember({"forfait", "hasard"}));
     app.add_option("--sortie", o.sortie, "fichier des parties (repris s'il existe)");
     app.add_option("--joueurs", o.fichierJoueurs,

@@ -15,11 +15,11 @@ namespace arbitre {
 
 struct OptionsSerie {
     OptionsTournoi tournoi;
-    std::string sansCoup = "forfait"; // --sans-coup
-    bool sansBac = false;             // --sans-bac-a-sable
-    std::string tranche;              // tournoi --tranche I/N
-    bool verifier = false;            // tournoi --verifier
-    std::string a, b;                 // sprt A B
+    std::string sansCoup = "hasard"; // --sans-coup
+    bool sansBac = false;            // --sans-bac-a-sable
+    std::string tranche;             // tournoi --tranche I/N
+    bool verifier = false;           // tournoi --verifier
+    std::string a, b;                // sprt A B
 };
 
 // The most pairs a test plays when --parties does not say.

@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "pas de réponse dans le temps permis",
                                  0},
                       CasDeFaute{"hors_liste",
-                                 {},
+                                 {"--sans-coup", "forfait"},
                                  faute("hors_liste"),
                                  faute("premier"),
                                  JAUNE,
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "3 réponses refusées",
                                  3},
                       CasDeFaute{"sans_coup",
-                                 {},
+                                 {"--sans-coup", "forfait"},
                                  faute("premier"),
                                  faute("sans_coup"),
                                  ROUGE,
@@ -192,9 +192,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  0}),
     [](const ::testing::TestParamInfo<CasDeFaute> &i) { return std::string(i.param.nom); });
 
+// By default a player whose answers are all refused gets a random move, and the game goes on.
 TEST_F(Arbitre, SansCoupHasardJoueAuHasardEtLeNote) {
-    const Execution e = arbitre({"--couleurs", "non", "--sans-coup", "hasard", "--graine", "7",
-                                 "--partie", record(), faute("sans_coup"), faute("premier")});
+    const Execution e = arbitre({"--couleurs", "non", "--graine", "7", "--partie", record(),
+                                 faute("sans_coup"), faute("premier")});
     ASSERT_EQ(e.statut, 0) << e.err;
     const Partie p = parties().at(0);
     EXPECT_EQ(p.forfait.couleur, VIDE);
@@ -202,6 +203,33 @@ TEST_F(Arbitre, SansCoupHasardJoueAuHasardEtLeNote) {
     EXPECT_NE(e.out.find("jaune (" + faute("sans_coup") + ") joue "), std::string::npos);
     EXPECT_NE(e.out.find(" (tiré au hasard par l'arbitre)\n"), std::string::npos);
     EXPECT_EQ(getCoupsLegaux(rejouerEnregistrement(p)).nombre, 0);
+}
+
+// A person who plays on against ia_glouton, which sometimes chooses no move, does not win by its
+// refusals: the referee plays a random move for it and the game goes to its end.
+TEST_F(Arbitre, UnePersonneNeGagnePasParLesRefusDeSonAdversaire) {
+    // At every turn the person tries each move of the board in turn, from the last cell down; the
+    // first legal one plays. That game leaves ia_glouton once without a move.
+    std::string essais;
+    for (int c = 47; c >= 0; --c) {
+        const Voisins v = getVoisins(uint8_t(c));
+        for (int k = v.nombre - 1; k >= 0; --k)
+            essais += std::to_string(c) + " " + std::to_string(v.cases[k]) + "\n";
+    }
+    std::string clavier;
+    for (int tour = 0; tour < 48; ++tour) clavier += essais;
+    const Execution e = arbitre(
+        {"partie", "--couleurs", "non", "--partie", record(), "--personne", "jaune", "ia_glouton"},
+        clavier);
+    ASSERT_EQ(e.statut, 0) << e.err;
+    const Partie p = parties().at(0);
+    EXPECT_EQ(p.forfait.couleur, VIDE) << p.forfait.detail;
+    EXPECT_EQ(getCoupsLegaux(rejouerEnregistrement(p)).nombre, 0);
+    const auto auHasard = std::count_if(p.coups.begin(), p.coups.end(), [](const CoupJoue &c) {
+        return c.hasard && c.couleur == ROUGE;
+    });
+    EXPECT_GT(auHasard, 0);
+    EXPECT_EQ(size_t(auHasard) * 3, p.refus.size());
 }
 
 // A game clock: the player reads its time left, gains the increment after each move and loses
@@ -384,11 +412,13 @@ TEST_F(Arbitre, IaArbreContreLuiMemeJusquAuBout) {
 
 TEST_F(Arbitre, HumainAuClavierContreIaArbre) {
     // The person types "n'importe quoi" (refused, the rest of the line dropped), then the first
-    // move at every turn, then the input ends: three refusals, and the game is lost by forfeit.
+    // move at every turn, then the input ends: three refusals, and the game is lost by forfeit
+    // under the strict rule.
     std::string clavier = "n'importe quoi\n";
     for (int i = 0; i < 8; ++i) clavier += "0\n";
-    const Execution e =
-        arbitre({"--couleurs", "non", "--partie", record(), "humain", "ia_arbre"}, clavier);
+    const Execution e = arbitre(
+        {"--couleurs", "non", "--sans-coup", "forfait", "--partie", record(), "humain", "ia_arbre"},
+        clavier);
     ASSERT_EQ(e.statut, 0) << e.err;
     const Partie p = parties().at(0);
     // The first answer of the game was refused, the next eight were moves of the list.

@@ -99,8 +99,8 @@ std::string enregistrerParties(const std::string &dossier) {
     const std::vector<std::vector<std::string>> parties = {
         {fautes + "/faute_premier", fautes + "/faute_refus_puis_coup"},
         {"--sans-coup", "hasard", fautes + "/faute_sans_coup", fautes + "/faute_premier"},
-        {fautes + "/faute_premier", fautes + "/faute_sans_coup"},
-        {fautes + "/faute_sans_coup", fautes + "/faute_premier"},
+        {"--sans-coup", "forfait", fautes + "/faute_premier", fautes + "/faute_sans_coup"},
+        {"--sans-coup", "forfait", fautes + "/faute_sans_coup", fautes + "/faute_premier"},
     };
     for (const std::vector<std::string> &joueurs : parties) {
         std::vector<std::string> args = {"--couleurs", "non", "--graine", "1", "--partie", fichier};
