@@ -7,6 +7,7 @@
 #include "registres/registre.h"
 
 #include "rapports/elo.h"
+#include "rapports/incidents.h"
 #include "rapports/paires.h"
 #include "registres/enregistrement.h"
 
@@ -24,24 +25,12 @@ namespace arbitre {
 
 namespace {
 
-// Forfeits lost, by kind: the three a player causes most, then every other kind together
-// (connexion, protocole, lancement, and any kind a later referee may add).
-constexpr GenreForfait GENRES[] = {GenreForfait::TEMPS, GenreForfait::PLANTAGE,
-                                   GenreForfait::REFUS};
-constexpr int NB_GENRES = 4;
-
-int indiceGenre(GenreForfait genre) {
-    for (int k = 0; k < NB_GENRES - 1; ++k)
-        if (genre == GENRES[k]) return k;
-    return NB_GENRES - 1;
-}
-
 // One player's results over the games: what its line of the standings shows.
 struct ResultatsJoueur {
     std::string nom;
     int demiPoints = 0; // points counted in halves, so that sums stay exact
     int parties = 0, gains = 0, nulles = 0, pertes = 0;
-    int forfaits[NB_GENRES] = {};
+    Incidents incidents = {};
     long ecart = 0; // own stacks minus the opponent's in each final score, summed
 };
 
@@ -85,7 +74,7 @@ Tableau dresser(const std::vector<Partie> &parties) {
             ++r.parties;
             r.demiPoints += demi;
             ++(demi == 2 ? r.gains : demi == 0 ? r.pertes : r.nulles);
-            if (p.forfait.couleur == c) ++r.forfaits[indiceGenre(p.forfait.genre)];
+            r.incidents += incidentsDe(p, c);
             const int jaunes = p.score.nbJaunes, rouges = p.score.nbRouges;
             r.ecart += c == JAUNE ? jaunes - rouges : rouges - jaunes;
             if (i != j) {
@@ -170,7 +159,8 @@ Ligne enteteClassement(bool csv) {
     const std::string forfaits = csv ? "Forfaits : " : "";
     Ligne l = {"Rang", "Joueur", "Points", "Parties", "Gains", "Nulles", "Pertes", "Nulles %"};
     for (int k = 0; k < NB_GENRES; ++k)
-        l.push_back(forfaits + (k < NB_GENRES - 1 ? motDuForfait(GENRES[k]) : "autres"));
+        l.push_back(forfaits + (k < NB_GENRES - 1 ? motDuForfait(GENRES_COMPTES[k]) : "autres"));
+    l.push_back(csv ? "Coups au hasard" : "Au hasard");
     for (const char *titre : {"Écart moyen", "Elo", "±", "LOS %"}) l.push_back(titre);
     return l;
 }
@@ -190,7 +180,8 @@ std::vector<Ligne> lignesClassement(const Tableau &t, bool csv) {
                    enPoints(r.demiPoints),     std::to_string(r.parties),
                    std::to_string(r.gains),    std::to_string(r.nulles),
                    std::to_string(r.pertes),   enPourcent(double(r.nulles) / r.parties)};
-        for (int f : r.forfaits) l.push_back(std::to_string(f));
+        for (int f : r.incidents.forfaits) l.push_back(std::to_string(f));
+        l.push_back(std::to_string(r.incidents.auHasard));
         const Elo elo = estimerElo(r.gains, r.nulles, r.pertes);
         l.push_back(enEcart(r, csv));
         l.push_back(enElo(elo, csv));

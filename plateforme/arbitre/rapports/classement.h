@@ -1,4 +1,5 @@
-// Standings of a set of recorded games: points, results, draw ratio, forfeits by kind, Elo
+// Standings of a set of recorded games: points, results, draw ratio, forfeits by kind, moves the
+// referee drew at random, Elo
 // relative to the field with a 95% margin, likelihood of superiority, the pairwise score matrix
 // and, for each pair of players that played both colours of an opening, the pairs' scores.
 #pragma once

@@ -4,6 +4,7 @@
 #include "commun/texte.h"
 #include "plateau.h"
 #include "rapports/classement.h"
+#include "rapports/incidents.h"
 #include "registres/enregistrement.h"
 
 #include <cstdio>
@@ -23,14 +24,33 @@ std::string duree(double secondes) {
     return t;
 }
 
-// The line of progress: games done, their pace, the time left.
-void progres(const Progression &pr) {
-    const int total = int(pr.aJouer.size());
+// The pace of the games played this time, in games per second, and the time the rest should take
+// at that pace ("?" before the first).
+double rythme(const Progression &pr) {
     const double ecoule =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - pr.debut).count();
-    const double rythme = ecoule > 0 ? pr.faites / ecoule : 0;
-    fprintf(stderr, "\r\033[K[%d/%d] %.1f parties/s, reste %s", pr.faites, total, rythme,
-            rythme > 0 ? duree((total - pr.faites) / rythme).c_str() : "?");
+    return ecoule > 0 ? pr.faites / ecoule : 0;
+}
+
+std::string resteEstime(const Progression &pr) {
+    const double r = rythme(pr);
+    return r > 0 ? duree((int(pr.aJouer.size()) - pr.faites) / r) : "?";
+}
+
+// The forfeits and random moves of every game so far, all players together.
+Incidents incidentsDuTournoi(const Progression &pr) {
+    Incidents tous;
+    for (const Partie &p : pr.parties)
+        for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) tous += incidentsDe(p, c);
+    return tous;
+}
+
+// The line of progress: games done, their pace, the time left, the forfeits and random moves.
+void progres(const Progression &pr) {
+    const std::string incidents = incidentsEnMots(incidentsDuTournoi(pr));
+    fprintf(stderr, "\r\033[K[%d/%d] %.1f parties/s, reste %s%s%s", pr.faites,
+            int(pr.aJouer.size()), rythme(pr), resteEstime(pr).c_str(),
+            incidents.empty() ? "" : " ; ", incidents.c_str());
     fflush(stderr);
 }
 
@@ -54,9 +74,16 @@ void montrer(Progression &pr, const Partie &p) {
            p.resultat == JAUNE   ? "1-0"
            : p.resultat == ROUGE ? "0-1"
                                  : "1/2-1/2");
+    std::string incidents;
     if (p.forfait.couleur != VIDE)
-        printf(" (forfait %s de %s)", p.forfait.mot().c_str(), nomCouleur(p.forfait.couleur));
-    printf("\n");
+        incidents = "forfait " + p.forfait.mot() + " de " + nomCouleur(p.forfait.couleur);
+    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
+        if (const int n = incidentsDe(p, c).auHasard)
+            incidents += (incidents.empty() ? "" : ", ") + std::to_string(n) +
+                         (n > 1 ? " coups au hasard pour " : " coup au hasard pour ") +
+                         nomCouleur(c);
+    if (!incidents.empty()) printf(" (%s)", incidents.c_str());
+    printf(" ; reste %s\n", resteEstime(pr).c_str());
     fflush(stdout);
 }
 

@@ -2,6 +2,7 @@
 
 #include "commun/processus.h"
 #include "commun/texte.h"
+#include "rapports/incidents.h"
 #include "series/calendrier.h"
 #include "series/places.h"
 #include "series/progression.h"
@@ -46,6 +47,22 @@ void conclure(const OptionsTournoi &o, const EtatSprt &b, int paires) {
         printf("Aucune conclusion après %d paires (--parties).\n", paires);
 }
 
+// The test's line: its state, then what went wrong for each player (forfeits by kind, moves drawn
+// at random for it), which the pairs' scores include without saying.
+std::string ligneSprt(const std::vector<Partie> &parties, const std::string &premier,
+                      const std::string &second, const Pentanomial &paires, const EtatSprt &b) {
+    std::string ligne = decrireSprt(paires, b);
+    for (const std::string *nom : {&premier, &second}) {
+        Incidents siens;
+        for (const Partie &p : parties)
+            for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
+                if (p.nom(c) == *nom) siens += incidentsDe(p, c);
+        if (const std::string mots = incidentsEnMots(siens); !mots.empty())
+            ligne += " ; " + affichable(*nom) + " : " + mots;
+    }
+    return ligne;
+}
+
 } // namespace
 
 Erreur testerSprt(const OptionsTournoi &o, Preparatifs &p) {
@@ -59,7 +76,8 @@ Erreur testerSprt(const OptionsTournoi &o, Preparatifs &p) {
     for (;;) {
         const Pentanomial paires = compterPaires(p.parties, premier, second);
         b = evaluerSprt(paires, o.hypotheses);
-        if (paires.paires() > 0) printf("%s\n", decrireSprt(paires, b).c_str());
+        if (paires.paires() > 0)
+            printf("%s\n", ligneSprt(p.parties, premier, second, paires, b).c_str());
         fflush(stdout);
         if (b.decision != 0 || ouvertures >= o.parties) break;
         ouvertures = std::min(o.parties, ouvertures + parRonde);

@@ -4,8 +4,10 @@
 #include "arbitre_essai.h"
 #include "commun/horodatage.h"
 #include "rapports/classement.h"
+#include "rapports/incidents.h"
 
 #include <nlohmann/json.hpp>
+#include <regex>
 
 namespace {
 
@@ -94,7 +96,12 @@ TEST_F(Rapports, ClassementToutesLesNParties) {
                                 ligneDePartie(1, 4, ps[0]) + ligneDePartie(2, 4, ps[1]) + "\n" +
                                 ecrit(ecrireClassement, deux) + ligneDePartie(3, 4, ps[2]) +
                                 ligneDePartie(4, 4, ps[3]) + "\n" + ecrit(ecrireClassement, ps);
-    EXPECT_EQ(e.out, attendu);
+    // Each game's line ends with the time the rest should take, which the test cannot know.
+    const std::regex reste(" ; reste [0-9]+:[0-9]{2}\n");
+    EXPECT_EQ(std::distance(std::sregex_iterator(e.out.begin(), e.out.end(), reste),
+                            std::sregex_iterator()),
+              4);
+    EXPECT_EQ(std::regex_replace(e.out, reste, "\n"), attendu);
     EXPECT_EQ(e.err, "");
     // The four games are two pairs on the one (empty) opening; each player scores one point in
     // each pair, whatever the result, as both play the same moves in either colour.
@@ -105,6 +112,65 @@ TEST_F(Rapports, ClassementToutesLesNParties) {
     Registre r;
     ASSERT_FALSE(lireRegistre(record(), r));
     EXPECT_EQ(r.reglages.evenement, "Essai d'hiver");
+}
+
+// The moves the referee drew at random for a player whose answers were all refused, and the
+// forfeits, are counted for each player: on each game's line, in the standings, on the SPRT lines.
+TEST_F(Rapports, CoupsAuHasardEtForfaitsComptesParJoueur) {
+    const std::string muet = faute("sans_coup");
+    Execution e = arbitre(
+        {"tournoi", "--parties", "1", "--plis", "0", "--jobs", "1", "--sortie", record(), muet, a});
+    ASSERT_EQ(e.statut, 0) << e.err;
+    std::vector<Partie> ps = parties();
+    ASSERT_EQ(ps.size(), 2u);
+    int total = 0;
+    for (const Partie &p : ps) {
+        const uint8_t c = p.jaune == muet ? JAUNE : ROUGE;
+        const auto n = std::count_if(p.coups.begin(), p.coups.end(),
+                                     [](const CoupJoue &k) { return k.hasard; });
+        ASSERT_GT(n, 1);
+        total += int(n);
+        EXPECT_NE(e.out.find(std::string(p.jaune) + " (jaune) - " + p.rouge + " (rouge) : " +
+                             (p.resultat == JAUNE   ? "1-0"
+                              : p.resultat == ROUGE ? "0-1"
+                                                    : "1/2-1/2") +
+                             " (" + std::to_string(n) + " coups au hasard pour " +
+                             (c == JAUNE ? "jaune" : "rouge") + ") ; reste "),
+                  std::string::npos)
+            << e.out;
+    }
+    const std::string csv = ecrit(ecrireClassementCsv, ps);
+    EXPECT_NE(csv.find("," + muet + ","), std::string::npos);
+    EXPECT_NE(csv.find(",0,0,0,0," + std::to_string(total) + ","), std::string::npos) << csv;
+
+    // The SPRT's lines say it for each player that had any: here the one that never moves.
+    std::remove(record().c_str());
+    e = arbitre({"sprt", muet, a, "--elo0", "0", "--elo1", "50", "--parties", "1", "--jobs", "1",
+                 "--sortie", record()});
+    ASSERT_EQ(e.statut, 0) << e.err;
+    ps = parties();
+    total = 0;
+    for (const Partie &p : ps)
+        total += int(std::count_if(p.coups.begin(), p.coups.end(),
+                                   [](const CoupJoue &k) { return k.hasard; }));
+    EXPECT_NE(e.out.find(" ; " + muet + " : " + std::to_string(total) + " coups au hasard\n"),
+              std::string::npos)
+        << e.out;
+    EXPECT_EQ(e.out.find(" ; " + a + " : "), std::string::npos) << e.out;
+}
+
+TEST(Incidents, EnMots) {
+    const struct {
+        Incidents incidents;
+        const char *mots;
+    } cas[] = {
+        {{}, ""},
+        {{{1, 0, 0, 0}, 0}, "1 forfait (temps)"},
+        {{{1, 0, 1, 0}, 1}, "2 forfaits (temps 1, refus 1), 1 coup au hasard"},
+        {{{0, 0, 0, 3}, 0}, "3 forfaits (autres 3)"},
+        {{{0, 0, 0, 0}, 7}, "7 coups au hasard"},
+    };
+    for (const auto &c : cas) EXPECT_EQ(incidentsEnMots(c.incidents), c.mots);
 }
 
 // The CSV tables go to their files, byte for byte what the standings' writers give; alone, a
