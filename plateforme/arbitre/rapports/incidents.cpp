@@ -25,9 +25,9 @@ int indiceGenre(GenreForfait genre) {
 Incidents incidentsDe(const Partie &partie, uint8_t couleur) {
     Incidents i;
     if (partie.forfait.couleur == couleur) ++i.forfaits[indiceGenre(partie.forfait.genre)];
-    i.auHasard = int(std::count_if(partie.coups.begin(), partie.coups.end(), [&](const CoupJoue &c) {
-        return c.hasard && c.couleur == couleur;
-    }));
+    i.auHasard =
+        int(std::count_if(partie.coups.begin(), partie.coups.end(),
+                          [&](const CoupJoue &c) { return c.hasard && c.couleur == couleur; }));
     return i;
 }
 

@@ -2,6 +2,7 @@
 
 #include "plateau.h"
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -17,6 +18,25 @@ std::string cle(const std::string &jaune, const std::string &rouge, const Positi
 }
 
 } // namespace
+
+std::vector<std::vector<std::pair<size_t, size_t>>> rondesDuTournoi(size_t joueurs) {
+    // The circle: the first player stays, the others turn one place a round; facing places pair
+    // up. An odd field gets an empty place, and whoever faces it rests that round.
+    const size_t n = joueurs + joueurs % 2;
+    std::vector<size_t> cercle(n);
+    for (size_t k = 0; k < n; ++k) cercle[k] = k;
+    std::vector<std::vector<std::pair<size_t, size_t>>> rondes;
+    for (size_t r = 0; r + 1 < n; ++r) {
+        std::vector<std::pair<size_t, size_t>> ronde;
+        for (size_t k = 0; k < n / 2; ++k) {
+            const size_t a = cercle[k], b = cercle[n - 1 - k];
+            if (a < joueurs && b < joueurs) ronde.push_back({std::min(a, b), std::max(a, b)});
+        }
+        rondes.push_back(ronde);
+        std::rotate(cercle.begin() + 1, cercle.end() - 1, cercle.end());
+    }
+    return rondes;
+}
 
 std::vector<Ouverture> ouverturesTirees(int parties, int plis, uint64_t graine) {
     std::vector<Ouverture> r;
@@ -57,12 +77,13 @@ Calendrier etablirCalendrier(const std::vector<std::string> &joueurs,
                              int tranche, int tranches) {
     Calendrier c;
     c.ouvertures = std::move(ouvertures);
-    const int parties = int(c.ouvertures.size());
+    const std::vector<std::vector<std::pair<size_t, size_t>>> rondes =
+        rondesDuTournoi(joueurs.size());
     int numero = 0;
-    for (size_t i = 0; i < joueurs.size(); ++i)
-        for (size_t j = i + 1; j < joueurs.size(); ++j) {
-            if (!gauntlet.empty() && joueurs[i] != gauntlet && joueurs[j] != gauntlet) continue;
-            for (int k = 0; k < parties; ++k)
+    for (int k = 0; k < int(c.ouvertures.size()); ++k)
+        for (const auto &ronde : rondes)
+            for (const auto &[i, j] : ronde) {
+                if (!gauntlet.empty() && joueurs[i] != gauntlet && joueurs[j] != gauntlet) continue;
                 for (const auto &[jaune, rouge] :
                      {std::pair{joueurs[i], joueurs[j]}, std::pair{joueurs[j], joueurs[i]}}) {
                     if (numero % tranches == tranche - 1)
@@ -72,7 +93,7 @@ Calendrier etablirCalendrier(const std::vector<std::string> &joueurs,
                                                 k});
                     ++numero;
                 }
-        }
+            }
     return c;
 }
 

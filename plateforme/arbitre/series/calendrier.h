@@ -1,6 +1,7 @@
 // A tournament's schedule: every pair of players plays every opening twice, colours swapped (or
-// one player against each of the others); a share takes every N-th game of it; games already
-// in the record file are left out, so that running the same command again resumes it.
+// one player against each of the others), in rounds where each player meets one other; a share
+// takes every N-th game of it; games already in the record file are left out, so that running the
+// same command again resumes it.
 #pragma once
 
 #include "partie/modele.h"
@@ -37,7 +38,15 @@ std::vector<Ouverture> ouverturesDeSuite(const std::vector<Ouverture> &suite, in
 // The seed of game number `numero`'s random moves: drawn apart from the openings' draws.
 uint64_t graineDePartie(uint64_t graine, int numero);
 
-// joueurs: names in order; programmes: their paths by name; every pair plays every opening.
+// The rounds of a round robin of this many players: in each, every player meets at most one
+// other, and every pair meets in exactly one round. A pair is (first, second) in the players'
+// order; the first is yellow first.
+std::vector<std::vector<std::pair<size_t, size_t>>> rondesDuTournoi(size_t joueurs);
+
+// joueurs: names in order; programmes: their paths by name; every pair plays every opening, in
+// rounds: opening by opening, the round robin's rounds in turn, each pair's two games (colours
+// swapped) together. So every player has played after the first round, and standings taken at
+// any point are fair to all.
 Calendrier etablirCalendrier(const std::vector<std::string> &joueurs,
                              const std::map<std::string, std::string> &programmes,
                              const std::string &gauntlet, std::vector<Ouverture> ouvertures,

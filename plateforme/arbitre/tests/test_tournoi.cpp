@@ -3,6 +3,7 @@
 #include "arbitre_essai.h"
 #include "commun/texte.h"
 #include "rapports/classement.h"
+#include "series/calendrier.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -70,6 +71,46 @@ TEST_F(Tournoi, ToutLeMondeEnDeuxTravaux) {
     }
     // The players' commentary went to one log per game, not to the terminal.
     EXPECT_EQ(e.err, "");
+}
+
+// The schedule's rounds: each pair meets once, nobody twice in a round, and fields of even size
+// leave nobody resting.
+TEST(Calendrier, RondesOuChaquePaireSeRencontreUneFois) {
+    for (size_t n = 2; n <= 7; ++n) {
+        const auto rondes = rondesDuTournoi(n);
+        std::set<std::pair<size_t, size_t>> paires;
+        for (const auto &ronde : rondes) {
+            std::set<size_t> presents;
+            for (const auto &[a, b] : ronde) {
+                EXPECT_LT(a, b);
+                EXPECT_LT(b, n);
+                EXPECT_TRUE(presents.insert(a).second && presents.insert(b).second) << n;
+                EXPECT_TRUE(paires.insert({a, b}).second) << n;
+            }
+            EXPECT_EQ(presents.size(), n - n % 2) << n;
+        }
+        EXPECT_EQ(paires.size(), n * (n - 1) / 2) << n;
+    }
+}
+
+// Standings taken after as many games as there are pairs already hold every player.
+TEST_F(Tournoi, ClassementPartielAvecTousLesJoueurs) {
+    // Two openings: played pair by pair, the first ten games would leave "e" out.
+    std::vector<std::string> args = {"tournoi",   "--parties", "2",        "--jobs", "1",
+                                     "--rapport", "10",        "--sortie", record()};
+    std::vector<std::string> noms;
+    for (const char *nom : {"a", "b", "c", "d", "e"}) {
+        noms.push_back(dossier + "/" + nom);
+        ASSERT_EQ(symlink(faute("premier").c_str(), noms.back().c_str()), 0);
+        args.push_back(noms.back());
+    }
+    const Execution e = arbitre(args);
+    ASSERT_EQ(e.statut, 0) << e.err;
+    const size_t debut = e.out.find("\nClassement (10 parties)\n");
+    ASSERT_NE(debut, std::string::npos) << e.out;
+    const std::string partiel =
+        e.out.substr(debut, e.out.find("\nPoints de chaque", debut) - debut);
+    for (const std::string &nom : noms) EXPECT_NE(partiel.find(nom), std::string::npos) << partiel;
 }
 
 TEST_F(Tournoi, RepriseApresArretBrutal) {
