@@ -31,6 +31,8 @@ struct OptionsPartie {
     bool graineDonnee = false;        // --graine was given
     std::string couleurs = "auto";    // --couleurs
     std::string personne;             // --personne
+    std::string nom;                  // --nom
+    bool sansEnregistrer = false;     // --sans-enregistrer
     std::string navigateur;           // --navigateur ADRESSE:PORT
     std::string evenement;            // --evenement
 };

@@ -179,6 +179,10 @@ TEST_F(PersonneDansLeNavigateur, UnePartieEntiereParHttp) {
         joues.push_back(coup);
     }
     ASSERT_FALSE(e["fin"].is_null());
+    // Once saved, the page says where: the file and the game's number in it.
+    for (int i = 0; i < 3000 && (e = etat(c))["enregistrement"].is_null(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(e["enregistrement"], json({{"fichier", record()}, {"numero", 1}}));
     const auto apresLaFin = jouer(c, 0, 1, e["coups"].size());
     EXPECT_EQ(apresLaFin->status, 409);
     EXPECT_EQ(apresLaFin->body, R"({"erreur":"La partie est finie."})");
@@ -197,7 +201,7 @@ TEST_F(PersonneDansLeNavigateur, UnePartieEntiereParHttp) {
 
     // The record: the person's moves as played, the game to its end.
     const Partie p = parties().at(0);
-    EXPECT_EQ(p.rouge, "personne");
+    EXPECT_EQ(p.rouge, NOM_DE_CONNEXION);
     EXPECT_EQ(p.forfait.couleur, VIDE);
     EXPECT_TRUE(p.refus.empty());
     std::vector<Coup> rouges;
