@@ -2,6 +2,7 @@
 
 #include "commandes/options.h"
 #include "commun/lecture.h"
+#include "personnes/utilisateur.h"
 #include "series/une_partie.h"
 
 #include <CLI/CLI.hpp>
@@ -56,7 +57,11 @@ void declarerPartie(CLI::App &app, OptionsPartie &l) {
            "ou forfait (la partie est perdue)")
         ->check(CLI::IsMember({"forfait", "hasard"}));
     app.add_option("--partie", l.fichierPartie,
-                   "ajoute la partie, en une ligne JSON, à ce fichier");
+                   "ajoute la partie, en une ligne JSON, à ce fichier (avec --personne, par "
+                   "défaut : $XDG_DATA_HOME/vaskor/parties.jsonl, ou "
+                   "~/.local/share/vaskor/parties.jsonl)");
+    app.add_flag("--sans-enregistrer", l.sansEnregistrer,
+                 "n'enregistre pas la partie (avec --personne, elle l'est par défaut)");
     app.add_option("--graine", l.graine, "graine des tirages de l'arbitre")
         ->check(GRAINE)
         ->each([&](const std::string &) { l.graineDonnee = true; });
@@ -66,9 +71,13 @@ void declarerPartie(CLI::App &app, OptionsPartie &l) {
                    "vous jouez cette couleur (jaune ou rouge) contre le seul joueur donné, au "
                    "clavier ou, avec --navigateur, dans le navigateur")
         ->check(CLI::IsMember({"jaune", "rouge"}));
+    app.add_option("--nom", l.nom,
+                   "avec --personne : votre nom dans la partie et son enregistrement (par défaut "
+                   "votre nom de connexion)");
     app.add_option("--navigateur", l.navigateur,
-                   "avec --personne : la partie se joue dans une page servie à ADRESSE:PORT "
-                   "(127.0.0.1 et un port libre par défaut)")
+                   "la partie se montre dans une page servie à ADRESSE:PORT (127.0.0.1 et un port "
+                   "libre par défaut) : avec --personne, vous y jouez, et pouvez demander une "
+                   "revanche ; entre deux programmes, vous la regardez, à la vitesse choisie")
         ->expected(0, 1);
     declarerEvenement(app, l.evenement, "nom de l'événement, noté dans l'enregistrement");
 }
@@ -81,9 +90,14 @@ Erreur jouer(const OptionsPartie &l, const CLI::App &app) {
     if (!l.personne.empty() && (!l.rouge.empty() || l.jaune.empty() || !l.ecouter.empty()))
         return echecUsage("avec --personne, donnez un seul joueur, votre adversaire, par "
                           "exemple : arbitre partie --personne jaune ia_arbre");
-    if (l.personne.empty() && navigateur)
-        return echecUsage("--navigateur va avec --personne, par exemple : arbitre partie "
-                          "--navigateur --personne jaune ia_arbre");
+    if (l.personne.empty() && app.get_option("--nom")->count() > 0)
+        return echecUsage("--nom va avec --personne : c'est votre nom dans la partie, par "
+                          "exemple : arbitre partie --personne jaune --nom Zoé ia_arbre");
+    if (l.sansEnregistrer && !l.fichierPartie.empty())
+        return echecUsage("--partie et --sans-enregistrer se contredisent : choisissez l'un ou "
+                          "l'autre");
+    if (app.get_option("--nom")->count() > 0)
+        if (const Erreur e = nomDePersonneValide(l.nom)) return echecUsage("--nom : " + e.raison);
     if (l.personne.empty() && (l.jaune.empty() || l.rouge.empty()))
         return echecUsage("il faut deux joueurs, par exemple : arbitre ia_arbre ia_glouton\n"
                           "Voir arbitre --help.");
@@ -102,15 +116,26 @@ Erreur jouer(const OptionsPartie &l, const CLI::App &app) {
     d.couleurs = enCouleurs(l.couleurs);
     d.ecouter = l.ecouter;
     d.jetons = l.jeton;
+    d.navigateur = navigateur;
+    d.adresseNavigateur = l.navigateur;
     if (l.personne.empty()) {
         d.joueurs[JAUNE] = l.jaune;
         d.joueurs[ROUGE] = l.rouge;
         return jouerUnePartie(d);
     }
     d.personne = l.personne == "rouge" ? ROUGE : JAUNE;
+    d.nomPersonne = app.get_option("--nom")->count() > 0 ? l.nom : nomDeConnexion();
+    // A person's games are kept unless told otherwise, in the person's own data folder.
+    if (d.fichierPartie.empty() && !l.sansEnregistrer) {
+        if (const Erreur e = fichierDesPartiesParDefaut(d.fichierPartie))
+            return echecUsage("enregistrement de la partie : " + e.raison);
+        if (autreQueFichierOrdinaire(d.fichierPartie))
+            return echecUsage(
+                "enregistrement de la partie : " + pasUnFichierOrdinaire(d.fichierPartie) +
+                " ; choisissez un fichier avec --partie, ou --sans-enregistrer");
+        d.direEnregistrement = true;
+    }
     d.joueurs[d.personne == JAUNE ? ROUGE : JAUNE] = l.jaune; // the one player given
-    d.navigateur = navigateur;
-    d.adresseNavigateur = l.navigateur;
     return jouerContreUnePersonne(d);
 }
 

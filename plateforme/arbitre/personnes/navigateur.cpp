@@ -11,6 +11,7 @@
 #include <httplib.h>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -74,6 +75,11 @@ static_assert(FLUX_PAR_ADRESSE < BORNES_PAGES.travailleursParAdresse &&
                   FLUX < BORNES_PAGES.travailleurs,
               "streams leave workers to the requests");
 
+// The watching speed: the least time between two moves shown, at most this, and at first this.
+constexpr int DELAI_MAX_MS = 10000, DELAI_INITIAL_MS = 1000;
+
+using Horloge = std::chrono::steady_clock;
+
 bool boucleLocale(const std::string &hote) {
     return hote == "localhost" || hote == "::1" || hote.rfind("127.", 0) == 0;
 }
@@ -81,8 +87,9 @@ bool boucleLocale(const std::string &hote) {
 } // namespace
 
 struct Salle {
-    uint8_t couleur;
+    uint8_t couleur; // the person's; VIDE when the page watches two programs
     NarrateurTerminal &terminal;
+    int interruption; // readable on a signal
 
     std::mutex verrou;
     std::condition_variable changement; // every change of the game, and the server's end
@@ -95,6 +102,19 @@ struct Salle {
     json coups = json::array();
     json finDePartie = nullptr;
     std::string rejeu; // the replay page, once the game is over
+    int numeroPartie = 1;
+    json enregistrement = nullptr; // where the game was saved, once it was
+    // The clocks: each colour's time left at instantPendules (-1: none), and the colour whose
+    // clock runs since then (VIDE: none).
+    int64_t pendules[3] = {-1, -1, -1};
+    Horloge::time_point instantPendules = Horloge::now();
+    uint8_t trait = VIDE;
+    // Watching: the least time between two moves shown, and whether the game waits.
+    int delaiMs = DELAI_INITIAL_MS;
+    bool pause = false;
+    // Once the game is over: what the page asked for.
+    bool departDemande = false;
+    Depart depart = Depart::TERMINER;
     // The person's turn: the list to choose from, and the choice.
     bool aVous = false;
     ListeCoups liste{};
@@ -113,7 +133,7 @@ struct Salle {
     ServeurBorne serveur{BORNES_PAGES};
     std::string jeton, adresseUrl;
 
-    Salle(uint8_t c, NarrateurTerminal &t) : couleur(c), terminal(t) {
+    Salle(uint8_t c, NarrateurTerminal &t, int i) : couleur(c), terminal(t), interruption(i) {
         reveilSiege = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         reveilDepart = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     }
@@ -138,6 +158,27 @@ struct Salle {
         changement.notify_all();
     }
 
+    // Both clocks from the game as it stands; running for the side to move, if any.
+    void reglerPendules(const Partie &p, uint8_t auTrait) {
+        for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) pendules[c] = resteDeLaPendule(p, c);
+        instantPendules = Horloge::now();
+        trait = auTrait;
+    }
+
+    json etatPendules() const {
+        if (pendules[JAUNE] < 0 && pendules[ROUGE] < 0) return nullptr;
+        const int64_t ecoule =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Horloge::now() - instantPendules)
+                .count();
+        json r = {{"trait", trait}};
+        for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
+            const int64_t reste =
+                std::max<int64_t>(0, pendules[c] - (c == trait ? ecoule : int64_t(0)));
+            r[nomCouleur(c)] = pendules[c] < 0 ? json(nullptr) : json(reste);
+        }
+        return r;
+    }
+
     json etat() const {
         json permis = json::array();
         if (aVous)
@@ -155,7 +196,46 @@ struct Salle {
                 {"coups", coups},
                 {"aVous", aVous},
                 {"permis", permis},
+                {"pendules", etatPendules()},
+                {"partie", numeroPartie},
+                {"enregistrement", enregistrement},
+                {"vitesse",
+                 couleur == VIDE ? json{{"delaiMs", delaiMs}, {"pause", pause}} : json(nullptr)},
                 {"fin", finDePartie}};
+    }
+
+    std::string titre() const {
+        if (couleur == VIDE) return noms[JAUNE] + " (jaune) contre " + noms[ROUGE] + " (rouge)";
+        return "Vous (" + std::string(nomCouleur(couleur)) + ") contre " +
+               noms[couleur == JAUNE ? ROUGE : JAUNE];
+    }
+
+    // Watching, after a move is shown: the game waits for the time the page asked (and while
+    // it is paused), a signal or the server's end cutting the wait short. The clocks stand
+    // still meanwhile, as the players' do.
+    void retenir(uint8_t auTrait) {
+        std::unique_lock<std::mutex> v(verrou);
+        const Horloge::time_point montre = Horloge::now();
+        for (;;) {
+            const auto echeance = montre + std::chrono::milliseconds(delaiMs);
+            const auto maintenant = Horloge::now();
+            if (fermee || (!pause && maintenant >= echeance)) break;
+            int attente = 100; // a change of speed is seen within this
+            if (!pause)
+                attente = int(std::min<int64_t>(
+                    attente,
+                    std::chrono::duration_cast<std::chrono::milliseconds>(echeance - maintenant)
+                            .count() +
+                        1));
+            v.unlock();
+            pollfd f{interruption, POLLIN, 0};
+            const int n = poll(&f, interruption >= 0 ? 1 : 0, attente);
+            v.lock();
+            if (n > 0) break;
+        }
+        instantPendules = Horloge::now();
+        trait = auTrait;
+        publier();
     }
 
     // One request under the token; chemin is what follows it.
@@ -166,8 +246,11 @@ struct Salle {
         };
         const bool get = req.method == "GET", post = req.method == "POST";
         if (chemin.empty() && get) {
-            const std::string titre = "Vous (" + std::string(nomCouleur(couleur)) + ") contre " +
-                                      noms[couleur == JAUNE ? ROUGE : JAUNE];
+            std::string titre;
+            {
+                std::lock_guard<std::mutex> g(verrou);
+                titre = this->titre();
+            }
             // Nothing from outside: the page's own script and style, and its own address.
             res.set_header("Content-Security-Policy",
                            "default-src 'none'; script-src 'unsafe-inline'; style-src "
@@ -220,6 +303,7 @@ struct Salle {
                                    " n'est pas un coup permis.");
         } else if (chemin == "abandon" && post) {
             std::lock_guard<std::mutex> g(verrou);
+            if (couleur == VIDE) return erreur(409, "Vous regardez la partie sans y jouer.");
             if (!finDePartie.is_null()) return erreur(409, "La partie est déjà finie.");
             abandon = true;
             reveiller(reveilSiege);
@@ -231,11 +315,41 @@ struct Salle {
                            "default-src 'none'; script-src 'unsafe-inline'; style-src "
                            "'unsafe-inline'; img-src data:");
             res.set_content(rejeu, "text/html; charset=utf-8");
-        } else if (chemin == "quitter" && post) {
+        } else if ((chemin == "quitter" || chemin == "revanche") && post) {
             std::lock_guard<std::mutex> g(verrou);
+            const bool revanche = chemin == "revanche";
+            if (revanche && couleur == VIDE)
+                return erreur(409, "Vous regardez la partie sans y jouer : pas de revanche.");
             if (finDePartie.is_null()) return erreur(409, "La partie n'est pas finie.");
+            if (departDemande)
+                return erreur(409, depart == Depart::REVANCHE ? "La revanche est déjà demandée."
+                                                              : "L'arbitre s'arrête.");
+            departDemande = true;
+            depart = revanche ? Depart::REVANCHE : Depart::TERMINER;
             reveiller(reveilDepart);
             res.set_content("{}", "application/json; charset=utf-8");
+        } else if (chemin == "vitesse" && post) {
+            const json corps = json::parse(req.body, nullptr, false);
+            const bool objet = corps.is_object();
+            const bool bonDelai = objet && (!corps.contains("delaiMs") ||
+                                            (corps["delaiMs"].is_number_integer() &&
+                                             corps["delaiMs"].get<long long>() >= 0 &&
+                                             corps["delaiMs"].get<long long>() <= DELAI_MAX_MS));
+            const bool bonnePause =
+                objet && (!corps.contains("pause") || corps["pause"].is_boolean());
+            if (!bonDelai || !bonnePause)
+                return erreur(400, "Vitesse illisible : attendu {\"delaiMs\": 500, \"pause\": "
+                                   "false}, le délai de 0 à " +
+                                       std::to_string(DELAI_MAX_MS) + " millisecondes.");
+            std::lock_guard<std::mutex> g(verrou);
+            if (couleur != VIDE)
+                return erreur(409, "La vitesse ne se règle qu'en regardant deux "
+                                   "programmes.");
+            if (corps.contains("delaiMs")) delaiMs = corps["delaiMs"].get<int>();
+            if (corps.contains("pause")) pause = corps["pause"].get<bool>();
+            publier();
+            res.set_content(json{{"delaiMs", delaiMs}, {"pause", pause}}.dump(),
+                            "application/json; charset=utf-8");
         } else {
             erreur(404, "Introuvable.");
         }
@@ -293,8 +407,8 @@ struct Salle {
     }
 };
 
-PartieNavigateur::PartieNavigateur(uint8_t couleur, NarrateurTerminal &terminal)
-    : salle_(std::make_unique<Salle>(couleur, terminal)) {}
+PartieNavigateur::PartieNavigateur(uint8_t couleur, NarrateurTerminal &terminal, int interruption)
+    : salle_(std::make_unique<Salle>(couleur, terminal, interruption)) {}
 
 PartieNavigateur::~PartieNavigateur() = default;
 
@@ -362,21 +476,63 @@ Erreur PartieNavigateur::ouvrir(const std::string &adresse) {
     return {};
 }
 
-void PartieNavigateur::attendreDepart(int interruption, int delaiMs) {
+Depart PartieNavigateur::attendreDepart(int interruption, int delaiMs) {
     Salle &s = *salle_;
-    printf("La page reste ouverte pour revoir la partie : « Terminer » dans la page, ou Ctrl-C "
-           "ici.\n");
+    printf(s.couleur == VIDE ? "La page reste ouverte pour revoir la partie : « Terminer » dans "
+                               "la page, ou Ctrl-C ici.\n"
+                             : "La page reste ouverte pour revoir la partie ou demander une "
+                               "revanche : « Terminer » dans la page, ou Ctrl-C ici.\n");
     fflush(stdout);
     pollfd f[2] = {{s.reveilDepart, POLLIN, 0}, {interruption, POLLIN, 0}};
-    while (poll(f, interruption >= 0 ? 2 : 1, delaiMs) < 0 && errno == EINTR) {}
+    int n;
+    while ((n = poll(f, interruption >= 0 ? 2 : 1, delaiMs)) < 0 && errno == EINTR) {}
+    {
+        std::lock_guard<std::mutex> g(s.verrou);
+        vider(s.reveilDepart);
+        if (n > 0 && !f[1].revents && s.departDemande && s.depart == Depart::REVANCHE)
+            return Depart::REVANCHE;
+    }
     s.arreterServeur();
+    return Depart::TERMINER;
+}
+
+void PartieNavigateur::nouvellePartie(uint8_t couleur) {
+    Salle &s = *salle_;
+    std::lock_guard<std::mutex> g(s.verrou);
+    s.couleur = couleur;
+    ++s.numeroPartie;
+    s.position = plateau::POSITION_DEPART;
+    s.coups = json::array();
+    s.finDePartie = nullptr;
+    s.rejeu.clear();
+    s.enregistrement = nullptr;
+    s.aVous = false;
+    s.choix = -1;
+    s.abandon = false;
+    s.departDemande = false;
+    for (int64_t &p : s.pendules) p = -1;
+    s.trait = VIDE;
+    vider(s.reveilSiege);
+    s.publier();
+}
+
+void PartieNavigateur::enregistree(const std::string &fichier, size_t numero) {
+    std::lock_guard<std::mutex> g(salle_->verrou);
+    salle_->enregistrement = {{"fichier", fichier}, {"numero", numero}};
+    salle_->publier();
 }
 
 Choix PartieNavigateur::choisir(const Position &position, const ListeCoups &liste, int, int,
-                                int veille, int32_t &indice) {
+                                int32_t resteMs, int veille, int32_t &indice) {
     Salle &s = *salle_;
     {
         std::lock_guard<std::mutex> g(s.verrou);
+        // The person's clock as the game's TOUR tells it, running from now.
+        if (resteMs >= 0) {
+            s.pendules[s.couleur] = resteMs;
+            s.instantPendules = Horloge::now();
+            s.trait = s.couleur;
+        }
         s.position = position;
         s.liste = liste;
         s.choix = -1;
@@ -412,6 +568,7 @@ void PartieNavigateur::debut(const Partie &p, const Position &position) {
     salle_->noms[JAUNE] = p.jaune;
     salle_->noms[ROUGE] = p.rouge;
     salle_->position = position;
+    salle_->reglerPendules(p, position.tour);
     salle_->publier();
 }
 
@@ -421,14 +578,21 @@ void PartieNavigateur::refus(const Partie &p, const RefusNote &r) {
 
 void PartieNavigateur::coup(const Partie &p, int numero, const CoupJoue &c, const Position &apres) {
     salle_->terminal.coup(p, numero, c, apres);
-    std::lock_guard<std::mutex> g(salle_->verrou);
-    salle_->choix = -1; // a later post names a later position
-    salle_->coups.push_back({{"joueur", c.couleur},
-                             {"origine", c.coup.origine},
-                             {"destination", c.coup.destination},
-                             {"hasard", c.hasard}});
-    salle_->position = apres;
-    salle_->publier();
+    const bool suite = getCoupsLegaux(apres).nombre > 0;
+    bool retenir = false;
+    {
+        std::lock_guard<std::mutex> g(salle_->verrou);
+        salle_->choix = -1; // a later post names a later position
+        salle_->coups.push_back({{"joueur", c.couleur},
+                                 {"origine", c.coup.origine},
+                                 {"destination", c.coup.destination},
+                                 {"hasard", c.hasard}});
+        salle_->position = apres;
+        retenir = salle_->couleur == VIDE && suite;
+        salle_->reglerPendules(p, suite && !retenir ? apres.tour : uint8_t(VIDE));
+        salle_->publier();
+    }
+    if (retenir) salle_->retenir(apres.tour);
 }
 
 void PartieNavigateur::forfait(const Partie &p) {
@@ -442,18 +606,27 @@ void PartieNavigateur::fin(const Partie &p) {
     std::lock_guard<std::mutex> g(salle_->verrou);
     Salle &s = *salle_;
     const Score &sc = p.score;
+    const auto joueur = [&](int c) {
+        return std::string(nomCouleur(uint8_t(c))) + " (" + p.nom(uint8_t(c)) + ")";
+    };
     std::string texte = p.resultat == VIDE        ? "Partie nulle."
+                        : s.couleur == VIDE       ? joueur(p.resultat) + " gagne."
                         : p.resultat == s.couleur ? "Vous avez gagné."
                                                   : "Vous avez perdu.";
     if (p.forfait.couleur != VIDE)
-        texte += std::string(" Forfait ") +
-                 (p.forfait.couleur == s.couleur ? "de votre part" : "de l'adversaire") + " : " +
-                 p.forfait.detail + ".";
+        texte += " Forfait " +
+                 (s.couleur == VIDE                ? "de " + joueur(p.forfait.couleur)
+                  : p.forfait.couleur == s.couleur ? std::string("de votre part")
+                                                   : std::string("de l'adversaire")) +
+                 " : " + p.forfait.detail + ".";
     s.finDePartie = {{"resultat", p.resultat},
                      {"texte", texte},
                      {"score", {sc.nbJaunes, sc.nbJaunes5, sc.nbRouges, sc.nbRouges5}}};
-    if (deroulee) s.rejeu = pageDeRejeu(d, "la partie jouée dans le navigateur");
+    if (deroulee)
+        s.rejeu = pageDeRejeu(d, s.couleur == VIDE ? "la partie regardée dans le navigateur"
+                                                   : "la partie jouée dans le navigateur");
     s.aVous = false;
+    s.reglerPendules(p, VIDE);
     s.publier();
 }
 
@@ -462,6 +635,7 @@ void PartieNavigateur::interruption(const Partie &p) {
     std::lock_guard<std::mutex> g(salle_->verrou);
     salle_->finDePartie = {{"resultat", nullptr}, {"texte", "Partie interrompue."}};
     salle_->aVous = false;
+    salle_->trait = VIDE;
     salle_->publier();
 }
 

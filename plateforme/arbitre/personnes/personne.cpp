@@ -5,6 +5,8 @@
 #include "protocole.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
@@ -28,9 +30,10 @@ void coupEntre(const Position &avant, const Position &apres, int &origine, int &
 }
 
 // The seat's thread: the player's side of the protocol, with the person as its player.
-void jouerPourLaPersonne(int fd, Interlocuteur &interlocuteur, Position laissee) {
+void jouerPourLaPersonne(int fd, Interlocuteur &interlocuteur, const std::string &nom,
+                         Position laissee) {
     protocole::Trame trame;
-    bool fini = !protocole::envoyerBonjour(fd, "personne", "");
+    bool fini = !protocole::envoyerBonjour(fd, nom.c_str(), "");
     while (!fini && protocole::lireTrame(fd, trame) == protocole::Lecture::OK) {
         const char *faute = nullptr;
         if (trame.type == protocole::FIN) break;
@@ -42,8 +45,8 @@ void jouerPourLaPersonne(int fd, Interlocuteur &interlocuteur, Position laissee)
         int origine, destination;
         coupEntre(laissee, tour.position, origine, destination);
         int32_t indice = -1;
-        switch (
-            interlocuteur.choisir(tour.position, tour.liste, origine, destination, fd, indice)) {
+        switch (interlocuteur.choisir(tour.position, tour.liste, origine, destination,
+                                      tour.pendule.resteMs, fd, indice)) {
         case Choix::COUP: {
             const Coup &c = tour.liste.coups[indice];
             laissee = jouerCoup(tour.position, c.origine, c.destination);
@@ -179,22 +182,61 @@ Ligne lireLigne(Clavier &k, std::string &ligne, int veille) {
 
 } // namespace
 
-Erreur asseoirPersonne(Interlocuteur &interlocuteur, const Position &depart, Siege &siege,
-                       std::jthread &fil) {
+Erreur asseoirPersonne(Interlocuteur &interlocuteur, const std::string &nom, const Position &depart,
+                       Siege &siege, std::jthread &fil) {
     int paire[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paire) != 0)
         return echec(std::string("socketpair : ") + strerror(errno));
     siege = Siege{};
     siege.genre = GenreSiege::PERSONNE;
     siege.fd = paire[0];
-    fil = std::jthread([&interlocuteur, depart, fd = paire[1]] {
-        jouerPourLaPersonne(fd, interlocuteur, depart);
+    fil = std::jthread([&interlocuteur, nom, depart, fd = paire[1]] {
+        jouerPourLaPersonne(fd, interlocuteur, nom, depart);
     });
     return {};
 }
 
+int64_t resteDeLaPendule(const Partie &p, uint8_t couleur) {
+    const Cadence &c = p.cadence[couleur];
+    if (!c.active()) return -1;
+    int coups = 0;
+    for (const CoupJoue &j : p.coups) coups += j.couleur == couleur;
+    const double reste = c.base + c.increment * coups - p.temps[couleur];
+    return std::max<int64_t>(0, std::llround(reste * 1000));
+}
+
+std::string ecrirePendule(int64_t ms) {
+    const int64_t s = (std::max<int64_t>(ms, 0) + 999) / 1000;
+    char texte[32];
+    if (s >= 3600)
+        snprintf(texte, sizeof texte, "%lld:%02lld:%02lld", static_cast<long long>(s / 3600),
+                 static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60));
+    else
+        snprintf(texte, sizeof texte, "%lld:%02lld", static_cast<long long>(s / 60),
+                 static_cast<long long>(s % 60));
+    return texte;
+}
+
 Choix Clavier::choisir(const Position &position, const ListeCoups &liste, int origine,
-                       int destination, int veille, int32_t &indice) {
+                       int destination, int32_t resteMs, int veille, int32_t &indice) {
+    const auto debut = std::chrono::steady_clock::now();
+    const int64_t resteAdverse = penduleAdverse ? penduleAdverse->load() : -1;
+    // The prompt, with the clocks as they stand when it is written: the person's runs.
+    const auto invite = [&] {
+        std::string pendules;
+        if (resteMs >= 0) {
+            const auto ecoule = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - debut);
+            pendules = "vous " + ecrirePendule(resteMs - ecoule.count());
+        }
+        if (resteAdverse >= 0)
+            pendules += (pendules.empty() ? "" : ", ") + affichable(adversaire) + " " +
+                        ecrirePendule(resteAdverse);
+        if (pendules.empty()) return std::string("Votre coup : ");
+        const bool deux = resteMs >= 0 && resteAdverse >= 0;
+        return "Votre coup (" + std::string(deux ? "pendules : " : "pendule : ") + pendules +
+               ") : ";
+    };
     const bool terminal = isatty(entree);
     // What was typed while the opponent thought was not an answer to this turn.
     if (terminal) {
@@ -216,7 +258,7 @@ Choix Clavier::choisir(const Position &position, const ListeCoups &liste, int or
         fprintf(sortie, "À vous (%s).\n", nomCouleur(position.tour));
     premierTour = false;
     for (;;) {
-        fputs("Votre coup : ", sortie);
+        fputs(invite().c_str(), sortie);
         fflush(sortie);
         std::string ligne;
         switch (lireLigne(*this, ligne, veille)) {
@@ -250,6 +292,7 @@ Choix Clavier::choisir(const Position &position, const ListeCoups &liste, int or
 }
 
 void NarrateurPersonne::debut(const Partie &p, const Position &position) {
+    penduleAdverse = resteDeLaPendule(p, personne == JAUNE ? ROUGE : JAUNE);
     if (position.tour != personne || getCoupsLegaux(position).nombre == 0)
         return NarrateurTerminal::debut(p, position);
     printf("Partie : jaune = %s, rouge = %s\n", p.jaune.c_str(), p.rouge.c_str());
@@ -258,12 +301,20 @@ void NarrateurPersonne::debut(const Partie &p, const Position &position) {
 
 void NarrateurPersonne::coup(const Partie &p, int numero, const CoupJoue &c,
                              const Position &apres) {
+    penduleAdverse = resteDeLaPendule(p, personne == JAUNE ? ROUGE : JAUNE);
     if (apres.tour != personne || getCoupsLegaux(apres).nombre == 0)
         return NarrateurTerminal::coup(p, numero, c, apres);
     printf("\nCoup %d : %s (%s) joue %d -> %d%s\n", numero, nomCouleur(c.couleur),
            p.nom(c.couleur).c_str(), c.coup.origine, c.coup.destination,
            c.hasard ? " (tiré au hasard par l'arbitre)" : "");
     fflush(stdout);
+}
+
+// The person's time runs out while the prompt waits for a line: the forfeit starts a line of
+// its own.
+void NarrateurPersonne::forfait(const Partie &p) {
+    if (p.forfait.couleur == personne && p.forfait.genre == GenreForfait::TEMPS) putchar('\n');
+    NarrateurTerminal::forfait(p);
 }
 
 } // namespace arbitre

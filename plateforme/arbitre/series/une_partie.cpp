@@ -69,6 +69,33 @@ void reglerTemps(ConduitePartie &options, uint8_t c, const Joueur &joueur, const
     options.temps[c] = limite ? d.temps : 0;
 }
 
+// A path as a shell reads it back: as it is when it holds nothing the shell would take apart.
+std::string pourLeShell(const std::string &chemin) {
+    if (!chemin.empty() &&
+        chemin.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+                                 "_./-+,:@%") == std::string::npos)
+        return chemin;
+    std::string r = "'";
+    for (char c : chemin) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return r + "'";
+}
+
+// Where a saved game can be found again: its file and its number there (what arbitre rejouer
+// takes), on the terminal when asked, and on the page.
+void direOuEnregistree(const DemandePartie &d, const Partie &partie, const Erreur &e,
+                       PartieNavigateur *page) {
+    if (d.fichierPartie.empty() || partie.interrompue || e) return;
+    std::vector<std::string> lignes;
+    if (lireLignes(d.fichierPartie, lignes)) return;
+    if (d.direEnregistrement) {
+        printf("Partie enregistrée dans %s ; pour la revoir : arbitre rejouer %s %zu\n",
+               affichable(d.fichierPartie).c_str(),
+               affichable(pourLeShell(d.fichierPartie)).c_str(), lignes.size());
+        fflush(stdout);
+    }
+    if (page) page->enregistree(d.fichierPartie, lignes.size());
+}
+
 // Waits for the two players to connect (network play) and seats them.
 Erreur attendreLesJoueurs(const DemandePartie &d, const std::string noms[3], Siege sieges[3]) {
     Attente attente;
@@ -122,10 +149,21 @@ Erreur jouerUnePartie(const DemandePartie &d) {
     }
     ConduitePartie options = d.options;
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) reglerTemps(options, c, joueurs[c], d);
-    NarrateurTerminal narrateur;
-    narrateur.couleurs = d.couleurs;
+    NarrateurTerminal terminal;
+    terminal.couleurs = d.couleurs;
     devenirFaucheur();
     const int interruption = descripteurInterruption();
+    // Watching in the browser: the page tells the game besides the terminal, at its own pace.
+    PartieNavigateur page(VIDE, terminal, interruption);
+    Narrateur &narrateur = d.navigateur ? static_cast<Narrateur &>(page) : terminal;
+    std::vector<pid_t> gardes; // processes that open the page, left to live on
+    if (d.navigateur) {
+        if (Erreur e = page.ouvrir(d.adresseNavigateur)) return e;
+        printf("Partie dans le navigateur : %s\n", page.url().c_str());
+        if (ouvrirDansLeNavigateur(page.url(), gardes))
+            printf("(ouverte dans le navigateur de votre bureau)\n");
+        fflush(stdout);
+    }
 
     Siege sieges[3];
     Siege *places[3] = {nullptr, &sieges[JAUNE], &sieges[ROUGE]};
@@ -150,39 +188,33 @@ Erreur jouerUnePartie(const DemandePartie &d) {
         partie = jouerPartie(places, noms, plateau::POSITION_DEPART, {}, options, narrateur,
                              interruption);
     const Erreur e = enregistrerEtArreter(partie, d.fichierPartie, sieges);
-    faucherOrphelins();
+    if (d.navigateur) {
+        direOuEnregistree(d, partie, e, &page);
+        if (!partie.interrompue) page.attendreDepart(interruption, 30 * 60 * 1000);
+    }
+    faucherOrphelins(gardes);
     return e;
 }
 
 // At the terminal, the person's seat reads the keyboard and the program gets no standard input;
-// in a browser, the terminal tells the game as it would any other.
+// in a browser, the terminal tells the game as it would any other, and once a game is over the
+// page may ask for another, the colours swapped: the program is started afresh for each.
 Erreur jouerContreUnePersonne(const DemandePartie &d) {
-    const uint8_t couleurPersonne = d.personne;
-    const uint8_t couleurProgramme = couleurPersonne == JAUNE ? ROUGE : JAUNE;
     Joueur adversaire;
-    if (Erreur e = joueurDeLaPlace(d.joueurs[couleurProgramme], d.fichierJoueurs, adversaire))
+    if (Erreur e = joueurDeLaPlace(d.joueurs[d.personne == JAUNE ? ROUGE : JAUNE], d.fichierJoueurs,
+                                   adversaire))
         return echecUsage(e.raison);
-    std::string noms[3];
-    noms[couleurPersonne] = "personne";
-    noms[couleurProgramme] = adversaire.nom;
     if (!d.navigateur && personne(adversaire.programme))
         return echecUsage("humain lit le clavier, où vous jouez déjà : choisissez un programme, "
                           "ou jouez dans le navigateur (--navigateur)");
-    ConduitePartie options = d.options;
-    // A person takes the time it takes, without a clock.
-    reglerTemps(options, couleurProgramme, adversaire, d);
-    NarrateurPersonne auClavier;
-    auClavier.couleurs = d.couleurs;
-    auClavier.personne = couleurPersonne;
-    NarrateurTerminal ligne;
-    ligne.couleurs = d.couleurs;
-    Clavier clavier;
-    clavier.couleurs = d.couleurs;
-    PartieNavigateur page(couleurPersonne, ligne);
-    Interlocuteur &interlocuteur = d.navigateur ? static_cast<Interlocuteur &>(page) : clavier;
-    Narrateur &narrateur = d.navigateur ? static_cast<Narrateur &>(page) : auClavier;
+    if (d.nomPersonne == adversaire.nom)
+        return echecUsage("--nom : « " + affichable(d.nomPersonne) +
+                          " » est déjà le nom de votre adversaire ; choisissez-en un autre");
     devenirFaucheur();
     const int interruption = descripteurInterruption();
+    NarrateurTerminal ligne;
+    ligne.couleurs = d.couleurs;
+    PartieNavigateur page(d.personne, ligne, interruption);
     std::vector<pid_t> gardes; // processes that open the page, left to live on
     if (d.navigateur) {
         if (Erreur e = page.ouvrir(d.adresseNavigateur)) return e;
@@ -192,25 +224,56 @@ Erreur jouerContreUnePersonne(const DemandePartie &d) {
         fflush(stdout);
     }
 
-    Siege sieges[3];
-    Siege *places[3] = {nullptr, &sieges[JAUNE], &sieges[ROUGE]};
-    std::jthread fil; // the person's seat; joined last, once its connection is closed
-    Partie partie;
-    Lancement lancement = lancementDe(adversaire, d.bacASable && bacASableDisponible(), d.limites);
-    if (Erreur e =
-            asseoirPersonne(interlocuteur, plateau::POSITION_DEPART, sieges[couleurPersonne], fil))
-        return e;
-    if (const Erreur e = lancer(lancement, sieges[couleurProgramme]))
-        partie = partieNonJouee(noms, plateau::POSITION_DEPART, {}, options, couleurProgramme,
-                                {GenreForfait::LANCEMENT, e.raison}, narrateur);
-    else
-        partie = jouerPartie(places, noms, plateau::POSITION_DEPART, {}, options, narrateur,
-                             interruption);
-    const Erreur e = enregistrerEtArreter(partie, d.fichierPartie, sieges);
-    fil = {};
-    if (d.navigateur && !partie.interrompue) page.attendreDepart(interruption, 30 * 60 * 1000);
+    Erreur premiere; // the first game's error that is not said yet (a record not saved)
+    for (uint8_t couleurPersonne = d.personne;;) {
+        const uint8_t couleurProgramme = couleurPersonne == JAUNE ? ROUGE : JAUNE;
+        std::string noms[3];
+        noms[couleurPersonne] = d.nomPersonne;
+        noms[couleurProgramme] = adversaire.nom;
+        ConduitePartie options = d.options;
+        reglerTemps(options, couleurProgramme, adversaire, d);
+        // The person's clock, when the game has clocks; a limit per move only when asked.
+        options.cadence[couleurPersonne] = d.cadence[couleurPersonne];
+        options.temps[couleurPersonne] = d.tempsDonne ? d.temps : 0;
+        NarrateurPersonne auClavier;
+        auClavier.couleurs = d.couleurs;
+        auClavier.personne = couleurPersonne;
+        Clavier clavier;
+        clavier.couleurs = d.couleurs;
+        clavier.adversaire = adversaire.nom;
+        clavier.penduleAdverse = &auClavier.penduleAdverse;
+        Interlocuteur &interlocuteur = d.navigateur ? static_cast<Interlocuteur &>(page) : clavier;
+        Narrateur &narrateur = d.navigateur ? static_cast<Narrateur &>(page) : auClavier;
+
+        Siege sieges[3];
+        Siege *places[3] = {nullptr, &sieges[JAUNE], &sieges[ROUGE]};
+        std::jthread fil; // the person's seat; joined last, once its connection is closed
+        Partie partie;
+        Lancement lancement =
+            lancementDe(adversaire, d.bacASable && bacASableDisponible(), d.limites);
+        if (Erreur e = asseoirPersonne(interlocuteur, d.nomPersonne, plateau::POSITION_DEPART,
+                                       sieges[couleurPersonne], fil))
+            return e;
+        if (const Erreur e = lancer(lancement, sieges[couleurProgramme]))
+            partie = partieNonJouee(noms, plateau::POSITION_DEPART, {}, options, couleurProgramme,
+                                    {GenreForfait::LANCEMENT, e.raison}, narrateur);
+        else
+            partie = jouerPartie(places, noms, plateau::POSITION_DEPART, {}, options, narrateur,
+                                 interruption);
+        const Erreur e = enregistrerEtArreter(partie, d.fichierPartie, sieges);
+        fil = {};
+        direOuEnregistree(d, partie, e, d.navigateur ? &page : nullptr);
+        if (e && !premiere) premiere = e;
+        if (!d.navigateur || partie.interrompue ||
+            page.attendreDepart(interruption, 30 * 60 * 1000) != Depart::REVANCHE)
+            break;
+        couleurPersonne = couleurProgramme;
+        page.nouvellePartie(couleurPersonne);
+        printf("\nRevanche : vous jouez %s.\n", nomCouleur(couleurPersonne));
+        fflush(stdout);
+    }
     faucherOrphelins(gardes);
-    return e;
+    return premiere;
 }
 
 } // namespace arbitre

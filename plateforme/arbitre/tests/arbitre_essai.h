@@ -63,6 +63,9 @@ inline std::vector<pid_t> enfants() {
     return r;
 }
 
+// The login name the referee finds in every test: a person's default name.
+inline constexpr char NOM_DE_CONNEXION[] = "camille";
+
 class Arbitre : public ::testing::Test {
   protected:
     std::string dossier;
@@ -76,6 +79,10 @@ class Arbitre : public ::testing::Test {
 #endif
         char modele[] = "/tmp/test_arbitre.XXXXXX";
         dossier = mkdtemp(modele);
+        // A person's games are saved by default in the user's data folder: here, the test's own;
+        // and the person is named after a login name the test knows.
+        setenv("XDG_DATA_HOME", (dossier + "/donnees").c_str(), 1);
+        setenv("LOGNAME", NOM_DE_CONNEXION, 1);
     }
     void TearDown() override {
         // Nothing the referee started may outlive it.

@@ -2,10 +2,12 @@
 // pseudo-terminal, the opponent plays the first move of its list, and the whole transcript is
 // compared with the one the game must give.
 #include "arbitre_essai.h"
+#include "personnes/personne.h"
 #include "plateau.h"
 
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 
 namespace {
@@ -80,8 +82,9 @@ TEST_F(Arbitre, PersonneAuClavierFautesExpliqueesPuisFinDeLEntree) {
 
     // The transcript: the board right above each prompt, the opponent's move marked there only.
     Position pos = plateau::POSITION_DEPART;
-    std::string attendu = "Partie : jaune = personne, rouge = " + premier + "\n\n" + dessin(pos) +
-                          AIDE + "Votre coup : 5x\n« 5x » n'est pas compris : " + EXEMPLE +
+    std::string attendu = "Partie : jaune = " + std::string(NOM_DE_CONNEXION) +
+                          ", rouge = " + premier + "\n\n" + dessin(pos) + AIDE +
+                          "Votre coup : 5x\n« 5x » n'est pas compris : " + EXEMPLE +
                           "Votre coup : 12 13 14\n« 12 13 14 » n'est pas compris : " + EXEMPLE +
                           "Votre coup : 60 1\nIl n'y a pas de case 60 : les cases vont de 0 à "
                           "47.\nVotre coup : \nAucun coup tapé : " +
@@ -93,9 +96,10 @@ TEST_F(Arbitre, PersonneAuClavierFautesExpliqueesPuisFinDeLEntree) {
         pos = jouerCoup(pos, c.coup.origine, c.coup.destination);
         const std::string o = std::to_string(c.coup.origine),
                           d = std::to_string(c.coup.destination);
-        attendu += "\nCoup " + std::to_string(k + 1) + " : " +
-                   (k % 2 ? "rouge (" + premier + ")" : "jaune (personne)") + " joue " + o +
-                   " -> " + d + "\n";
+        attendu +=
+            "\nCoup " + std::to_string(k + 1) + " : " +
+            (k % 2 ? "rouge (" + premier + ")" : "jaune (" + std::string(NOM_DE_CONNEXION) + ")") +
+            " joue " + o + " -> " + d + "\n";
         if (k % 2 == 0) {
             attendu += dessin(pos, c.coup.origine, c.coup.destination);
             continue;
@@ -121,8 +125,8 @@ TEST_F(Arbitre, PersonneAuClavierFautesExpliqueesPuisFinDeLEntree) {
                        "\nVotre coup : \nFin de l'entrée : vous quittez la partie.\n";
         }
     }
-    attendu += "jaune (personne) perd par forfait : la personne a quitté la partie\n" +
-               finDePartie(p, pos);
+    attendu += "jaune (" + std::string(NOM_DE_CONNEXION) +
+               ") perd par forfait : la personne a quitté la partie\n" + finDePartie(p, pos);
     EXPECT_EQ(e.out, attendu);
 }
 
@@ -146,7 +150,7 @@ TEST_F(Arbitre, PersonneAuClavierJusquAuBout) {
     ASSERT_EQ(e.statut, 0) << e.err;
     const Partie p = parties().at(0);
     EXPECT_EQ(p.jaune, faute("premier"));
-    EXPECT_EQ(p.rouge, "personne");
+    EXPECT_EQ(p.rouge, NOM_DE_CONNEXION);
     EXPECT_EQ(p.forfait.couleur, VIDE);
     EXPECT_TRUE(p.refus.empty());
     ASSERT_EQ(p.coups.size(), attendus.size());
@@ -241,7 +245,8 @@ TEST_F(PersonneAuTerminal, CeQuiEstTapeEnAvanceNEstPasPrisPourLeTourSuivant) {
     EXPECT_EQ(p.coups[2].coup.destination, 13);
     EXPECT_EQ(p.forfait.mot(), "abandon");
     // On a terminal the typed line is the terminal's own echo: the transcript adds nothing.
-    EXPECT_NE(e.out.find("Votre coup : \nCoup 3 : jaune (personne) joue 12 -> 13\n"),
+    EXPECT_NE(e.out.find("Votre coup : \nCoup 3 : jaune (" + std::string(NOM_DE_CONNEXION) +
+                         ") joue 12 -> 13\n"),
               std::string::npos)
         << e.out;
     EXPECT_EQ(e.out.find("5 6"), std::string::npos);
@@ -260,6 +265,155 @@ TEST_F(PersonneAuTerminal, CtrlCPendantLaQuestionInterromptProprement) {
     EXPECT_TRUE(parties().empty()); // an unfinished game is not recorded
 }
 
+TEST(PendulePourUnePersonne, SeLitEnMinutesArrondiesAuDessus) {
+    const struct {
+        int64_t ms;
+        const char *texte;
+    } cas[] = {{-5, "0:00"},         {0, "0:00"},         {1, "0:01"},      {1000, "0:01"},
+               {1001, "0:02"},       {59999, "1:00"},     {272000, "4:32"}, {3599000, "59:59"},
+               {3600000, "1:00:00"}, {3725000, "1:02:05"}};
+    for (const auto &c : cas) EXPECT_EQ(ecrirePendule(c.ms), c.texte) << c.ms;
+}
+
+// The referee with a keyboard that never answers: a pipe whose writer stays silent until the
+// referee has ended.
+class PersonneMuette : public Arbitre {
+  protected:
+    Execution sansReponse(std::vector<std::string> args) {
+        int tube[2];
+        EXPECT_EQ(pipe2(tube, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, tube[0], 0);
+        posix_spawn_file_actions_addopen(&fa, 1, fichierSortie().c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&fa, 2, (dossier + "/err").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        args.insert(args.begin(), ARBITRE);
+        std::vector<char *> argv;
+        for (std::string &a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, ARBITRE, &fa, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&fa);
+        close(tube[0]);
+        const Execution e = attendre(pid);
+        close(tube[1]);
+        return e;
+    }
+};
+
+// A person's clock runs while the prompt waits, and the game is lost on time as a program's
+// would be; the prompt says both clocks: the person's, and the opponent's as its moves left it
+// (its base, its increment, less the little time it took).
+TEST_F(PersonneMuette, LaPenduleDeLaPersonneSEpuise) {
+    const std::string premier = faute("premier"), nom = NOM_DE_CONNEXION;
+    const struct {
+        const char *couleur, *cadence, *pendules;
+    } cas[] = {
+        {"jaune", "1+0", "(pendules : vous 0:01, "},
+        {"rouge", "100+5,1+0", "(pendules : vous 0:01, "},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.couleur);
+        std::remove(record().c_str());
+        const Execution e = sansReponse({"partie", "--couleurs", "non", "--partie", record(),
+                                         "--cadence", c.cadence, "--personne", c.couleur, premier});
+        ASSERT_EQ(e.statut, 0) << e.err;
+        EXPECT_EQ(e.err, "");
+        const Partie p = parties().at(0);
+        const uint8_t personne = std::string(c.couleur) == "rouge" ? ROUGE : JAUNE;
+        EXPECT_EQ(p.forfait.couleur, personne);
+        EXPECT_EQ(p.forfait.genre, GenreForfait::TEMPS);
+        EXPECT_EQ(p.forfait.detail, "pendule épuisée");
+        EXPECT_EQ(p.cadence[personne].base, 1);
+        EXPECT_GE(p.temps[personne], 1);
+        Position pos = plateau::POSITION_DEPART;
+        std::string attendu = "Partie : jaune = " + p.jaune + ", rouge = " + p.rouge + "\n";
+        std::string adverse = premier + " 0:01";
+        if (personne == ROUGE) {
+            ASSERT_EQ(p.coups.size(), 1u);
+            const Coup k = p.coups[0].coup;
+            const std::string o = std::to_string(k.origine), d = std::to_string(k.destination);
+            attendu += dessin(pos);
+            pos = jouerCoup(pos, k.origine, k.destination);
+            attendu += "\nCoup 1 : jaune (" + premier + ") joue " + o + " -> " + d + "\n\n" +
+                       dessin(pos, k.origine, k.destination) +
+                       "Dernier coup de l'adversaire : " + o + " -> " + d + "\n";
+            adverse = premier + " 1:45"; // 100 s and 5 more for its move, a few ms used
+        } else {
+            EXPECT_TRUE(p.coups.empty());
+            attendu += "\n" + dessin(pos);
+        }
+        attendu += "À vous (" + std::string(c.couleur) + AIDE.substr(AIDE.find(')')) +
+                   "Votre coup " + c.pendules + adverse + ") : \n" + c.couleur + " (" + nom +
+                   ") perd par forfait : pendule épuisée\n" + finDePartie(p, pos);
+        EXPECT_EQ(e.out, attendu);
+    }
+}
+
+// Without --partie a person's game goes to the user's data folder ($XDG_DATA_HOME, else
+// ~/.local/share), made private, and the referee says where and how to see it again; --nom names
+// the person (else the login name); --sans-enregistrer keeps nothing.
+TEST_F(Arbitre, PersonneNommeeEtEnregistreeParDefaut) {
+    const std::string premier = faute("premier");
+    const std::string xdg = dossier + "/donnees", maison = dossier + "/maison";
+    const std::string dansXdg = xdg + "/vaskor/parties.jsonl",
+                      dansMaison = maison + "/.local/share/vaskor/parties.jsonl";
+    const char *homeAvant = getenv("HOME");
+    const std::string home = homeAvant ? homeAvant : "";
+    const struct {
+        const char *quoi;
+        std::vector<std::string> options;
+        const char *xdg; // XDG_DATA_HOME: the fixture's, another value, or unset (nullptr)
+        std::string fichier, nom;
+        int numero; // the game's number in its file
+    } cas[] = {
+        {"XDG", {}, "fixture", dansXdg, NOM_DE_CONNEXION, 1},
+        {"XDG again, with --nom", {"--nom", "Zoé Martin"}, "fixture", dansXdg, "Zoé Martin", 2},
+        {"HOME", {}, nullptr, dansMaison, NOM_DE_CONNEXION, 1},
+        {"relative XDG is ignored", {}, "relatif/donnees", dansMaison, NOM_DE_CONNEXION, 2},
+        {"--sans-enregistrer", {"--sans-enregistrer"}, "fixture", "", NOM_DE_CONNEXION, 0},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.quoi);
+        if (!c.xdg)
+            unsetenv("XDG_DATA_HOME");
+        else
+            setenv("XDG_DATA_HOME", std::string(c.xdg) == "fixture" ? xdg.c_str() : c.xdg, 1);
+        setenv("HOME", maison.c_str(), 1);
+        std::vector<std::string> args = {"partie", "--couleurs", "non", "--personne", "jaune"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(premier);
+        const size_t avant[2] = {lire(dansXdg).size(), lire(dansMaison).size()};
+        const Execution e = arbitre(args, "abandon\n");
+        setenv("HOME", home.c_str(), 1);
+        ASSERT_EQ(e.statut, 0) << e.err;
+        EXPECT_EQ(e.err, "");
+        EXPECT_EQ(e.out.rfind("Partie : jaune = " + c.nom + ", rouge = " + premier + "\n", 0), 0u)
+            << e.out;
+        const std::string dit = "Partie enregistrée dans " + c.fichier +
+                                " ; pour la revoir : arbitre rejouer " + c.fichier + " " +
+                                std::to_string(c.numero) + "\n";
+        if (c.fichier.empty()) {
+            EXPECT_EQ(lire(dansXdg).size(), avant[0]);
+            EXPECT_EQ(lire(dansMaison).size(), avant[1]);
+            EXPECT_EQ(e.out.find("Partie enregistrée"), std::string::npos);
+            continue;
+        }
+        ASSERT_GE(e.out.size(), dit.size());
+        EXPECT_EQ(e.out.substr(e.out.size() - dit.size()), dit);
+        std::vector<Partie> lues;
+        ASSERT_FALSE(lireParties(c.fichier, lues));
+        ASSERT_EQ(lues.size(), size_t(c.numero));
+        EXPECT_EQ(lues.back().jaune, c.nom);
+        EXPECT_EQ(lues.back().forfait.mot(), "abandon");
+        struct stat st;
+        ASSERT_EQ(stat(c.fichier.substr(0, c.fichier.rfind('/')).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+}
+
 TEST_F(Arbitre, PersonneErreursDeLigneDeCommande) {
     Execution e = arbitre({"partie", "--personne", "jaune", "ia_glouton", "ia_arbre"});
     EXPECT_EQ(e.statut, 2);
@@ -270,12 +424,58 @@ TEST_F(Arbitre, PersonneErreursDeLigneDeCommande) {
     EXPECT_EQ(e.statut, 2);
     EXPECT_EQ(e.err, "arbitre : humain lit le clavier, où vous jouez déjà : choisissez un "
                      "programme, ou jouez dans le navigateur (--navigateur)\n");
-    e = arbitre({"partie", "--navigateur", "ia_glouton", "ia_arbre"});
-    EXPECT_EQ(e.statut, 2);
-    EXPECT_EQ(e.err, "arbitre : --navigateur va avec --personne, par exemple : arbitre partie "
-                     "--navigateur --personne jaune ia_arbre\n");
     e = arbitre({"partie", "--personne", "bleu", "ia_glouton"});
     EXPECT_EQ(e.statut, 105);
+}
+
+// A wrong name, or a save the referee could not make, is said before any game: nothing is played
+// and nothing written.
+TEST_F(Arbitre, PersonneNomOuEnregistrementRefuses) {
+    const std::string premier = faute("premier");
+    const std::string fichierOrdinaire = dossier + "/ordinaire";
+    std::ofstream(fichierOrdinaire) << "x";
+    const std::string regle = "un nom a de 1 à 64 octets, en caractères imprimables\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string xdg, erreur;
+    } cas[] = {
+        {{"--personne", "jaune", "--nom", "", premier}, "", "arbitre : --nom : «  » : " + regle},
+        {{"--personne", "jaune", "--nom", std::string(65, 'a'), premier},
+         "",
+         "arbitre : --nom : « " + std::string(60, 'a') + "… » : " + regle},
+        {{"--personne", "jaune", "--nom", "a\x1b[2Jb", premier},
+         "",
+         "arbitre : --nom : « a\\x1b[2Jb » : " + regle},
+        {{"--personne", "jaune", "--nom", premier, premier},
+         "",
+         "arbitre : --nom : « " + premier +
+             " » est déjà le nom de votre adversaire ; choisissez-en un autre\n"},
+        {{"--nom", "Zoé", premier, premier},
+         "",
+         "arbitre : --nom va avec --personne : c'est votre nom dans la partie, par exemple : "
+         "arbitre partie --personne jaune --nom Zoé ia_arbre\n"},
+        {{"--personne", "jaune", "--partie", dossier + "/p.jsonl", "--sans-enregistrer", premier},
+         "",
+         "arbitre : --partie et --sans-enregistrer se contredisent : choisissez l'un ou "
+         "l'autre\n"},
+        {{"--personne", "jaune", premier},
+         fichierOrdinaire,
+         "arbitre : enregistrement de la partie : " + fichierOrdinaire +
+             " n'est pas un dossier : choisissez un fichier avec --partie, ou "
+             "--sans-enregistrer\n"},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.erreur);
+        if (!c.xdg.empty()) setenv("XDG_DATA_HOME", c.xdg.c_str(), 1);
+        std::vector<std::string> args = {"partie"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Execution e = arbitre(args, "abandon\n");
+        EXPECT_EQ(e.statut, 2);
+        EXPECT_EQ(e.out, "");
+        EXPECT_EQ(e.err, c.erreur);
+        EXPECT_NE(access((dossier + "/donnees/vaskor/parties.jsonl").c_str(), F_OK), 0);
+        EXPECT_NE(access((dossier + "/p.jsonl").c_str(), F_OK), 0);
+    }
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // A person in the browser (arbitre partie --navigateur --personne): the test is the browser, a
 // small HTTP client that reads the page's events and plays by POST, as the page's script does.
 #include "arbitre_essai.h"
+#include "commun/texte.h"
 #include "plateau.h"
 #include "rapports/page_commun.h"
 
 #include <arpa/inet.h>
+#include <functional>
 #include <httplib.h>
 #include <poll.h>
 
@@ -25,9 +27,16 @@ class PersonneDansLeNavigateur : public Arbitre {
         unsetenv("WAYLAND_DISPLAY");
     }
 
-    pid_t demarrerPartie(const std::string &couleur) {
-        const pid_t pid = demarrer({"partie", "--navigateur", "--personne", couleur, "--couleurs",
-                                    "non", "--partie", record(), faute("premier")});
+    pid_t demarrerPartie(const std::string &couleur, std::vector<std::string> options = {}) {
+        std::vector<std::string> args = {"partie",     "--navigateur", "--personne", couleur,
+                                         "--couleurs", "non",          "--partie",   record()};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(faute("premier"));
+        return demarrerAvec(args);
+    }
+
+    pid_t demarrerAvec(const std::vector<std::string> &args) {
+        const pid_t pid = demarrer(args);
         const std::string annonce = "Partie dans le navigateur : http://127.0.0.1:";
         for (int i = 0; i < 3000 && base.empty(); ++i) {
             const std::string out = lire(fichierSortie());
@@ -64,6 +73,20 @@ class PersonneDansLeNavigateur : public Arbitre {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_TRUE(e["aVous"].get<bool>());
         return e;
+    }
+
+    // The game once its state answers attendu (bounded wait).
+    json quand(httplib::Client &c, const std::function<bool(const json &)> &attendu) {
+        json e;
+        for (int i = 0; i < 6000 && !attendu(e = etat(c)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(attendu(e)) << e.dump();
+        return e;
+    }
+
+    httplib::Result poster(httplib::Client &c, const std::string &route,
+                           const std::string &corps = "{}") {
+        return c.Post((base + route).c_str(), corps, "application/json");
     }
 
     // A raw connection to the page from source (another loopback address is another visitor).
@@ -179,6 +202,10 @@ TEST_F(PersonneDansLeNavigateur, UnePartieEntiereParHttp) {
         joues.push_back(coup);
     }
     ASSERT_FALSE(e["fin"].is_null());
+    // Once saved, the page says where: the file and the game's number in it.
+    for (int i = 0; i < 3000 && (e = etat(c))["enregistrement"].is_null(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(e["enregistrement"], json({{"fichier", record()}, {"numero", 1}}));
     const auto apresLaFin = jouer(c, 0, 1, e["coups"].size());
     EXPECT_EQ(apresLaFin->status, 409);
     EXPECT_EQ(apresLaFin->body, R"({"erreur":"La partie est finie."})");
@@ -197,7 +224,7 @@ TEST_F(PersonneDansLeNavigateur, UnePartieEntiereParHttp) {
 
     // The record: the person's moves as played, the game to its end.
     const Partie p = parties().at(0);
-    EXPECT_EQ(p.rouge, "personne");
+    EXPECT_EQ(p.rouge, NOM_DE_CONNEXION);
     EXPECT_EQ(p.forfait.couleur, VIDE);
     EXPECT_TRUE(p.refus.empty());
     std::vector<Coup> rouges;
@@ -252,6 +279,7 @@ TEST_F(PersonneDansLeNavigateur, AbandonDansLaPage) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(e["fin"]["texte"],
               "Vous avez perdu. Forfait de votre part : la personne a quitté la partie.");
+    EXPECT_TRUE(e["pendules"].is_null()); // no clock asked for, none shown
     EXPECT_EQ(c.Post((base + "quitter").c_str(), "", "application/json")->status, 200);
     const Execution x = attendre(pid);
     ASSERT_EQ(x.statut, 0) << x.err;
@@ -404,6 +432,139 @@ TEST_F(PersonneDansLeNavigateur, LesFluxDEvenementsNAffamentPasLaPage) {
     for (const Flux &f : flux) close(f.fd);
     kill(pid, SIGINT);
     EXPECT_EQ(attendre(pid).statut, 128 + SIGINT);
+}
+
+// Once a game is over the page may ask for another, the colours swapped, with the same opponent
+// on the same page; each game is recorded. Until the end, and twice for one end, it may not.
+TEST_F(PersonneDansLeNavigateur, RevancheCouleursEchangees) {
+    const pid_t pid = demarrerPartie("jaune");
+    ASSERT_FALSE(base.empty());
+    httplib::Client c("127.0.0.1", port);
+    c.set_read_timeout(20);
+    aVous(c);
+    EXPECT_EQ(poster(c, "revanche")->status, 409); // not before the end
+    EXPECT_EQ(poster(c, "abandon")->status, 200);
+    json e = quand(c, [](const json &x) { return !x["enregistrement"].is_null(); });
+    EXPECT_EQ(e["partie"], 1);
+    EXPECT_EQ(e["enregistrement"], json({{"fichier", record()}, {"numero", 1}}));
+    EXPECT_EQ(poster(c, "revanche")->status, 200);
+    const auto encore = poster(c, "revanche");
+    EXPECT_EQ(encore->status, 409);
+    // The second game: the person red, the opponent yellow and moving first.
+    e = quand(c, [](const json &x) { return x["partie"] == 2 && x["aVous"].get<bool>(); });
+    EXPECT_EQ(e["personne"], ROUGE);
+    EXPECT_EQ(e["coups"].size(), 1u);
+    EXPECT_TRUE(e["fin"].is_null());
+    EXPECT_TRUE(e["enregistrement"].is_null());
+    EXPECT_EQ(c.Get((base + "rejeu").c_str())->status, 404); // the new game is not over
+    EXPECT_EQ(poster(c, "abandon")->status, 200);
+    e = quand(c, [](const json &x) { return !x["enregistrement"].is_null(); });
+    EXPECT_EQ(e["enregistrement"], json({{"fichier", record()}, {"numero", 2}}));
+    EXPECT_EQ(e["fin"]["texte"],
+              "Vous avez perdu. Forfait de votre part : la personne a quitté la partie.");
+    EXPECT_EQ(poster(c, "quitter")->status, 200);
+    const Execution x = attendre(pid);
+    ASSERT_EQ(x.statut, 0) << x.err;
+    EXPECT_NE(x.out.find("\nRevanche : vous jouez rouge.\n"), std::string::npos) << x.out;
+    const std::vector<Partie> p = parties();
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0].jaune, NOM_DE_CONNEXION);
+    EXPECT_EQ(p[0].rouge, faute("premier"));
+    EXPECT_EQ(p[0].forfait.couleur, JAUNE);
+    EXPECT_EQ(p[1].jaune, faute("premier"));
+    EXPECT_EQ(p[1].rouge, NOM_DE_CONNEXION);
+    EXPECT_EQ(p[1].forfait.couleur, ROUGE);
+    EXPECT_EQ(p[1].coups.size(), 1u);
+}
+
+// "Terminer" ends the referee: it answers, then nothing is served any more.
+TEST_F(PersonneDansLeNavigateur, TerminerArreteLArbitre) {
+    const pid_t pid = demarrerPartie("jaune");
+    ASSERT_FALSE(base.empty());
+    httplib::Client c("127.0.0.1", port);
+    c.set_connection_timeout(5);
+    c.set_read_timeout(5);
+    aVous(c);
+    EXPECT_EQ(poster(c, "abandon")->status, 200);
+    quand(c, [](const json &x) { return !x["fin"].is_null(); });
+    EXPECT_EQ(poster(c, "quitter")->status, 200);
+    const Execution x = attendre(pid);
+    ASSERT_EQ(x.statut, 0) << x.err;
+    for (const char *route : {"etat", "rejeu"}) EXPECT_FALSE(c.Get((base + route).c_str()));
+    EXPECT_FALSE(poster(c, "revanche"));
+}
+
+// With --cadence the person's clock runs on the page as it does for a program: the state gives
+// both clocks and the one that runs; time out, the game is lost and the page says so.
+TEST_F(PersonneDansLeNavigateur, LaPenduleDeLaPersonneDansLaPage) {
+    const pid_t pid = demarrerPartie("jaune", {"--cadence", "1+0,30+0"});
+    ASSERT_FALSE(base.empty());
+    httplib::Client c("127.0.0.1", port);
+    json e = aVous(c);
+    ASSERT_TRUE(e["pendules"].is_object()) << e.dump();
+    EXPECT_EQ(e["pendules"]["trait"], JAUNE);
+    EXPECT_LE(e["pendules"]["jaune"].get<int>(), 1000);
+    EXPECT_EQ(e["pendules"]["rouge"], 30000);
+    e = quand(c, [](const json &x) { return !x["fin"].is_null(); });
+    EXPECT_EQ(e["fin"]["texte"], "Vous avez perdu. Forfait de votre part : pendule épuisée.");
+    EXPECT_EQ(e["pendules"]["trait"], VIDE);
+    EXPECT_EQ(e["pendules"]["jaune"], 0);
+    EXPECT_EQ(poster(c, "quitter")->status, 200);
+    const Execution x = attendre(pid);
+    ASSERT_EQ(x.statut, 0) << x.err;
+    const Partie p = parties().at(0);
+    EXPECT_EQ(p.forfait.couleur, JAUNE);
+    EXPECT_EQ(p.forfait.detail, "pendule épuisée");
+}
+
+// Two programs watched in the page: no person, so nothing to play, abandon or rematch; the
+// speed is the page's (a delay between moves, a pause), and a bad one is refused.
+TEST_F(PersonneDansLeNavigateur, RegarderDeuxProgrammes) {
+    const pid_t pid = demarrerAvec({"partie", "--navigateur", "--couleurs", "non", "--partie",
+                                    record(), faute("premier"), faute("premier")});
+    ASSERT_FALSE(base.empty());
+    httplib::Client c("127.0.0.1", port);
+    c.set_read_timeout(20);
+    json e = quand(c, [](const json &x) { return x["jaune"] != ""; });
+    EXPECT_EQ(e["personne"], VIDE);
+    EXPECT_EQ(e["vitesse"], json({{"delaiMs", 1000}, {"pause", false}}));
+    const auto page = c.Get(base.c_str());
+    ASSERT_TRUE(page);
+    const std::string titre = faute("premier") + " (jaune) contre " + faute("premier") + " (rouge)";
+    EXPECT_NE(page->body.find("<title>" + titre + "</title>"), std::string::npos);
+    const struct {
+        const char *corps;
+        int statut;
+    } vitesses[] = {
+        {R"({"delaiMs": -1})", 400},
+        {R"({"delaiMs": 10001})", 400},
+        {R"({"delaiMs": "0"})", 400},
+        {R"({"pause": 1})", 400},
+        {"[]", 400},
+        {"pause", 400},
+        {R"({"pause": true})", 200},
+    };
+    for (const auto &v : vitesses) EXPECT_EQ(poster(c, "vitesse", v.corps)->status, v.statut);
+    e = quand(c, [](const json &x) { return x["vitesse"]["pause"].get<bool>(); });
+    EXPECT_EQ(e["vitesse"]["delaiMs"], 1000); // what was refused changed nothing
+    for (const char *route : {"abandon", "revanche"})
+        EXPECT_EQ(poster(c, route)->status, 409) << route;
+    EXPECT_EQ(jouer(c, 0, 1, e["coups"].size())->status, 409);
+    // Paused after at most one move; then no waiting, to the end.
+    EXPECT_LE(e["coups"].size(), 1u);
+    const auto vite = poster(c, "vitesse", R"({"delaiMs": 0, "pause": false})");
+    EXPECT_EQ(vite->body, R"({"delaiMs":0,"pause":false})");
+    e = quand(c, [](const json &x) { return !x["enregistrement"].is_null(); });
+    EXPECT_FALSE(e["fin"].is_null());
+    EXPECT_EQ(poster(c, "quitter")->status, 200);
+    const Execution x = attendre(pid);
+    ASSERT_EQ(x.statut, 0) << x.err;
+    const Partie p = parties().at(0);
+    EXPECT_EQ(e["coups"].size(), p.coups.size());
+    EXPECT_EQ(getCoupsLegaux(rejouerEnregistrement(p)).nombre, 0);
+    EXPECT_EQ(e["fin"]["texte"], p.resultat == VIDE ? "Partie nulle."
+                                                    : std::string(nomCouleur(uint8_t(p.resultat))) +
+                                                          " (" + faute("premier") + ") gagne.");
 }
 
 } // namespace

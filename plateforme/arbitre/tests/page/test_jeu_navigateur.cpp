@@ -32,6 +32,20 @@ using namespace page_test;
 using nlohmann::json;
 
 constexpr const char *COULEURS[] = {"vide", "jaune", "rouge"};
+constexpr const char *NOM = "camille"; // the login name the referee finds: the person's name
+
+// What the page offers and says, its clocks as shown.
+constexpr const char *LIRE_ETAT = R"js((() => {
+  const vu = (id) => !document.getElementById(id).hidden;
+  const pendule = (c) => { const p = document.getElementById('pendule-' + c);
+    return p ? {texte: p.textContent, enCours: p.classList.contains('en-cours')} : null; };
+  return {titre: document.getElementById('titre').textContent,
+          message: document.getElementById('message').textContent,
+          abandon: vu('abandon'), rejeu: vu('rejeu'), revanche: vu('revanche'),
+          terminer: vu('terminer'), vitesse: vu('vitesse'), pendules: vu('pendules'),
+          jaune: pendule('jaune'), rouge: pendule('rouge'),
+          coups: document.querySelectorAll('#coups li').length};
+})())js";
 
 // What the page shows: each cell as drawn and marked, the move list, whether the game is over.
 constexpr const char *LIRE_PAGE = R"js((() => {
@@ -86,11 +100,19 @@ class JeuDansLeNavigateur : public ::testing::Test {
         signal(SIGPIPE, SIG_IGN);
         dossier = dossierTemporaire("jeu");
         record = dossier + "/partie.jsonl";
+        navigateur = std::make_unique<Navigateur>();
+        navigateur->lancer(cheminNavigateur(), dossier + "/profil",
+                           std::string(ARTEFACTS) + "/chromium-jeu.log");
+        onglet = std::make_unique<Onglet>(*navigateur);
+    }
+
+    // The referee with the person in the browser (or, without --personne, watching two programs);
+    // no desktop, so it only prints the address.
+    void lancerArbitre(std::vector<std::string> options) {
         const std::string out = dossier + "/arbitre.out";
-        // The referee with the person in the browser; no desktop, so it only prints the address.
-        std::vector<std::string> args = {ARBITRE, "partie",     "--navigateur", "--personne",
-                                         "jaune", "--couleurs", "non",          "--partie",
-                                         record,  GLOUTON};
+        std::vector<std::string> args = {ARBITRE, "partie",   "--navigateur", "--couleurs",
+                                         "non",   "--partie", record};
+        args.insert(args.end(), options.begin(), options.end());
         std::vector<char *> argv;
         for (std::string &a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -114,10 +136,27 @@ class JeuDansLeNavigateur : public ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         ASSERT_FALSE(url.empty()) << lire(out) << lire(dossier + "/arbitre.err");
-        navigateur = std::make_unique<Navigateur>();
-        navigateur->lancer(cheminNavigateur(), dossier + "/profil",
-                           std::string(ARTEFACTS) + "/chromium-jeu.log");
-        onglet = std::make_unique<Onglet>(*navigateur);
+    }
+
+    // Waits until the page's script says yes (bounded); the last answer.
+    json quand(const std::string &expression) {
+        json r;
+        for (int i = 0; i < 6000; ++i) {
+            r = onglet->evaluer(expression);
+            if (r.is_boolean() ? r.get<bool>() : !r.is_null()) return r;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ADD_FAILURE() << "never: " << expression;
+        return r;
+    }
+
+    // Waits for the referee to end; its exit status.
+    int fin() {
+        int statut = -1;
+        for (int i = 0; i < 3000 && waitpid(arbitre, &statut, WNOHANG) != arbitre; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        arbitre = -1;
+        return WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
     }
 
     void TearDown() override {
@@ -183,15 +222,16 @@ class JeuDansLeNavigateur : public ::testing::Test {
         onglet->cliquerSur("#plateau [data-cell=\"" + std::to_string(i) + "\"]");
     }
 
-    // Both widths, with the person's chosen stack and its destinations on screen.
-    void captures() {
+    // Both widths, with the person's chosen stack and its destinations on screen (or what the
+    // test shows), in files named after prefixe.
+    void captures(const std::string &prefixe = "jeu") {
         const std::string dossierCaptures = CAPTURES;
         mkdir(dossierCaptures.c_str(), 0755);
         const struct {
             const char *nom;
             int largeur, hauteur;
             bool mobile;
-        } ecrans[] = {{"jeu-telephone.png", 390, 844, true}, {"jeu-bureau.png", 1280, 900, false}};
+        } ecrans[] = {{"telephone.png", 390, 844, true}, {"bureau.png", 1280, 900, false}};
         for (const auto &e : ecrans) {
             navigateur->appeler("Emulation.setDeviceMetricsOverride",
                                 {{"width", e.largeur},
@@ -204,12 +244,13 @@ class JeuDansLeNavigateur : public ::testing::Test {
                 << e.nom;
             const std::string png = onglet->capture();
             EXPECT_EQ(png.rfind("\x89PNG", 0), 0u) << e.nom;
-            std::ofstream(dossierCaptures + "/" + e.nom, std::ios::binary) << png;
+            std::ofstream(dossierCaptures + "/" + prefixe + "-" + e.nom, std::ios::binary) << png;
         }
     }
 };
 
 TEST_F(JeuDansLeNavigateur, UnePartieEntiereAuxClics) {
+    lancerArbitre({"--personne", "jaune", GLOUTON});
     ASSERT_FALSE(HasFatalFailure());
     const size_t premierEvenement = navigateur->evenements().size();
     onglet->ouvrir(url, 1280, 900, false);
@@ -312,7 +353,7 @@ TEST_F(JeuDansLeNavigateur, UnePartieEntiereAuxClics) {
 
     // The record: the game the page showed, move for move, to the same last position.
     const Partie p = lirePartie(record, 1);
-    EXPECT_EQ(p.jaune, "personne");
+    EXPECT_EQ(p.jaune, NOM);
     EXPECT_EQ(p.forfait.couleur, VIDE);
     ASSERT_EQ(p.coups.size(), listeVue.size());
     for (size_t k = 0; k < listeVue.size(); ++k) {
@@ -337,6 +378,7 @@ TEST_F(JeuDansLeNavigateur, UnePartieEntiereAuxClics) {
 // Another browser, with its own cookies and cache, that does not know the token: every address
 // it tries, the page's own included once one hex digit is wrong, is refused, and no game shows.
 TEST_F(JeuDansLeNavigateur, SansLeJetonRien) {
+    lancerArbitre({"--personne", "jaune", GLOUTON});
     ASSERT_FALSE(HasFatalFailure());
     onglet->ouvrir(url, 1280, 900, false); // the person's page, open meanwhile
     const std::string contexte =
@@ -370,6 +412,96 @@ TEST_F(JeuDansLeNavigateur, SansLeJetonRien) {
     EXPECT_FALSE(cellules(onglet->evaluer(LIRE_PAGE), "jouable").empty());
 }
 
+// A person's clock on the page: both clocks, the one of the side to move counting down; the
+// person's runs out and the game is lost on time. Then a rematch, colours swapped, given up at
+// once; then "Terminer": the page says the referee is gone and offers nothing that needs it.
+TEST_F(JeuDansLeNavigateur, PenduleRevancheEtTerminer) {
+    lancerArbitre({"--cadence", "5+0,60+0", "--personne", "jaune", GLOUTON});
+    ASSERT_FALSE(HasFatalFailure());
+    onglet->ouvrir(url, 1280, 900, false);
+    json e = quand("document.getElementById('pendule-jaune') !== null && "
+                   "!document.getElementById('pendules').hidden");
+    e = onglet->evaluer(LIRE_ETAT);
+    EXPECT_EQ(e["titre"], "Vous (jaune) contre " + std::string(GLOUTON));
+    EXPECT_TRUE(e["jaune"]["enCours"].get<bool>()) << e.dump();
+    EXPECT_FALSE(e["rouge"]["enCours"].get<bool>());
+    EXPECT_EQ(e["jaune"]["texte"].get<std::string>().rfind("jaune (vous)0:0", 0), 0u) << e.dump();
+    EXPECT_EQ(e["rouge"]["texte"], "rouge (" + std::string(GLOUTON) + ")1:00");
+    captures("pendules");
+    // The person's clock counts down on the page, to the end of its five seconds.
+    quand("document.querySelector('#pendule-jaune .temps').textContent === '0:01'");
+    e = quand("document.getElementById('revanche').hidden === false");
+    e = onglet->evaluer(LIRE_ETAT);
+    EXPECT_EQ(e["message"], "Vous avez perdu. Forfait de votre part : pendule épuisée.");
+    EXPECT_EQ(e["jaune"]["texte"], "jaune (vous)0:00");
+    EXPECT_FALSE(e["jaune"]["enCours"].get<bool>());
+    EXPECT_TRUE(e["rejeu"].get<bool>());
+    EXPECT_FALSE(e["abandon"].get<bool>());
+
+    onglet->cliquerSur("#revanche");
+    quand("document.getElementById('titre').textContent.startsWith('Vous (rouge)') && "
+          "document.querySelectorAll('#plateau .case.jouable').length > 0");
+    e = onglet->evaluer(LIRE_ETAT);
+    EXPECT_EQ(e["coups"], 1); // the opponent, yellow now, moved first
+    EXPECT_TRUE(e["rouge"]["enCours"].get<bool>()) << e.dump();
+    EXPECT_FALSE(e["revanche"].get<bool>());
+    onglet->evaluer("window.confirm = () => true");
+    onglet->cliquerSur("#abandon");
+    quand("document.getElementById('terminer').hidden === false");
+    onglet->cliquerSur("#terminer");
+    e = quand("document.getElementById('message').textContent.startsWith('L’arbitre est "
+              "arrêté')");
+    EXPECT_EQ(fin(), 0);
+    e = onglet->evaluer(LIRE_ETAT);
+    EXPECT_EQ(e["message"], "L’arbitre est arrêté : vous pouvez fermer cette page.");
+    for (const char *bouton : {"abandon", "rejeu", "revanche", "terminer", "vitesse"})
+        EXPECT_FALSE(e[bouton].get<bool>()) << bouton;
+    // Still so a little later, once the event stream has noticed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(onglet->evaluer(LIRE_ETAT), e);
+    captures("termine");
+
+    const Partie p1 = lirePartie(record, 1), p2 = lirePartie(record, 2);
+    EXPECT_EQ(p1.jaune, NOM);
+    EXPECT_EQ(p1.forfait.detail, "pendule épuisée");
+    EXPECT_EQ(p2.rouge, NOM);
+    EXPECT_EQ(p2.jaune, GLOUTON);
+    EXPECT_EQ(p2.forfait.couleur, ROUGE);
+}
+
+// Two programs watched in the page: no button to play with, a speed control instead. Paused, the
+// game waits; with no delay it runs to its end, which the page shows as recorded.
+TEST_F(JeuDansLeNavigateur, RegarderDeuxProgrammes) {
+    lancerArbitre({GLOUTON, GLOUTON});
+    ASSERT_FALSE(HasFatalFailure());
+    onglet->ouvrir(url, 1280, 900, false);
+    quand("document.getElementById('vitesse').hidden === false");
+    onglet->cliquerSur("#pause");
+    json e = quand("document.getElementById('pause').textContent === 'Reprendre'");
+    e = onglet->evaluer(LIRE_ETAT);
+    const std::string titre =
+        std::string(GLOUTON) + " (jaune) contre " + std::string(GLOUTON) + " (rouge)";
+    EXPECT_EQ(e["titre"], titre);
+    EXPECT_EQ(e["message"], "Partie en pause.");
+    EXPECT_FALSE(e["abandon"].get<bool>());
+    EXPECT_FALSE(e["revanche"].get<bool>());
+    captures("regarder");
+    const json pause = onglet->evaluer(LIRE_PAGE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(onglet->evaluer(LIRE_PAGE)["coups"], pause["coups"]); // nothing moves in a pause
+    onglet->evaluer("(() => { const s = document.getElementById('delai'); s.value = '0'; "
+                    "s.dispatchEvent(new Event('change')); })()");
+    quand("document.getElementById('delai').value === '0'");
+    onglet->cliquerSur("#pause");
+    quand("document.getElementById('terminer').hidden === false");
+    const json page = onglet->evaluer(LIRE_PAGE);
+    onglet->cliquerSur("#terminer");
+    EXPECT_EQ(fin(), 0);
+    const Partie p = lirePartie(record, 1);
+    EXPECT_EQ(page["coups"].size(), p.coups.size());
+    verifierPlateau(page, positionsDe(p).back(), "the watched game's end");
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -383,5 +515,11 @@ int main(int argc, char **argv) {
     // No desktop: the referee prints the address and opens nothing.
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    return RUN_ALL_TESTS();
+    // A person's games are saved by default in the user's data folder: a scratch one here.
+    const std::string donnees = dossierTemporaire("donnees");
+    setenv("XDG_DATA_HOME", donnees.c_str(), 1);
+    setenv("LOGNAME", NOM, 1);
+    const int r = RUN_ALL_TESTS();
+    std::system(("rm -rf '" + donnees + "'").c_str());
+    return r;
 }
