@@ -485,7 +485,7 @@ TEST_F(Navigation, GrapheEtFlecheDeLAnalyse) {
 
 // The game played to its end with a made-up analysis whose values go round the scale: on it, the
 // lines of +-2 and +-4 stacks, beyond the graph's five stacks both ways, and between.
-constexpr int32_t VALEURS_AU_HASARD[] = {0, 200, -200, 400, -400, 150, -50, 800, -800, 500};
+constexpr int32_t VALEURS_ANALYSE[] = {0, 200, -200, 400, -400, 150, -50, 800, -800, 500};
 
 Partie partieAnalyseeLongue(Partie p) {
     const std::vector<Position> positions = positionsDe(p);
@@ -497,7 +497,7 @@ Partie partieAnalyseeLongue(Partie p) {
         if (e.aCoup) e.meilleur = l.coups[0];
         e.prouve = !e.aCoup;
         if (e.prouve) e.resultat = p.resultat;
-        e.valeur = e.prouve ? 0 : VALEURS_AU_HASARD[k % std::size(VALEURS_AU_HASARD)];
+        e.valeur = e.prouve ? 0 : VALEURS_ANALYSE[k % std::size(VALEURS_ANALYSE)];
         e.profondeur = 3;
         p.analyse.push_back(e);
     }
@@ -556,65 +556,66 @@ TEST_F(Navigation, GrapheGradueEtLegende) {
     for (const Ecran &e : ECRANS) {
         SCOPED_TRACE(e.nom);
         ouvrir(page, e.largeur, e.hauteur, e.mobile);
-        for (int k : {0, 7, m}) {
+        const json g = onglet->evaluer(LIRE_GRAPHE);
+        std::vector<std::string> piles;
+        for (const json &t : g["piles"]) piles.push_back(t["texte"]);
+        EXPECT_EQ(piles, std::vector<std::string>({"+4", "+2", "0", "−2", "−4"}));
+        ASSERT_EQ(g["piles"].size(), 5u);
+        const double zero = g["piles"][2]["ancre"][1],
+                     pile = (zero - g["piles"][1]["ancre"][1].get<double>()) / 2;
+        EXPECT_GT(pile, 5);
+        for (size_t i = 0; i < 5; ++i)
+            EXPECT_NEAR(g["piles"][i]["ancre"][1].get<double>(), zero - (4 - 2 * double(i)) * pile,
+                        0.5)
+                << piles[i];
+        // Every point at its value, in stacks, five at most either way; a win at the edge.
+        ASSERT_EQ(g["points"].size(), size_t(m + 1));
+        for (int i = 0; i <= m; ++i) {
+            const arbitre::Evaluation &a = p.analyse[size_t(i)];
+            const int32_t trace = !a.prouve             ? a.valeur
+                                  : a.resultat == JAUNE ? 500
+                                  : a.resultat == ROUGE ? -500
+                                                        : 0;
+            EXPECT_NEAR(g["points"][size_t(i)][1].get<double>(),
+                        zero - std::clamp(trace, -500, 500) / 100.0 * pile, 1)
+                << "point " << i;
+        }
+        EXPECT_LT(g["zones"][0]["ancre"][1].get<double>(), zero);
+        EXPECT_GT(g["zones"][1]["ancre"][1].get<double>(), zero);
+        EXPECT_EQ(g["zones"][0]["texte"], "jaune");
+        EXPECT_EQ(g["zones"][1]["texte"], "rouge");
+
+        // The move numbers under their points, below the lowest a point can be.
+        std::vector<std::string> coups;
+        for (const json &t : g["coups"]) coups.push_back(t["texte"]);
+        EXPECT_EQ(coups, numeros);
+        for (size_t i = 0; i < coups.size(); ++i) {
+            const json &x = g["coups"][i]["ancre"];
+            EXPECT_NEAR(x[0].get<double>(),
+                        g["points"][size_t(std::stoi(coups[i]))][0].get<double>(), 0.5)
+                << coups[i];
+            EXPECT_GT(x[1].get<double>(), zero + 5 * pile + 5) << coups[i];
+        }
+        EXPECT_EQ(
+            g["legende"],
+            json::array({"valeur de la position, en piles, après chaque coup (numéros en bas)",
+                         "au-dessus de 0 : jaune mène (+2 : de 2 piles)",
+                         "au-dessous de 0 : rouge mène (−2 : de 2 piles)", "coup affiché",
+                         "coup qui perd plus d’une pile (?!, ?, ?\?)",
+                         "Tout en haut ou tout en bas : gain prouvé, ou avance de 5 "
+                         "piles et plus."}));
+        EXPECT_GE(g["tailleTextes"].get<double>(), 11);
+        EXPECT_GE(g["tailleLegende"].get<double>(), 11);
+        EXPECT_LE(g["droite"].get<double>(), e.largeur);
+        EXPECT_LE(g["largeurPage"].get<double>(), e.largeur);
+
+        // The current move: its point and the marker, wherever the page goes.
+        for (int k : {7, m, 0}) {
             SCOPED_TRACE("coup " + std::to_string(k));
             onglet->cliquerSur("#coups button[data-coup=\"" + std::to_string(k) + "\"]");
-            const json g = onglet->evaluer(LIRE_GRAPHE);
-            EXPECT_EQ(g["courant"], json::array({k}));
-            EXPECT_EQ(g["repere"], k);
-            if (k > 0) continue;
-
-            std::vector<std::string> piles;
-            for (const json &t : g["piles"]) piles.push_back(t["texte"]);
-            EXPECT_EQ(piles, std::vector<std::string>({"+4", "+2", "0", "−2", "−4"}));
-            ASSERT_EQ(g["piles"].size(), 5u);
-            const double zero = g["piles"][2]["ancre"][1],
-                         pile = (zero - g["piles"][1]["ancre"][1].get<double>()) / 2;
-            EXPECT_GT(pile, 5);
-            for (size_t i = 0; i < 5; ++i)
-                EXPECT_NEAR(g["piles"][i]["ancre"][1].get<double>(),
-                            zero - (4 - 2 * double(i)) * pile, 0.5)
-                    << piles[i];
-            // Every point at its value, in stacks, five at most either way; a win at the edge.
-            ASSERT_EQ(g["points"].size(), size_t(m + 1));
-            for (int i = 0; i <= m; ++i) {
-                const arbitre::Evaluation &a = p.analyse[size_t(i)];
-                const int32_t trace = !a.prouve             ? a.valeur
-                                      : a.resultat == JAUNE ? 500
-                                      : a.resultat == ROUGE ? -500
-                                                            : 0;
-                EXPECT_NEAR(g["points"][size_t(i)][1].get<double>(),
-                            zero - std::clamp(trace, -500, 500) / 100.0 * pile, 1)
-                    << "point " << i;
-            }
-            EXPECT_LT(g["zones"][0]["ancre"][1].get<double>(), zero);
-            EXPECT_GT(g["zones"][1]["ancre"][1].get<double>(), zero);
-            EXPECT_EQ(g["zones"][0]["texte"], "jaune");
-            EXPECT_EQ(g["zones"][1]["texte"], "rouge");
-
-            // The move numbers under their points, below the lowest a point can be.
-            std::vector<std::string> coups;
-            for (const json &t : g["coups"]) coups.push_back(t["texte"]);
-            EXPECT_EQ(coups, numeros);
-            for (size_t i = 0; i < coups.size(); ++i) {
-                const json &x = g["coups"][i]["ancre"];
-                EXPECT_NEAR(x[0].get<double>(),
-                            g["points"][size_t(std::stoi(coups[i]))][0].get<double>(), 0.5)
-                    << coups[i];
-                EXPECT_GT(x[1].get<double>(), zero + 5 * pile + 5) << coups[i];
-            }
-            EXPECT_EQ(
-                g["legende"],
-                json::array({"valeur de la position, en piles, après chaque coup (numéros en bas)",
-                             "au-dessus de 0 : jaune mène (+2 : de 2 piles)",
-                             "au-dessous de 0 : rouge mène (−2 : de 2 piles)", "coup affiché",
-                             "coup qui perd plus d’une pile (?!, ?, ?\?)",
-                             "Tout en haut ou tout en bas : gain prouvé, ou avance de 5 "
-                             "piles et plus."}));
-            EXPECT_GE(g["tailleTextes"].get<double>(), 11);
-            EXPECT_GE(g["tailleLegende"].get<double>(), 11);
-            EXPECT_LE(g["droite"].get<double>(), e.largeur);
-            EXPECT_LE(g["largeurPage"].get<double>(), e.largeur);
+            const json c = onglet->evaluer(LIRE_GRAPHE);
+            EXPECT_EQ(c["courant"], json::array({k}));
+            EXPECT_EQ(c["repere"], k);
         }
         onglet->touche("Home");
         onglet->touche("ArrowRight");
