@@ -258,7 +258,8 @@ struct Salle {
                            "form-action 'none'; frame-ancestors 'none'");
             res.set_content(remplir(MODELE, {{"@TITRE@", pourHtml(titre)},
                                              {"@STYLE_PLATEAU@", STYLE_DU_PLATEAU},
-                                             {"@DESSIN_PLATEAU@", DESSIN_DU_PLATEAU}}),
+                                             {"@DESSIN_PLATEAU@", DESSIN_DU_PLATEAU},
+                                             {"@REGLES@", REGLES_DU_JEU}}),
                             "text/html; charset=utf-8");
         } else if (chemin == "etat" && get) {
             std::lock_guard<std::mutex> g(verrou);

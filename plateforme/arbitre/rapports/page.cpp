@@ -21,10 +21,12 @@
 namespace arbitre {
 
 #include "rapports/plateau_modele.inc"
+#include "rapports/regles_modele.inc"
 
 namespace {
 
-// The page itself (markup, style and script) with its marks, @TITRE@, @DONNEES@ and the board's.
+// The page itself (markup, style and script) with its marks, @TITRE@, @DONNEES@, the board's and
+// the rules'.
 constexpr char MODELE[] =
 #include "rapports/page_modele.inc"
     ;
@@ -33,6 +35,7 @@ constexpr char MODELE[] =
 
 const char *const STYLE_DU_PLATEAU = STYLE_PLATEAU;
 const char *const DESSIN_DU_PLATEAU = DESSIN_PLATEAU;
+const char *const REGLES_DU_JEU = REGLES_JEU;
 
 json positionVersDonnees(const Position &p) {
     json hauteurs = json::array(), sommets = json::array();
@@ -209,7 +212,8 @@ std::string pageDeRejeu(const Deroulement &d, const std::string &fichier) {
     return remplir(MODELE, {{"@TITRE@", pourHtml(titre)},
                             {"@DONNEES@", pourScript(donnees(d, fichier))},
                             {"@STYLE_PLATEAU@", STYLE_PLATEAU},
-                            {"@DESSIN_PLATEAU@", DESSIN_PLATEAU}});
+                            {"@DESSIN_PLATEAU@", DESSIN_PLATEAU},
+                            {"@REGLES@", REGLES_JEU}});
 }
 
 Erreur ecrirePage(const std::string &fichier, int n, const std::string &sortie) {

@@ -1,5 +1,5 @@
-// What the replay page and the browser game share: the board's style and drawing, the game's
-// positions as the pages read them, and the safe filling of a page's marks.
+// What the replay page and the browser game share: the board's style and drawing, the rules in
+// short, the game's positions as the pages read them, and the safe filling of a page's marks.
 #pragma once
 
 #include "vaskor.h"
@@ -14,6 +14,7 @@ using nlohmann::json;
 
 extern const char *const STYLE_DU_PLATEAU;  // CSS
 extern const char *const DESSIN_DU_PLATEAU; // script: construirePlateau, dessinerCase
+extern const char *const REGLES_DU_JEU;     // markup: the rules in short, a list
 
 // A position as the pages draw it: tour, hauteurs, sommets and score (yellow stacks, of five,
 // red stacks, of five).

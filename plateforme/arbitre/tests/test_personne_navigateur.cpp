@@ -143,11 +143,13 @@ TEST_F(PersonneDansLeNavigateur, UnePartieEntiereParHttp) {
     EXPECT_EQ(page->get_header_value("Referrer-Policy"), "no-referrer");
     EXPECT_NE(page->get_header_value("Content-Security-Policy").find("default-src 'none'"),
               std::string::npos);
-    // Self-contained: the board's drawing is the replay page's, and nothing comes from outside.
+    // Self-contained: the board's drawing and the rules are the replay page's, and nothing comes
+    // from outside.
     EXPECT_NE(page->body.find(DESSIN_DU_PLATEAU), std::string::npos);
     EXPECT_NE(page->body.find(STYLE_DU_PLATEAU), std::string::npos);
+    EXPECT_NE(page->body.find(REGLES_DU_JEU), std::string::npos);
     EXPECT_EQ(page->body.find("http"), page->body.find("http://www.w3.org/2000/svg"));
-    for (const char *marque : {"@TITRE@", "@STYLE_PLATEAU@", "@DESSIN_PLATEAU@"})
+    for (const char *marque : {"@TITRE@", "@STYLE_PLATEAU@", "@DESSIN_PLATEAU@", "@REGLES@"})
         EXPECT_EQ(page->body.find(marque), std::string::npos);
 
     // The events, read all along by a second client until the server ends them.

@@ -5,6 +5,7 @@
 // and the game recorded with --partie against them all; wrong clicks change nothing and send
 // nothing; a browser without the token gets nothing. Screenshots at a phone's and a desktop's width
 // go to CAPTURES. Exits with 77 (skipped) when there is no Chromium.
+#include "mesures.h"
 #include "navigateur.h"
 #include "parties.h"
 #include "plateau.h"
@@ -500,6 +501,32 @@ TEST_F(JeuDansLeNavigateur, RegarderDeuxProgrammes) {
     const Partie p = lirePartie(record, 1);
     EXPECT_EQ(page["coups"].size(), p.coups.size());
     verifierPlateau(page, positionsDe(p).back(), "the watched game's end");
+}
+
+// The page on a phone and on a desktop: the cell numbers read at 11 CSS pixels or more, and the
+// rules panel opens to the rules and how to play them here; screenshots of both with it open.
+TEST_F(JeuDansLeNavigateur, ReglesEtNumerosLisibles) {
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string dossierCaptures = CAPTURES;
+    mkdir(dossierCaptures.c_str(), 0755);
+    const struct {
+        const char *nom;
+        int largeur, hauteur;
+        bool mobile;
+    } ecrans[] = {{"jeu-regles-telephone.png", 390, 844, true},
+                  {"jeu-regles-bureau.png", 1280, 900, false}};
+    for (const auto &e : ecrans) {
+        SCOPED_TRACE(e.nom);
+        onglet->ouvrir(url, e.largeur, e.hauteur, e.mobile);
+        attendreLaMain(0);
+        verifierNumeros(onglet->evaluer(LIRE_NUMEROS), 11);
+        EXPECT_EQ(ouvrirRegles(*onglet).size(), 7u);
+        EXPECT_EQ(onglet->evaluer("document.querySelector('#regles > p').textContent"),
+                  "Pour jouer : cliquez sur la pile à déplacer (de l’une ou l’autre couleur), puis "
+                  "sur l’une des cases mises en valeur, où la poser.");
+        EXPECT_LE(onglet->evaluer("document.documentElement.scrollWidth").get<int>(), e.largeur);
+        std::ofstream(dossierCaptures + "/" + e.nom, std::ios::binary) << onglet->capture();
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // move list, each board drawn there read back from the page and checked against the position the
 // rules library computes for that move; screenshots kept beside the test. Exits with 77 (skipped)
 // when there is no Chromium.
+#include "mesures.h"
 #include "navigateur.h"
 #include "parties.h"
 #include "plateau.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -479,6 +481,169 @@ TEST_F(Navigation, GrapheEtFlecheDeLAnalyse) {
     EXPECT_EQ(a["evaluation"], false);
     EXPECT_TRUE(a["repere"].is_null());
     EXPECT_TRUE(a["debut"].is_null());
+}
+
+// The game played to its end with a made-up analysis whose values go round the scale: on it, the
+// lines of +-2 and +-4 stacks, beyond the graph's five stacks both ways, and between.
+constexpr int32_t VALEURS_ANALYSE[] = {0, 200, -200, 400, -400, 150, -50, 800, -800, 500};
+
+Partie partieAnalyseeLongue(Partie p) {
+    const std::vector<Position> positions = positionsDe(p);
+    p.analyse.clear();
+    for (size_t k = 0; k < positions.size(); ++k) {
+        const ListeCoups l = getCoupsLegaux(positions[k]);
+        arbitre::Evaluation e;
+        e.aCoup = l.nombre > 0;
+        if (e.aCoup) e.meilleur = l.coups[0];
+        e.prouve = !e.aCoup;
+        if (e.prouve) e.resultat = p.resultat;
+        e.valeur = e.prouve ? 0 : VALEURS_ANALYSE[k % std::size(VALEURS_ANALYSE)];
+        e.profondeur = 3;
+        p.analyse.push_back(e);
+    }
+    return p;
+}
+
+// Where the graph's texts and points are on screen: a text at its anchor (the place it is set
+// at), a point at its centre; the smallest text size in CSS pixels; the legend; the current move.
+constexpr const char *LIRE_GRAPHE = R"js((() => {
+  const c = document.getElementById('courbe'), l = document.getElementById('legende-courbe');
+  const ancre = (t) => { const p = new DOMPoint(+t.getAttribute('x'), +t.getAttribute('y')).matrixTransform(t.getScreenCTM()); return [p.x, p.y]; };
+  const centre = (e) => { const b = e.getBoundingClientRect(); return [b.left + b.width / 2, b.top + b.height / 2]; };
+  const ecran = (e) => parseFloat(getComputedStyle(e).fontSize) * e.getScreenCTM().a;
+  const courant = [...c.querySelectorAll('.point.courant')];
+  return {
+    piles: [...c.querySelectorAll('text.graduation-piles')].map(t => ({texte: t.textContent, ancre: ancre(t)})),
+    coups: [...c.querySelectorAll('text.graduation-coups')].map(t => ({texte: t.textContent, ancre: ancre(t)})),
+    zones: [...c.querySelectorAll('text.nom-zone')].map(t => ({texte: t.textContent, ancre: ancre(t)})),
+    points: [...c.querySelectorAll('circle.point')].map(centre),
+    legende: [...l.querySelectorAll('li')].map(e => e.textContent.trim()),
+    tailleTextes: Math.min(...[...c.querySelectorAll('text')].map(ecran)),
+    tailleLegende: parseFloat(getComputedStyle(l).fontSize),
+    courant: courant.map(p => +p.dataset.coup),
+    repere: +c.querySelector('.repere').dataset.coup,
+    droite: Math.max(c.getBoundingClientRect().right, l.getBoundingClientRect().right),
+    largeurPage: document.documentElement.scrollWidth
+  };
+})())js";
+
+// A phone's screen and a desktop's, as the pages are looked at.
+struct Ecran {
+    const char *nom;
+    int largeur, hauteur;
+    bool mobile;
+};
+constexpr Ecran ECRANS[] = {{"telephone", 390, 844, true}, {"bureau", 1280, 900, false}};
+
+// The graph of a long analysed game, at both widths: a scale in stacks whose lines the points
+// follow (yellow's lead above 0, red's below), move numbers under the points they name, the
+// legend, the current move marked, all of it readable and within the screen.
+TEST_F(Navigation, GrapheGradueEtLegende) {
+    const Partie p = partieAnalyseeLongue(lirePartie(fichier, PARTIE_REFUS));
+    const int m = int(p.coups.size());
+    ASSERT_GT(m, 20);
+    const std::string record = dossier + "/analyse_longue.jsonl";
+    std::remove(record.c_str());
+    ASSERT_FALSE(arbitre::ajouterLigne(record, arbitre::versJson(p)));
+    const std::string page = pageDe(record, 1);
+    // Move numbers every 1, 2, 5, 10 or 20 moves, at most nine of them.
+    int pas = 50;
+    for (const int essai : {20, 10, 5, 2, 1})
+        if (double(m) / essai <= 8) pas = essai;
+    std::vector<std::string> numeros;
+    for (int k = 0; k <= m; k += pas) numeros.push_back(std::to_string(k));
+    ASSERT_GE(numeros.size(), 3u);
+    for (const Ecran &e : ECRANS) {
+        SCOPED_TRACE(e.nom);
+        ouvrir(page, e.largeur, e.hauteur, e.mobile);
+        const json g = onglet->evaluer(LIRE_GRAPHE);
+        std::vector<std::string> piles;
+        for (const json &t : g["piles"]) piles.push_back(t["texte"]);
+        EXPECT_EQ(piles, std::vector<std::string>({"+4", "+2", "0", "−2", "−4"}));
+        ASSERT_EQ(g["piles"].size(), 5u);
+        const double zero = g["piles"][2]["ancre"][1],
+                     pile = (zero - g["piles"][1]["ancre"][1].get<double>()) / 2;
+        EXPECT_GT(pile, 5);
+        for (size_t i = 0; i < 5; ++i)
+            EXPECT_NEAR(g["piles"][i]["ancre"][1].get<double>(), zero - (4 - 2 * double(i)) * pile,
+                        0.5)
+                << piles[i];
+        // Every point at its value, in stacks, five at most either way; a win at the edge.
+        ASSERT_EQ(g["points"].size(), size_t(m + 1));
+        for (int i = 0; i <= m; ++i) {
+            const arbitre::Evaluation &a = p.analyse[size_t(i)];
+            const int32_t trace = !a.prouve             ? a.valeur
+                                  : a.resultat == JAUNE ? 500
+                                  : a.resultat == ROUGE ? -500
+                                                        : 0;
+            EXPECT_NEAR(g["points"][size_t(i)][1].get<double>(),
+                        zero - std::clamp(trace, -500, 500) / 100.0 * pile, 1)
+                << "point " << i;
+        }
+        EXPECT_LT(g["zones"][0]["ancre"][1].get<double>(), zero);
+        EXPECT_GT(g["zones"][1]["ancre"][1].get<double>(), zero);
+        EXPECT_EQ(g["zones"][0]["texte"], "jaune");
+        EXPECT_EQ(g["zones"][1]["texte"], "rouge");
+
+        // The move numbers under their points, below the lowest a point can be.
+        std::vector<std::string> coups;
+        for (const json &t : g["coups"]) coups.push_back(t["texte"]);
+        EXPECT_EQ(coups, numeros);
+        for (size_t i = 0; i < coups.size(); ++i) {
+            const json &x = g["coups"][i]["ancre"];
+            EXPECT_NEAR(x[0].get<double>(),
+                        g["points"][size_t(std::stoi(coups[i]))][0].get<double>(), 0.5)
+                << coups[i];
+            EXPECT_GT(x[1].get<double>(), zero + 5 * pile + 5) << coups[i];
+        }
+        EXPECT_EQ(
+            g["legende"],
+            json::array({"valeur de la position, en piles, après chaque coup (numéros en bas)",
+                         "au-dessus de 0 : jaune mène (+2 : de 2 piles)",
+                         "au-dessous de 0 : rouge mène (−2 : de 2 piles)", "coup affiché",
+                         "coup qui perd plus d’une pile (?!, ?, ?\?)",
+                         "Tout en haut ou tout en bas : gain prouvé, ou avance de 5 "
+                         "piles et plus."}));
+        EXPECT_GE(g["tailleTextes"].get<double>(), 11);
+        EXPECT_GE(g["tailleLegende"].get<double>(), 11);
+        EXPECT_LE(g["droite"].get<double>(), e.largeur);
+        EXPECT_LE(g["largeurPage"].get<double>(), e.largeur);
+
+        // The current move: its point and the marker, wherever the page goes.
+        for (int k : {7, m, 0}) {
+            SCOPED_TRACE("coup " + std::to_string(k));
+            onglet->cliquerSur("#coups button[data-coup=\"" + std::to_string(k) + "\"]");
+            const json c = onglet->evaluer(LIRE_GRAPHE);
+            EXPECT_EQ(c["courant"], json::array({k}));
+            EXPECT_EQ(c["repere"], k);
+        }
+        onglet->touche("Home");
+        onglet->touche("ArrowRight");
+        EXPECT_EQ(onglet->evaluer(LIRE_GRAPHE)["courant"], json::array({1}));
+    }
+}
+
+// At both widths, the cell numbers read at 11 CSS pixels or more, at the start and with the
+// stacks of the end; the rules panel opens; screenshots of the page with the graph and the rules.
+TEST_F(Navigation, NumerosLisiblesEtRegles) {
+    const Partie p = partieAnalyseeLongue(lirePartie(fichier, PARTIE_REFUS));
+    const std::string record = dossier + "/regles.jsonl";
+    std::remove(record.c_str());
+    ASSERT_FALSE(arbitre::ajouterLigne(record, arbitre::versJson(p)));
+    const std::string page = pageDe(record, 1);
+    for (const Ecran &e : ECRANS) {
+        SCOPED_TRACE(e.nom);
+        ouvrir(page, e.largeur, e.hauteur, e.mobile);
+        verifierNumeros(onglet->evaluer(LIRE_NUMEROS), 11);
+        onglet->touche("End");
+        verifierNumeros(onglet->evaluer(LIRE_NUMEROS), 11);
+        verifierPlateau(positionsDe(p).back(), int(p.coups.size()));
+        EXPECT_EQ(ouvrirRegles(*onglet).size(), 7u);
+        onglet->touche("Home");
+        for (int i = 0; i < 10; ++i) onglet->touche("ArrowRight");
+        EXPECT_LE(onglet->evaluer("document.documentElement.scrollWidth").get<int>(), e.largeur);
+        garderCapture(std::string("page_regles_graphe_") + e.nom + ".png");
+    }
 }
 
 } // namespace

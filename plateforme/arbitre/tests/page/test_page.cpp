@@ -3,6 +3,7 @@
 // messages. test_navigateur.cpp checks what a browser draws from it.
 #include "parties.h"
 #include "plateau.h"
+#include "rapports/page_commun.h"
 #include "registres/enregistrement.h"
 #include "registres/registre.h"
 
@@ -181,6 +182,19 @@ TEST_F(Page, Autonome) {
                               "XMLHttpRequest", "WebSocket", "<base"})
         EXPECT_EQ(compter(html, motif), 0u) << motif;
     EXPECT_EQ(compter(html, "://"), compter(html, "http://www.w3.org/2000/svg"));
+}
+
+// The rules in short, the browser game's own, once in a panel of the page; no mark left unfilled.
+TEST_F(Page, ReglesDuJeu) {
+    const std::string html = page(fichier, PARTIE_REFUS);
+    EXPECT_EQ(compter(html, arbitre::REGLES_DU_JEU), 1u);
+    EXPECT_EQ(compter(html, "<details class=\"carte regles\" id=\"regles\">\n<summary>Règles du "
+                            "jeu</summary>\n" +
+                                std::string(arbitre::REGLES_DU_JEU) + "</details>"),
+              1u);
+    for (const char *marque :
+         {"@TITRE@", "@DONNEES@", "@STYLE_PLATEAU@", "@DESSIN_PLATEAU@", "@REGLES@"})
+        EXPECT_EQ(compter(html, marque), 0u) << marque;
 }
 
 // A record that cannot be shown stops with the terminal replay's own message and status, and
