@@ -506,6 +506,7 @@ TEST_F(JeuDansLeNavigateur, RegarderDeuxProgrammes) {
 // The page on a phone and on a desktop: the cell numbers read at 11 CSS pixels or more, and the
 // rules panel opens to the rules and how to play them here; screenshots of both with it open.
 TEST_F(JeuDansLeNavigateur, ReglesEtNumerosLisibles) {
+    lancerArbitre({"--personne", "jaune", GLOUTON});
     ASSERT_FALSE(HasFatalFailure());
     const std::string dossierCaptures = CAPTURES;
     mkdir(dossierCaptures.c_str(), 0755);
