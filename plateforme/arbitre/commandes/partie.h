@@ -16,25 +16,25 @@ class App;
 namespace arbitre {
 
 struct OptionsPartie {
-    std::string jaune, rouge;         // the players as given; with --personne, jaune alone
-    std::string fichierJoueurs;       // --joueurs
-    double temps = 60;                // --temps
-    bool tempsDonne = false;          // --temps was given
-    Cadence cadence[3];               // --cadence, by colour
-    Limites limites;                  // --memoire, --sortie-max
-    bool sansBac = false;             // --sans-bac-a-sable
-    std::string ecouter, jeton;       // --ecouter, --jeton
-    double accueil = 30;              // --accueil
+    std::string jaune, rouge;        // the players as given; with --personne, jaune alone
+    std::string fichierJoueurs;      // --joueurs
+    double temps = 60;               // --temps
+    bool tempsDonne = false;         // --temps was given
+    Cadence cadence[3];              // --cadence, by colour
+    Limites limites;                 // --memoire, --sortie-max
+    bool sansBac = false;            // --sans-bac-a-sable
+    std::string ecouter, jeton;      // --ecouter, --jeton
+    double accueil = 30;             // --accueil
     std::string sansCoup = "hasard"; // --sans-coup
-    std::string fichierPartie;        // --partie
-    uint64_t graine = 0;              // --graine
-    bool graineDonnee = false;        // --graine was given
-    std::string couleurs = "auto";    // --couleurs
-    std::string personne;             // --personne
-    std::string nom;                  // --nom
-    bool sansEnregistrer = false;     // --sans-enregistrer
-    std::string navigateur;           // --navigateur ADRESSE:PORT
-    std::string evenement;            // --evenement
+    std::string fichierPartie;       // --partie
+    uint64_t graine = 0;             // --graine
+    bool graineDonnee = false;       // --graine was given
+    std::string couleurs = "auto";   // --couleurs
+    std::string personne;            // --personne
+    std::string nom;                 // --nom
+    bool sansEnregistrer = false;    // --sans-enregistrer
+    std::string navigateur;          // --navigateur ADRESSE:PORT
+    std::string evenement;           // --evenement
 };
 
 // Declares the options of a game on app (the referee itself, or its sub-command partie).

@@ -317,6 +317,10 @@ TEST_F(Navigation, HasardEtForfait) {
         for (const CoupJoue &c : p.coups) auHasard += c.hasard;
         EXPECT_GT(auHasard, 0u);
         EXPECT_EQ(textes("#coups .hasard").size(), auHasard);
+        // The header counts them for the player they were drawn for (yellow never moves here).
+        EXPECT_EQ(textes("#resultat .hasard"),
+                  std::vector<std::string>(
+                      {"— " + std::to_string(auHasard) + " coups tirés au hasard pour jaune"}));
         onglet->touche("ArrowRight");
         verifierPlateau(positions[1], 1);
         verifierEtat(p, positions, 1);
