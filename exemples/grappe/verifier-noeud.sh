@@ -37,7 +37,7 @@ fi
 erreurs=$(mktemp)
 trap 'rm -f "$erreurs"' EXIT
 statut=0
-LANGUAGE= LC_ALL=C.UTF-8 "$arbitre" tournoi --verifier "$@" 2>"$erreurs" || statut=$?
+LANGUAGE='' LC_ALL=C.UTF-8 "$arbitre" tournoi --verifier "$@" 2>"$erreurs" || statut=$?
 cat "$erreurs" >&2
 if [ "$bac" = 1 ] && grep -q "bac à sable indisponible" "$erreurs"; then
     faute "le bac à sable des joueurs ne démarre pas ici"
