@@ -122,6 +122,11 @@ resultats=$essai/resultats
 CPUS=1 VERIFIER_NOEUDS=$noeud "$exemples/grappe/soumettre.sh" 3 "$resultats" "${TOURNOI[@]}" |
     tee "$essai/soumission.log"
 grep -qxF "$attendue" "$essai/soumission.log" || echec "la demande de mémoire n'est pas « $attendue »"
+# ... and Slurm has it, as the memory of each of the shares' cores.
+travail=$(sed -n 's/^Tranches : travail \([0-9]*\) .*/\1/p' "$essai/soumission.log")
+memoire=$(sed -n 's/^Mémoire : \([0-9]*\) Mio.*/\1/p' "$essai/soumission.log")
+scontrol show job "$travail" | grep -q "MinMemoryCPU=${memoire}M" ||
+    { scontrol show job "$travail"; echec "les tranches ne demandent pas ${memoire} Mio par cœur"; }
 for _ in $(seq 600); do
     [ -z "$(squeue -h -o %i)" ] && break
     sleep 0.5

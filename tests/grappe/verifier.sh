@@ -17,8 +17,8 @@ ici=$(hostname)
 CAS=(
     "prêt||ia_glouton ia_discret|0|Tous les joueurs sont prêts sur $ici."
     "bubblewrap absent|VASKOR_BWRAP=$essai/absent|ia_glouton|1|$ici : bubblewrap introuvable ($essai/absent ; paquet bubblewrap)"
-    "bubblewrap qui ne démarre pas|VASKOR_BWRAP=/bin/false|ia_glouton|1|$ici : le bac à sable des joueurs ne démarre pas ici"
-    "sans bac à sable|VASKOR_BWRAP=/bin/false|--sans-bac-a-sable ia_glouton|0|Tous les joueurs sont prêts sur $ici."
+    "bubblewrap qui ne démarre pas|VASKOR_BWRAP=/bin/false|ia_glouton ia_discret|1|$ici : le bac à sable des joueurs ne démarre pas ici"
+    "sans bac à sable|VASKOR_BWRAP=/bin/false|--sans-bac-a-sable ia_glouton ia_discret|0|Tous les joueurs sont prêts sur $ici."
     "arbitre absent|ARBITRE=$essai/arbitre|ia_glouton|1|$ici : arbitre introuvable : $essai/arbitre"
     "joueur absent||ia_glouton $essai/absent|1|$essai/absent : introuvable"
 )
