@@ -15,9 +15,11 @@ COEURS     := $(shell nproc 2>/dev/null || echo 2)
 COULEUR    ?= jaune
 ADVERSAIRE ?= ia_arbre
 
-# Debian packages that building and playing need: make partie and make jouer install these alone.
+# Debian packages that building and playing need: make partie and make jouer install these alone
+# (help2man makes the referee's manual page from its help). The README's table names these lists:
+# a test (readme.paquets) keeps it true.
 PAQUETS_JEU := cmake g++ make ninja-build nlohmann-json3-dev libcli11-dev libcpp-httplib-dev \
-               libseccomp-dev binutils pkg-config bubblewrap
+               libseccomp-dev binutils pkg-config bubblewrap help2man
 # What the tests need besides: make test, make san, make bench and CI install these too.
 PAQUETS_TESTS := libgtest-dev libgmock-dev libbenchmark-dev valgrind clang-format
 

@@ -68,6 +68,11 @@ classementSurUneMachine
 
 printf '1/127.0.0.1\n1/localhost\n' >"$essai/machines"
 export DOSSIER_DISTANT=$essai/distant
+# A folder of players copied to every host first: here the hosts are this machine, so it is
+# copied onto itself, and must come through whole.
+mkdir -p "$essai/copie"
+echo "[]" >"$essai/copie/joueurs.json"
+export COPIER=$essai/copie
 # HOME: GNU parallel keeps its own files there; the test leaves the user's alone.
 HOME=$essai "$exemples/grappe/ssh.sh" "$essai/machines" 3 "$essai/tranches" "${TOURNOI[@]}" \
     >"$essai/parallel.log" 2>&1 || { cat "$essai/parallel.log"; echec "ssh.sh"; }
@@ -77,6 +82,8 @@ for hote in 127.0.0.1 localhost; do
     grep -qx "$hote	Tous les joueurs sont prêts sur $(hostname)." "$essai/parallel.log" ||
         echec "$hote n'a pas vérifié ses joueurs"
 done
+grep -qx "Copié sur chaque machine : $essai/copie" "$essai/parallel.log" || echec "COPIER n'a rien copié"
+[ "$(cat "$essai/copie/joueurs.json")" = "[]" ] || echec "la copie sur soi-même a abîmé le dossier"
 # The records came back, and were removed from the hosts.
 ls "$essai/distant"/tranche-* 2>/dev/null && echec "des tranches sont restées sur les machines"
 "$ARBITRE" classement "$essai"/tranches/tranche-*-sur-3.jsonl >"$essai/reuni.txt" 2>"$essai/reuni.err"
