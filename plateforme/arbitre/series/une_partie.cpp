@@ -96,6 +96,18 @@ void direOuEnregistree(const DemandePartie &d, const Partie &partie, const Erreu
     if (page) page->enregistree(d.fichierPartie, lignes.size());
 }
 
+// Serves the game's page and says where; opens it where there is a desktop. gardes gets the
+// processes that open it, left to live on.
+Erreur ouvrirLaPage(PartieNavigateur &page, const std::string &adresse,
+                    std::vector<pid_t> &gardes) {
+    if (Erreur e = page.ouvrir(adresse)) return e;
+    printf("Partie dans le navigateur : %s\n", page.url().c_str());
+    if (ouvrirDansLeNavigateur(page.url(), gardes))
+        printf("(ouverte dans le navigateur de votre bureau)\n");
+    fflush(stdout);
+    return {};
+}
+
 // Waits for the two players to connect (network play) and seats them.
 Erreur attendreLesJoueurs(const DemandePartie &d, const std::string noms[3], Siege sieges[3]) {
     Attente attente;
@@ -157,13 +169,8 @@ Erreur jouerUnePartie(const DemandePartie &d) {
     PartieNavigateur page(VIDE, terminal, interruption);
     Narrateur &narrateur = d.navigateur ? static_cast<Narrateur &>(page) : terminal;
     std::vector<pid_t> gardes; // processes that open the page, left to live on
-    if (d.navigateur) {
-        if (Erreur e = page.ouvrir(d.adresseNavigateur)) return e;
-        printf("Partie dans le navigateur : %s\n", page.url().c_str());
-        if (ouvrirDansLeNavigateur(page.url(), gardes))
-            printf("(ouverte dans le navigateur de votre bureau)\n");
-        fflush(stdout);
-    }
+    if (d.navigateur)
+        if (Erreur e = ouvrirLaPage(page, d.adresseNavigateur, gardes)) return e;
 
     Siege sieges[3];
     Siege *places[3] = {nullptr, &sieges[JAUNE], &sieges[ROUGE]};
@@ -216,13 +223,8 @@ Erreur jouerContreUnePersonne(const DemandePartie &d) {
     ligne.couleurs = d.couleurs;
     PartieNavigateur page(d.personne, ligne, interruption);
     std::vector<pid_t> gardes; // processes that open the page, left to live on
-    if (d.navigateur) {
-        if (Erreur e = page.ouvrir(d.adresseNavigateur)) return e;
-        printf("Partie dans le navigateur : %s\n", page.url().c_str());
-        if (ouvrirDansLeNavigateur(page.url(), gardes))
-            printf("(ouverte dans le navigateur de votre bureau)\n");
-        fflush(stdout);
-    }
+    if (d.navigateur)
+        if (Erreur e = ouvrirLaPage(page, d.adresseNavigateur, gardes)) return e;
 
     Erreur premiere; // the first game's error that is not said yet (a record not saved)
     for (uint8_t couleurPersonne = d.personne;;) {
