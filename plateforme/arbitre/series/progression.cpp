@@ -37,17 +37,9 @@ std::string resteEstime(const Progression &pr) {
     return r > 0 ? duree((int(pr.aJouer.size()) - pr.faites) / r) : "?";
 }
 
-// The forfeits and random moves of every game so far, all players together.
-Incidents incidentsDuTournoi(const Progression &pr) {
-    Incidents tous;
-    for (const Partie &p : pr.parties)
-        for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) tous += incidentsDe(p, c);
-    return tous;
-}
-
 // The line of progress: games done, their pace, the time left, the forfeits and random moves.
 void progres(const Progression &pr) {
-    const std::string incidents = incidentsEnMots(incidentsDuTournoi(pr));
+    const std::string incidents = incidentsEnMots(pr.incidents);
     fprintf(stderr, "\r\033[K[%d/%d] %.1f parties/s, reste %s%s%s", pr.faites,
             int(pr.aJouer.size()), rythme(pr), resteEstime(pr).c_str(),
             incidents.empty() ? "" : " ; ", incidents.c_str());
@@ -92,7 +84,13 @@ void montrer(Progression &pr, const Partie &p) {
 Progression::Progression(const OptionsTournoi &o, Ecriture &registre,
                          const std::vector<Rencontre> &aJouer, std::vector<Partie> &parties)
     : o(o), registre(registre), aJouer(aJouer), parties(parties),
-      terminal(terminalEnCouleurs(STDERR_FILENO)) {}
+      terminal(terminalEnCouleurs(STDERR_FILENO)) {
+    for (const Partie &p : parties) compter(p);
+}
+
+void Progression::compter(const Partie &p) {
+    for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) incidents += incidentsDe(p, c);
+}
 
 bool Progression::recu(size_t, const std::string &ligne) {
     Partie p;
@@ -103,6 +101,7 @@ bool Progression::recu(size_t, const std::string &ligne) {
         return false;
     }
     parties.push_back(p);
+    compter(p);
     montrer(*this, p);
     // The end's standings follow the last game: no report just before them.
     if (!silencieux && o.rapport > 0 && faites % o.rapport == 0 && faites < int(aJouer.size()))

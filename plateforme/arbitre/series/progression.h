@@ -4,6 +4,7 @@
 #pragma once
 
 #include "partie/modele.h"
+#include "rapports/incidents.h"
 #include "registres/registre.h"
 #include "series/calendrier.h"
 #include "series/tournoi.h"
@@ -23,11 +24,13 @@ struct Progression : Recolte {
     bool terminal;                        // standard error is a terminal: the progress line
     bool silencieux = false;              // no line per game (a test prints its own)
     int faites = 0;                       // games of aJouer recorded
+    Incidents incidents;                  // forfeits and random moves of all the games so far
     std::chrono::steady_clock::time_point debut = std::chrono::steady_clock::now();
 
     Progression(const OptionsTournoi &o, Ecriture &registre, const std::vector<Rencontre> &aJouer,
                 std::vector<Partie> &parties);
 
+    void compter(const Partie &p); // adds its forfeit and random moves to incidents
     bool recu(size_t i, const std::string &ligne) override;
     void refusee(size_t i, const std::string &raison) override;
     void perdue(size_t i) override;
