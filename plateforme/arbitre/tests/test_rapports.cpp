@@ -7,7 +7,6 @@
 #include "rapports/incidents.h"
 
 #include <nlohmann/json.hpp>
-#include <regex>
 
 namespace {
 
@@ -24,6 +23,27 @@ std::string ecrit(void (*ecrire)(FILE *, const std::vector<Partie> &),
     EXPECT_EQ(fread(s.data(), 1, s.size(), f), s.size());
     fclose(f);
     return s;
+}
+
+// The output without the time left that ends each game's line (" ; reste 1:23"), and how many
+// lines had it.
+std::string sansResteEstime(const std::string &sortie, int &restes) {
+    const std::string marque = " ; reste ";
+    std::string r;
+    size_t i = 0;
+    for (size_t k; (k = sortie.find(marque, i)) != std::string::npos;) {
+        const size_t chiffres = k + marque.size();
+        const size_t fin = sortie.find_first_not_of("0123456789:h", chiffres);
+        if (fin != std::string::npos && fin > chiffres && sortie[fin] == '\n') {
+            r += sortie.substr(i, k - i);
+            i = fin;
+            ++restes;
+        } else {
+            r += sortie.substr(i, chiffres - i);
+            i = chiffres;
+        }
+    }
+    return r + sortie.substr(i);
 }
 
 class Rapports : public Arbitre {
@@ -97,11 +117,9 @@ TEST_F(Rapports, ClassementToutesLesNParties) {
                                 ecrit(ecrireClassement, deux) + ligneDePartie(3, 4, ps[2]) +
                                 ligneDePartie(4, 4, ps[3]) + "\n" + ecrit(ecrireClassement, ps);
     // Each game's line ends with the time the rest should take, which the test cannot know.
-    const std::regex reste(" ; reste [0-9]+:[0-9]{2}\n");
-    EXPECT_EQ(std::distance(std::sregex_iterator(e.out.begin(), e.out.end(), reste),
-                            std::sregex_iterator()),
-              4);
-    EXPECT_EQ(std::regex_replace(e.out, reste, "\n"), attendu);
+    int restes = 0;
+    EXPECT_EQ(sansResteEstime(e.out, restes), attendu);
+    EXPECT_EQ(restes, 4);
     EXPECT_EQ(e.err, "");
     // The four games are two pairs on the one (empty) opening; each player scores one point in
     // each pair, whatever the result, as both play the same moves in either colour.
