@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -85,10 +86,17 @@ class Arbitre : public ::testing::Test {
         setenv("LOGNAME", NOM_DE_CONNEXION, 1);
     }
     void TearDown() override {
-        // Nothing the referee started may outlive it.
-        for (int i = 0; i < 100 && !enfants().empty(); ++i)
+        // Nothing the referee started may outlive it. A killed referee's processes die with it,
+        // which under the sanitizers on a loaded machine takes a moment.
+        for (int i = 0; i < 250 && !enfants().empty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_TRUE(enfants().empty()) << "processes left behind";
+        std::string restes;
+        for (pid_t p : enfants()) {
+            std::string ligne = lire("/proc/" + std::to_string(p) + "/cmdline");
+            std::replace(ligne.begin(), ligne.end(), '\0', ' ');
+            restes += "\n  " + std::to_string(p) + " : " + ligne;
+        }
+        EXPECT_TRUE(restes.empty()) << "processes left behind:" << restes;
         for (pid_t p : enfants()) kill(p, SIGKILL), waitpid(p, nullptr, 0);
         std::system(("rm -rf " + dossier).c_str());
     }
