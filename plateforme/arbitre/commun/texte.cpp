@@ -2,8 +2,10 @@
 
 #include "vaskor.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace arbitre {
 
@@ -69,6 +71,16 @@ std::string extrait(const std::string &texte, size_t n) {
     size_t fin = n;
     while (fin > 0 && (uint8_t(texte[fin]) & 0xc0) == 0x80) --fin;
     return texte.substr(0, fin) + "…";
+}
+
+std::string pourLeShell(const std::string &texte) {
+    const bool simple = !texte.empty() && std::all_of(texte.begin(), texte.end(), [](char c) {
+        return isalnum(uint8_t(c)) || strchr("_-./:@%+=,", c);
+    });
+    if (simple) return texte;
+    std::string r = "'";
+    for (char c : texte) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return r + "'";
 }
 
 const char *nomCouleur(uint8_t couleur) {

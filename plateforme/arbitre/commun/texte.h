@@ -17,6 +17,10 @@ std::string extrait(const std::string &texte, size_t n = 60);
 // Whether the bytes are valid UTF-8.
 bool utf8Valide(const std::string &texte);
 
+// The text as a POSIX shell reads it back: as it is when it holds only plain characters, else in
+// single quotes. For commands the referee prints for a user to paste.
+std::string pourLeShell(const std::string &texte);
+
 // A colour's word: "jaune" or "rouge".
 const char *nomCouleur(uint8_t couleur);
 

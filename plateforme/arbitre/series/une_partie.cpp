@@ -69,17 +69,6 @@ void reglerTemps(ConduitePartie &options, uint8_t c, const Joueur &joueur, const
     options.temps[c] = limite ? d.temps : 0;
 }
 
-// A path as a shell reads it back: as it is when it holds nothing the shell would take apart.
-std::string pourLeShell(const std::string &chemin) {
-    if (!chemin.empty() &&
-        chemin.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
-                                 "_./-+,:@%") == std::string::npos)
-        return chemin;
-    std::string r = "'";
-    for (char c : chemin) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return r + "'";
-}
-
 // Where a saved game can be found again: its file and its number there (what arbitre rejouer
 // takes), on the terminal when asked, and on the page.
 void direOuEnregistree(const DemandePartie &d, const Partie &partie, const Erreur &e,
@@ -122,12 +111,18 @@ Erreur attendreLesJoueurs(const DemandePartie &d, const std::string noms[3], Sie
             return echecUsage("« " + noms[c] + " » : un nom de joueur a au plus " +
                               std::to_string(protocole::TAILLE_TEXTE_MAX) + " octets");
         // The printed command is pasted into a shell: it names the program the way this
-        // referee would find it. One that is not here may be on the player's machine.
-        if (const Erreur e = trouverProgramme(noms[c], attente.commandes[c])) {
+        // referee would find it, with its interpreter for a script without its run bit. One
+        // that is not here may be on the player's machine.
+        Commande commande;
+        if (const Erreur e = trouverCommande(noms[c], {}, "", commande)) {
             avertir("attention : joueur introuvable : " + noms[c] + " (" + e.raison + ")" +
                     " ; la commande affichée est à lancer là où il se trouve");
-            attente.commandes[c] = noms[c];
+            attente.commandes[c] = pourLeShell(noms[c]);
+            continue;
         }
+        attente.commandes[c] = pourLeShell(commande.programme);
+        for (const std::string &a : commande.arguments)
+            attente.commandes[c] += " " + pourLeShell(a);
     }
     int connexions[3] = {-1, -1, -1};
     if (Erreur e = attendreJoueurs(attente, connexions)) {

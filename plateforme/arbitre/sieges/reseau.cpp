@@ -147,17 +147,6 @@ std::string nomDeSalut(const std::string &nom) {
     return barre == std::string::npos ? nom : nom.substr(barre + 1);
 }
 
-// Quoted for a POSIX shell when it holds anything but plain characters.
-std::string citer(const std::string &texte) {
-    const bool simple = !texte.empty() && std::all_of(texte.begin(), texte.end(), [](char c) {
-        return isalnum(uint8_t(c)) || strchr("_-./:@%+=,", c);
-    });
-    if (simple) return texte;
-    std::string r = "'";
-    for (char c : texte) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return r + "'";
-}
-
 bool jetonAcceptable(const std::string &jeton) {
     return !jeton.empty() && jeton.size() <= protocole::TAILLE_TEXTE_MAX &&
            std::all_of(jeton.begin(), jeton.end(),
@@ -323,9 +312,8 @@ Erreur attendreJoueurs(const Attente &attente, int connexions[3]) {
                 "donnez à chaque joueur que le sien");
     printf("En attente des joueurs sur %s. Lancez :\n", vraie.c_str());
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
-        printf("  %s : %s --connecter %s --jeton %s\n", nomCouleur(c),
-               citer(attente.commandes[c]).c_str(), citer(vraie).c_str(),
-               citer(attente.jetons[c]).c_str());
+        printf("  %s : %s --connecter %s --jeton %s\n", nomCouleur(c), attente.commandes[c].c_str(),
+               pourLeShell(vraie).c_str(), pourLeShell(attente.jetons[c]).c_str());
     fflush(stdout);
 
     const int delaiMs = std::clamp(attente.delaiAccueilMs, 1, ACCUEIL_MAX_MS);

@@ -20,7 +20,7 @@ namespace arbitre {
 struct Attente {
     std::string adresse;      // "PORT", "ADRESSE:PORT" or "[IPv6]:PORT"; loopback by default
     std::string noms[3];      // the names the players greet with (a path's last part counts)
-    std::string commandes[3]; // the program to print in each seat's command
+    std::string commandes[3]; // each seat's command as printed, quoted for a shell
     std::string jetons[3];
     int delaiAccueilMs = 30000; // time given to a connection to greet (bounded further inside)
 };

@@ -2,6 +2,7 @@
 // hold connections open, the warning beyond loopback, the commands the referee prints (run from
 // here exactly as printed, through a shell) and what a remote person sees.
 #include "arbitre_essai.h"
+#include "commun/programmes.h"
 #include "plateau.h"
 #include "protocole.h"
 
@@ -339,6 +340,28 @@ TEST_F(Reseau, LesCommandesAfficheesSeLancentTelles) {
     ASSERT_EQ(e.statut, 0) << e.err;
     EXPECT_EQ(e.err, "");
     partieJoueeJusquAuBout("ia_glouton", "ia_prudent");
+}
+
+// A Python player without its run bit is printed with its interpreter, so that the command runs
+// as pasted (the kit found by the module path, as an installed kit would be).
+TEST_F(Reseau, UnScriptSansBitDExecutionAfficheAvecSonInterpreteur) {
+    std::string python;
+    if (trouverProgramme("python3", python)) GTEST_SKIP() << "python3 introuvable";
+    const std::string script = dossier + "/premier.py";
+    std::ofstream(script) << "import vaskor\nvaskor.jouer(lambda position, coups, pendule: 0)\n";
+    setenv("PYTHONPATH", (std::string(BIN) + "/../share/vaskor/python").c_str(), 1);
+    const pid_t arbitre = demarrer({"--ecouter", "127.0.0.1:0", "--jeton", "j1,r1", "--couleurs",
+                                    "non", "--partie", record(), script, "ia_glouton"});
+    const Invitation i = invitation();
+    EXPECT_EQ(i.commandes[JAUNE],
+              python + " " + script + " --connecter " + i.adresse + " --jeton j1");
+    const pid_t jaune = lancerCommande(i.commandes[JAUNE], "jaune");
+    const pid_t rouge = lancerCommande(i.commandes[ROUGE], "rouge");
+    const Execution e = attendre(arbitre);
+    EXPECT_EQ(statutDe(jaune), 0) << lire(dossier + "/jaune.err");
+    EXPECT_EQ(statutDe(rouge), 0) << lire(dossier + "/rouge.err");
+    ASSERT_EQ(e.statut, 0) << e.err;
+    partieJoueeJusquAuBout(script, "ia_glouton");
 }
 
 // The picture the referee and the host draw, without colours.
