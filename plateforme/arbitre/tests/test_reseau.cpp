@@ -81,6 +81,16 @@ class Reseau : public Arbitre {
     }
 
     // A played game: to the end, by these two, with no forfeit.
+    // Both printed commands run through a shell, as pasted, to their end; then the referee's.
+    Execution jouerLesCommandes(pid_t arbitre, const Invitation &i) {
+        const pid_t jaune = lancerCommande(i.commandes[JAUNE], "jaune");
+        const pid_t rouge = lancerCommande(i.commandes[ROUGE], "rouge");
+        const Execution e = attendre(arbitre);
+        EXPECT_EQ(statutDe(jaune), 0) << lire(dossier + "/jaune.err");
+        EXPECT_EQ(statutDe(rouge), 0) << lire(dossier + "/rouge.err");
+        return e;
+    }
+
     void partieJoueeJusquAuBout(const std::string &jaune, const std::string &rouge) {
         const std::vector<Partie> ps = parties();
         ASSERT_EQ(ps.size(), 1u);
@@ -332,11 +342,7 @@ TEST_F(Reseau, LesCommandesAfficheesSeLancentTelles) {
               "En attente des joueurs sur " + i.adresse + ". Lancez :\n" + "  jaune : " + bin +
                   "/ia_glouton --connecter " + i.adresse + " --jeton 'j$HOME*'\n" + "  rouge : " +
                   bin + "/ia_prudent --connecter " + i.adresse + " --jeton 'r'\\''2\"'\n");
-    const pid_t jaune = lancerCommande(i.commandes[JAUNE], "jaune");
-    const pid_t rouge = lancerCommande(i.commandes[ROUGE], "rouge");
-    const Execution e = attendre(arbitre);
-    EXPECT_EQ(statutDe(jaune), 0) << lire(dossier + "/jaune.err");
-    EXPECT_EQ(statutDe(rouge), 0) << lire(dossier + "/rouge.err");
+    const Execution e = jouerLesCommandes(arbitre, i);
     ASSERT_EQ(e.statut, 0) << e.err;
     EXPECT_EQ(e.err, "");
     partieJoueeJusquAuBout("ia_glouton", "ia_prudent");
@@ -355,11 +361,7 @@ TEST_F(Reseau, UnScriptSansBitDExecutionAfficheAvecSonInterpreteur) {
     const Invitation i = invitation();
     EXPECT_EQ(i.commandes[JAUNE],
               python + " " + script + " --connecter " + i.adresse + " --jeton j1");
-    const pid_t jaune = lancerCommande(i.commandes[JAUNE], "jaune");
-    const pid_t rouge = lancerCommande(i.commandes[ROUGE], "rouge");
-    const Execution e = attendre(arbitre);
-    EXPECT_EQ(statutDe(jaune), 0) << lire(dossier + "/jaune.err");
-    EXPECT_EQ(statutDe(rouge), 0) << lire(dossier + "/rouge.err");
+    const Execution e = jouerLesCommandes(arbitre, i);
     ASSERT_EQ(e.statut, 0) << e.err;
     partieJoueeJusquAuBout(script, "ia_glouton");
 }

@@ -89,6 +89,14 @@ std::set<int> cellules(const json &page, const char *marque) {
     return r;
 }
 
+// The two widths the page is looked at: a phone's and a desktop's.
+struct Ecran {
+    const char *nom;
+    int largeur, hauteur;
+    bool mobile;
+};
+constexpr Ecran ECRANS[] = {{"telephone", 390, 844, true}, {"bureau", 1280, 900, false}};
+
 class JeuDansLeNavigateur : public ::testing::Test {
   protected:
     std::string dossier, record, url;
@@ -223,17 +231,19 @@ class JeuDansLeNavigateur : public ::testing::Test {
         onglet->cliquerSur("#plateau [data-cell=\"" + std::to_string(i) + "\"]");
     }
 
+    // The page as it is now, in dossier CAPTURES under nom.
+    void garderCapture(const std::string &nom) {
+        const std::string dossierCaptures = CAPTURES;
+        mkdir(dossierCaptures.c_str(), 0755);
+        const std::string png = onglet->capture();
+        EXPECT_EQ(png.rfind("\x89PNG", 0), 0u) << nom;
+        std::ofstream(dossierCaptures + "/" + nom, std::ios::binary) << png;
+    }
+
     // Both widths, with the person's chosen stack and its destinations on screen (or what the
     // test shows), in files named after prefixe.
     void captures(const std::string &prefixe = "jeu") {
-        const std::string dossierCaptures = CAPTURES;
-        mkdir(dossierCaptures.c_str(), 0755);
-        const struct {
-            const char *nom;
-            int largeur, hauteur;
-            bool mobile;
-        } ecrans[] = {{"telephone.png", 390, 844, true}, {"bureau.png", 1280, 900, false}};
-        for (const auto &e : ecrans) {
+        for (const Ecran &e : ECRANS) {
             navigateur->appeler("Emulation.setDeviceMetricsOverride",
                                 {{"width", e.largeur},
                                  {"height", e.hauteur},
@@ -243,9 +253,7 @@ class JeuDansLeNavigateur : public ::testing::Test {
             EXPECT_EQ(onglet->evaluer("window.innerWidth"), e.largeur);
             EXPECT_LE(onglet->evaluer("document.documentElement.scrollWidth").get<int>(), e.largeur)
                 << e.nom;
-            const std::string png = onglet->capture();
-            EXPECT_EQ(png.rfind("\x89PNG", 0), 0u) << e.nom;
-            std::ofstream(dossierCaptures + "/" + prefixe + "-" + e.nom, std::ios::binary) << png;
+            garderCapture(prefixe + "-" + e.nom + ".png");
         }
     }
 };
@@ -508,15 +516,7 @@ TEST_F(JeuDansLeNavigateur, RegarderDeuxProgrammes) {
 TEST_F(JeuDansLeNavigateur, ReglesEtNumerosLisibles) {
     lancerArbitre({"--personne", "jaune", GLOUTON});
     ASSERT_FALSE(HasFatalFailure());
-    const std::string dossierCaptures = CAPTURES;
-    mkdir(dossierCaptures.c_str(), 0755);
-    const struct {
-        const char *nom;
-        int largeur, hauteur;
-        bool mobile;
-    } ecrans[] = {{"jeu-regles-telephone.png", 390, 844, true},
-                  {"jeu-regles-bureau.png", 1280, 900, false}};
-    for (const auto &e : ecrans) {
+    for (const Ecran &e : ECRANS) {
         SCOPED_TRACE(e.nom);
         onglet->ouvrir(url, e.largeur, e.hauteur, e.mobile);
         attendreLaMain(0);
@@ -526,7 +526,7 @@ TEST_F(JeuDansLeNavigateur, ReglesEtNumerosLisibles) {
                   "Pour jouer : cliquez sur la pile à déplacer (de l’une ou l’autre couleur), puis "
                   "sur l’une des cases mises en valeur, où la poser.");
         EXPECT_LE(onglet->evaluer("document.documentElement.scrollWidth").get<int>(), e.largeur);
-        std::ofstream(dossierCaptures + "/" + e.nom, std::ios::binary) << onglet->capture();
+        garderCapture(std::string("jeu-regles-") + e.nom + ".png");
     }
 }
 
