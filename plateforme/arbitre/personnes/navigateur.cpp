@@ -477,8 +477,9 @@ Erreur PartieNavigateur::ouvrir(const std::string &adresse) {
     return {};
 }
 
-Depart PartieNavigateur::attendreDepart(int interruption, int delaiMs) {
+Depart PartieNavigateur::attendreDepart(int delaiMs) {
     Salle &s = *salle_;
+    const int interruption = s.interruption;
     printf(s.couleur == VIDE ? "La page reste ouverte pour revoir la partie : « Terminer » dans "
                                "la page, ou Ctrl-C ici.\n"
                              : "La page reste ouverte pour revoir la partie ou demander une "

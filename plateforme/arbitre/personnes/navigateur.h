@@ -57,7 +57,8 @@ enum class Depart : uint8_t {
 class PartieNavigateur : public Interlocuteur, public Narrateur {
   public:
     // couleur: the person's; VIDE when two programs play and the page only watches.
-    // interruption becomes readable on a signal: a watched game held between moves goes on.
+    // interruption becomes readable on a signal: a watched game held between moves goes on, and
+    // the wait for the page's last word ends.
     PartieNavigateur(uint8_t couleur, NarrateurTerminal &terminal, int interruption = -1);
     ~PartieNavigateur() override;
 
@@ -67,8 +68,9 @@ class PartieNavigateur : public Interlocuteur, public Narrateur {
     // The page's address, token included.
     std::string url() const;
     // Once the game is over: serves it until the page says it is done or asks for a rematch, a
-    // signal comes, or delaiMs have passed. Stops serving unless a rematch was asked.
-    Depart attendreDepart(int interruption, int delaiMs);
+    // signal comes (interruption), or delaiMs have passed. Stops serving unless a rematch was
+    // asked.
+    Depart attendreDepart(int delaiMs);
     // A new game on the same page, the person playing couleur.
     void nouvellePartie(uint8_t couleur);
     // Where the game just over was saved, and its number in that file.

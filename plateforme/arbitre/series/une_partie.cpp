@@ -192,7 +192,7 @@ Erreur jouerUnePartie(const DemandePartie &d) {
     const Erreur e = enregistrerEtArreter(partie, d.fichierPartie, sieges);
     if (d.navigateur) {
         direOuEnregistree(d, partie, e, &page);
-        if (!partie.interrompue) page.attendreDepart(interruption, 30 * 60 * 1000);
+        if (!partie.interrompue) page.attendreDepart(30 * 60 * 1000);
     }
     faucherOrphelins(gardes);
     return e;
@@ -262,7 +262,7 @@ Erreur jouerContreUnePersonne(const DemandePartie &d) {
         direOuEnregistree(d, partie, e, d.navigateur ? &page : nullptr);
         if (e && !premiere) premiere = e;
         if (!d.navigateur || partie.interrompue ||
-            page.attendreDepart(interruption, 30 * 60 * 1000) != Depart::REVANCHE)
+            page.attendreDepart(30 * 60 * 1000) != Depart::REVANCHE)
             break;
         couleurPersonne = couleurProgramme;
         page.nouvellePartie(couleurPersonne);
