@@ -1,7 +1,7 @@
 # The referee's stages include only the stages below them (plateforme/arbitre/README.md): every
 # '#include "STAGE/..."' of a stage's files names that stage or a lower one. Run with
 # -DDOSSIER=<plateforme/arbitre>.
-set(etages commun sieges partie registres rapports personnes series commandes)
+set(etages commun sieges partie registres rapports personnes series arene commandes)
 set(fautes "")
 foreach(etage IN LISTS etages)
     list(FIND etages ${etage} rang)

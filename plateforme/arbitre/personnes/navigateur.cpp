@@ -1,5 +1,7 @@
 #include "personnes/navigateur.h"
 
+#include "commun/secret.h"
+
 #include "commun/texte.h"
 #include "plateau.h"
 #include "rapports/page.h"
@@ -34,25 +36,6 @@ namespace {
 constexpr char MODELE[] =
 #include "personnes/navigateur_modele.inc"
     ;
-
-std::string jetonAuHasard() {
-    std::random_device source; // the kernel's random numbers
-    std::string jeton;
-    for (int i = 0; i < 4; ++i) {
-        char morceau[9];
-        snprintf(morceau, sizeof morceau, "%08x", unsigned(source()));
-        jeton += morceau;
-    }
-    return jeton;
-}
-
-// Whether a equals b, in a time that does not depend on where they differ.
-bool egauxEnTempsConstant(const std::string &a, const std::string &b) {
-    unsigned difference = unsigned(a.size() ^ b.size());
-    for (size_t i = 0; i < b.size(); ++i)
-        difference |= unsigned(uint8_t(b[i]) ^ uint8_t(i < a.size() ? a[i] : 0));
-    return difference == 0;
-}
 
 void reveiller(int fd) {
     const uint64_t un = 1;

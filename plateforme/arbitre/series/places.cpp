@@ -73,9 +73,13 @@ std::vector<pid_t> pidsGardes(const std::map<std::string, Siege> &gardes) {
 
 } // namespace
 
-std::string Places::jouer(size_t i, int interruption) {
+std::string Places::jouer(size_t i, const std::string &, int interruption) {
     const Rencontre &r = aJouer[i];
-    const Ouverture &ouverture = calendrier.ouvertures[size_t(r.ouverture)];
+    return jouerRencontre(r, calendrier.ouvertures[size_t(r.ouverture)], interruption);
+}
+
+std::string Places::jouerRencontre(const Rencontre &r, const Ouverture &ouverture,
+                                   int interruption) {
     int journal = VERS_NULLE_PART; // without a log, the players' output goes nowhere
     if (!o.journaux.empty())
         if (const Erreur e = ouvrirJournal(o, r, ouverture, journal)) return "!" + e.raison;
@@ -102,6 +106,18 @@ std::string Places::jouer(size_t i, int interruption) {
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
         if (sieges[c]) lever(o, *sieges[c], p, c, journal >= 0);
     if (journal >= 0) fermerJournal(journal, p);
+    ++parties;
+    if (journal < 0)
+        for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
+            servis[r.noms[c] + '\n' + nomCouleur(c)] = parties;
+    while (gardes.size() > gardesMax && !servis.empty()) { // the seat idle the longest stops
+        auto plusVieux = servis.begin();
+        for (auto it = servis.begin(); it != servis.end(); ++it)
+            if (it->second < plusVieux->second) plusVieux = it;
+        arreter(gardes[plusVieux->first], 0);
+        gardes.erase(plusVieux->first);
+        servis.erase(plusVieux);
+    }
     if (!o.bacASable) faucherOrphelins(pidsGardes(gardes));
     return p.interrompue ? "" : versJson(p);
 }

@@ -9,6 +9,7 @@
 #include "series/travailleurs.h"
 #include "sieges/siege.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,13 +21,18 @@ struct Places : Ouvrage {
     const Calendrier &calendrier;
     const std::vector<Rencontre> &aJouer; // game i of the pool is aJouer[i]
     std::map<std::string, Siege> gardes;  // the seats kept, by player and colour
+    std::map<std::string, long> servis;   // when each kept seat last played, in games
+    long parties = 0;                     // games played by this worker
+    size_t gardesMax = SIZE_MAX;          // seats kept at most: past it, the longest idle stops
 
     Places(const OptionsTournoi &o, const Calendrier &c, const std::vector<Rencontre> &aJouer)
         : o(o), calendrier(c), aJouer(aJouer) {}
 
+    // Plays game i of aJouer.
+    std::string jouer(size_t i, const std::string &ordre, int interruption) override;
     // Plays the game and answers its record line (empty when interrupted, '!' and the reason
-    // when its log cannot be made).
-    std::string jouer(size_t i, int interruption) override;
+    // when its log cannot be made). Its players are players of o.equipe.
+    std::string jouerRencontre(const Rencontre &r, const Ouverture &ouverture, int interruption);
     // Stops the seats kept.
     void finir() override;
 };
