@@ -24,7 +24,9 @@
 // well, since a version with no game is shown at 0), and its ecart is the standard deviation
 // of that difference, sqrt(S_ii - 2 (S u)_i + u'Su) with u the averaging weights. The common
 // level, which the games do not measure, thus drops out; a version with no game adds nothing to
-// the field's mean and keeps the prior's ecart (plus the mean's own small uncertainty).
+// the field's mean and keeps the prior's ecart (with the mean's own uncertainty, s^2 / m for m
+// versions that played, all connected). A version that has played, however uncertain, is in the
+// mean: while it is, every other ecart grows by a little (its variance / (number of versions)^2).
 //
 // Determinism. The pairs are summed in a fixed order (sorted by versions, then by counts) before
 // the fit, so the same games in any order and in any grouping give the same figures.

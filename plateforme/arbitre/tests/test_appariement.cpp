@@ -53,13 +53,16 @@ struct Ligue {
 };
 
 TEST(Appariement, LaNouvelleVersionJoueDAbord) {
-    // Six versions play until none is new; a seventh arrives. Every pairing includes it until its
-    // ecart is within the bound, which takes a bounded number of pairings; its opponents are near
-    // its rating of the moment.
+    // Six versions play until none is new, and then some; a seventh arrives. Every pairing
+    // includes it until its ecart is within the bound, which takes a bounded number of pairings;
+    // its opponents are near its rating of the moment. (The field's mean now holds a rating still
+    // uncertain: the others' ecarts grow a little, which is why the field is played well within
+    // the bound first.)
     Ligue ligue;
     ligue.forces = {-250, -150, -40, 60, 140, 260};
     for (int k = 0; k < 2000 && ligue.quelqueNouveau(); ++k) ligue.jouerUnePaire();
     ASSERT_FALSE(ligue.quelqueNouveau());
+    for (int k = 0; k < 300; ++k) ligue.jouerUnePaire();
     ligue.forces.push_back(100);
     const int nouvelle = 6;
     int pairesJouees = 0;

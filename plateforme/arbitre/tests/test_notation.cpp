@@ -118,8 +118,10 @@ TEST(Notation, ToutGagneOuToutPerduResteFini) {
 }
 
 TEST(Notation, UneVersionSansPartie) {
-    // Version 3 played nothing: it is shown at 0 with the prior's ecart, and the others' figures
-    // are those of a field without it. No versions, or one alone: no crash.
+    // Version 3 played nothing: it is shown at 0, and the others' figures are those of a field
+    // without it. Its ecart is the prior's, against the mean of the three that played, whose
+    // common level only the prior bounds (variance s^2 / 3): s sqrt(1 + 1/3). No versions, or one
+    // alone: no crash, and the prior's ecart.
     const std::vector<ResultatPaire> paires = {
         {0, 1, 30, 10, 20}, {1, 2, 25, 5, 30}, {0, 2, 12, 6, 2}};
     const std::vector<Note> sans = ajusterNotes(3, paires), avec = ajusterNotes(4, paires);
@@ -128,8 +130,7 @@ TEST(Notation, UneVersionSansPartie) {
         EXPECT_NEAR(avec[i].ecart, sans[i].ecart, 1e-9);
     }
     EXPECT_EQ(avec[3].elo, 0);
-    EXPECT_GE(avec[3].ecart, ECART_A_PRIORI);
-    EXPECT_LT(avec[3].ecart, 1.01 * ECART_A_PRIORI);
+    EXPECT_NEAR(avec[3].ecart, ECART_A_PRIORI * std::sqrt(4.0 / 3), 1e-6);
     EXPECT_EQ(avec[3].parties, 0);
     EXPECT_EQ(avec[3].points, 0);
     EXPECT_TRUE(ajusterNotes(0, {}).empty());
