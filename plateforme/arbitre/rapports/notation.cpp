@@ -174,30 +174,40 @@ std::vector<double> diagonaleInverse(const std::vector<double> &l, size_t n) {
 } // namespace
 
 std::vector<Note> ajusterNotes(size_t n, const std::vector<ResultatPaire> &paires) {
-    const std::vector<Compte> comptes = sommer(n, paires);
+    std::vector<Compte> comptes = sommer(n, paires);
     std::vector<Note> notes(n);
-    if (n == 0) return notes;
     for (const Compte &c : comptes) {
         notes[size_t(c.a)].parties += int(std::lround(c.parties));
         notes[size_t(c.b)].parties += int(std::lround(c.parties));
         notes[size_t(c.a)].points += c.pointsA;
         notes[size_t(c.b)].points += c.pointsB;
     }
+    // Only the versions that played are fitted, numbered in their order: one with no game is
+    // tied to nothing, and its rating stays at the prior's centre.
+    std::vector<int> rang(n, -1);
+    for (const Compte &c : comptes) rang[size_t(c.a)] = rang[size_t(c.b)] = 0;
+    size_t m = 0;
+    for (int &r : rang)
+        if (r == 0) r = int(m++);
+    for (Compte &c : comptes) {
+        c.a = rang[size_t(c.a)];
+        c.b = rang[size_t(c.b)];
+    }
     const double ecartAPriori = ECART_A_PRIORI * PAR_ELO;
-    const Posterieur post{comptes, n, 1 / (ecartAPriori * ecartAPriori)};
+    const Posterieur post{comptes, m, 1 / (ecartAPriori * ecartAPriori)};
 
     // Newton's method, each step halved until the posterior rises.
-    std::vector<double> t(n, 0), g, h, essai(n);
+    std::vector<double> t(m, 0), g, h, essai(m);
     double valeur = post.valeur(t);
-    for (int iteration = 0; iteration < ITERATIONS_MAX; ++iteration) {
+    for (int iteration = 0; iteration < ITERATIONS_MAX && m > 0; ++iteration) {
         post.deriver(t, g, h);
-        cholesky(h, n);
-        const std::vector<double> pas = resoudre(h, n, g);
+        cholesky(h, m);
+        const std::vector<double> pas = resoudre(h, m, g);
         double plusGrand = 0;
         for (double x : pas) plusGrand = std::max(plusGrand, std::fabs(x));
         double fraction = 1, nouvelle = valeur;
         for (int k = 0; k < 60; ++k, fraction /= 2) {
-            for (size_t i = 0; i < n; ++i) essai[i] = t[i] + fraction * pas[i];
+            for (size_t i = 0; i < m; ++i) essai[i] = t[i] + fraction * pas[i];
             nouvelle = post.valeur(essai);
             if (nouvelle >= valeur || plusGrand * fraction < PAS_SUR) break;
         }
@@ -206,26 +216,26 @@ std::vector<Note> ajusterNotes(size_t n, const std::vector<ResultatPaire> &paire
         if (plusGrand * fraction < PAS_FINAL) break;
     }
 
-    // The covariance at the optimum, seen against the mean of the versions that played.
+    // The covariance at the optimum, seen against the mean of the versions that played: u holds
+    // the mean's weights.
     post.deriver(t, g, h);
-    cholesky(h, n);
-    std::vector<double> u(n, 0);
-    size_t jouees = 0;
-    for (const Note &note : notes) jouees += note.parties > 0;
-    double moyenne = 0;
-    for (size_t i = 0; i < n; ++i)
-        if (notes[i].parties > 0) {
-            u[i] = 1.0 / double(jouees);
-            moyenne += u[i] * t[i];
+    cholesky(h, m);
+    const std::vector<double> u(m, 1.0 / double(std::max<size_t>(m, 1)));
+    const std::vector<double> su = resoudre(h, m, u), diag = diagonaleInverse(h, m);
+    double moyenne = 0, usu = 0;
+    for (size_t i = 0; i < m; ++i) {
+        moyenne += u[i] * t[i];
+        usu += u[i] * su[i];
+    }
+    for (size_t v = 0; v < n; ++v) {
+        Note &note = notes[v];
+        if (rang[v] < 0) {
+            note.ecart = std::sqrt(ecartAPriori * ecartAPriori + usu) / PAR_ELO;
+            continue;
         }
-    const std::vector<double> su = resoudre(h, n, u);
-    double usu = 0;
-    for (size_t i = 0; i < n; ++i) usu += u[i] * su[i];
-    const std::vector<double> diag = diagonaleInverse(h, n);
-    for (size_t i = 0; i < n; ++i) {
-        const double variance = std::max(0.0, diag[i] - 2 * su[i] + usu);
-        notes[i].elo = notes[i].parties > 0 ? (t[i] - moyenne) / PAR_ELO : 0;
-        notes[i].ecart = std::sqrt(variance) / PAR_ELO;
+        const size_t i = size_t(rang[v]);
+        note.elo = (t[i] - moyenne) / PAR_ELO;
+        note.ecart = std::sqrt(std::max(0.0, diag[i] - 2 * su[i] + usu)) / PAR_ELO;
     }
     return notes;
 }

@@ -41,6 +41,8 @@ Paire adversaireProche(const Candidat &nouveau, const std::vector<Candidat> &can
         if (c.note.ecart <= regles.borneEcart) etablis.push_back(&c);
     }
     std::vector<const Candidat *> &vivier = etablis.empty() ? autres : etablis;
+    if (vivier.empty())
+        throw std::invalid_argument("appariement : deux versions distinctes attendues");
     const auto distance = [&](const Candidat *c) {
         return std::fabs(c->note.elo - nouveau.note.elo);
     };

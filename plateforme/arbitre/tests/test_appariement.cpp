@@ -207,6 +207,9 @@ TEST(Appariement, LesCasLimites) {
         const Paire p = *choisirPaire(candidats, {}, x), q = *choisirPaire(candidats, {}, y);
         EXPECT_EQ(std::make_pair(p.a, p.b), std::make_pair(q.a, q.b));
     }
+    // One version listed twice is not two versions, new or established.
+    for (const Note &n : {note(0, 300, 2), note(0, 30)})
+        EXPECT_THROW(choisirPaire({{1, n}, {1, n}}, {}, alea), std::invalid_argument);
     // Rules that mean nothing are refused.
     for (const ReglesAppariement &r :
          {ReglesAppariement{-1, 200, 3, 200}, ReglesAppariement{50, 0, 3, 200},
