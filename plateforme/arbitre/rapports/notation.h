@@ -7,16 +7,19 @@
 // to the points each side took. The games are first summed into one count per pair of versions,
 // so that a fit costs a pass over the pairs (at most n(n-1)/2) whatever the number of games.
 //
-// The prior. Each strength is given a Gaussian prior N(0, ECART_A_PRIORI^2) (1000 Elo, so weak
-// that a few dozen games outweigh it). It is what keeps a version that won or lost every game at
-// a finite rating, and it gives every version, even one with no game or a group of versions that
-// never met the others, an invertible information matrix. A Gaussian rather than virtual draws
+// The prior. Each strength is given a Gaussian prior N(0, ECART_A_PRIORI^2) (1000 Elo: its
+// curvature is an eighth of one even game's). It is what keeps a version that won or lost every
+// game at a finite rating, and it gives every version, even one with no game or a group of versions
+// that never met the others, an invertible information matrix. A Gaussian rather than virtual draws
 // against the mean: its gradient sums to -sum(r) / s^2 while the games' gradients cancel in
 // pairs, so at the fit's optimum the ratings' mean is 0 by itself, and its curvature is a
 // constant that does not depend on where the rating lies.
 //
 // The fit. The log-posterior is strictly concave: Newton's method from all ratings 0, each step
-// halved until the posterior rises, until no rating moves by more than 1e-12 Elo.
+// halved until the posterior rises, until a step moves no rating by more than some 2e-5 Elo;
+// Newton's convergence being quadratic, the last step leaves an error far below 1e-9 Elo. Only
+// the versions that played are fitted (a dense information matrix, m^3 / 6 per step for m of
+// them): 100 versions and 100 000 games take a few milliseconds.
 //
 // The standard errors. The inverse of the observed information (minus the log-posterior's
 // Hessian) at the optimum is the ratings' covariance S. A rating is shown against the field: the
@@ -25,8 +28,9 @@
 // of that difference, sqrt(S_ii - 2 (S u)_i + u'Su) with u the averaging weights. The common
 // level, which the games do not measure, thus drops out; a version with no game adds nothing to
 // the field's mean and keeps the prior's ecart (with the mean's own uncertainty, s^2 / m for m
-// versions that played, all connected). A version that has played, however uncertain, is in the
-// mean: while it is, every other ecart grows by a little (its variance / (number of versions)^2).
+// versions that played, all connected). A version that has played, however little, is in the
+// mean, and while its rating is uncertain every other ecart is a little larger (by its variance
+// / m^2, in quadrature).
 //
 // Determinism. The pairs are summed in a fixed order (sorted by versions, then by counts) before
 // the fit, so the same games in any order and in any grouping give the same figures.
@@ -60,8 +64,10 @@ struct Note {
 // The ratings of versions 0..n-1 from these games.
 std::vector<Note> ajusterNotes(size_t n, const std::vector<ResultatPaire> &paires);
 
-// Adds one game to the pairs' counts: yellow against red, scoreJaune 1, 0.5 or 0. The pairs stay
-// sorted by (a, b), one entry per pair of versions, whatever the order the games come in.
+// Adds one game to the pairs' counts: yellow against red, scoreJaune 1, 0.5 or 0. Pairs built by
+// this function alone stay sorted by (a, b), one entry per pair of versions, whatever the order
+// the games come in. A game of a version against itself is left out; a negative version or
+// another score throws std::invalid_argument and changes nothing.
 void ajouterResultat(std::vector<ResultatPaire> &paires, int jaune, int rouge, double scoreJaune);
 
 // Half the width of the 95% interval.
