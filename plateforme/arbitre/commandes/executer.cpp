@@ -11,12 +11,15 @@
 //   arbitre tournoi [JOUEUR...]            every pair plays every opening, colours swapped
 //   arbitre sprt A B                       a sequential test of A against B
 //   arbitre ouvertures N K                 writes a suite of N distinct random openings
+//   arbitre arene DOSSIER                  runs a league for days (and: ajouter, retirer,
+//                                          auteur, organisateur)
 //
 // Each sub-command declares its options and checks them in its own file; this one builds the
 // command line from them and hands the one that was given to its stage.
 #include "commandes/executer.h"
 
 #include "commandes/analyse.h"
+#include "commandes/arene.h"
 #include "commandes/classement.h"
 #include "commandes/partie.h"
 #include "commandes/rejeu.h"
@@ -75,6 +78,8 @@ int executer(int argc, char **argv) {
     CLI::App *sousSprt = declarerSprt(app, test);
     OptionsSuite suite;
     CLI::App *sousSuite = declarerSuite(app, suite);
+    OptionsCommandeArene ligue;
+    CLI::App *sousArene = declarerArene(app, ligue);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
@@ -95,6 +100,7 @@ int executer(int argc, char **argv) {
         return terminer(tournoi(test.tournoi));
     }
     if (sousSuite->parsed()) return terminer(ecrireSuite(suite));
+    if (sousArene->parsed()) return terminer(executerArene(ligue, *sousArene));
     return terminer(jouer(jeu, app));
 }
 

@@ -8,10 +8,8 @@
 
 namespace arbitre {
 
-namespace {
-
-// What a tournament and a test share: openings, workers, time, the no-move rule, the record file
-// and the players' limits.
+// What a tournament, a test and the arena share: openings, workers, time, the no-move rule, the
+// record file and the players' limits.
 void declarerOptionsDeSerie(CLI::App &app, OptionsTournoi &o, std::string &sansCoup,
                             bool &sansBac) {
     CLI::Option *plis =
@@ -63,6 +61,7 @@ void declarerHypotheses(CLI::App &app, Hypotheses &h, const std::string &a, cons
     app.add_option("--beta", h.beta, "risque de conclure H0 à tort")
         ->check(FINI & CLI::Range(1e-6, 0.5));
 }
+
 // A clock is the only limit of a series that has one, unless a limit per move is asked too.
 void completer(OptionsSerie &o) {
     OptionsTournoi &t = o.tournoi;
@@ -70,6 +69,8 @@ void completer(OptionsSerie &o) {
     t.hasardSansCoup = o.sansCoup == "hasard";
     t.bacASable = !o.sansBac;
 }
+
+namespace {
 
 Erreur verifierHypotheses(const Hypotheses &h) {
     if (h.elo1 <= h.elo0) return echecUsage("--elo1 doit dépasser --elo0");

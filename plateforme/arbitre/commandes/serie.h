@@ -26,6 +26,12 @@ struct OptionsSerie {
 inline constexpr int PAIRES_MAX = 100000;
 
 CLI::App *declarerTournoi(CLI::App &app, OptionsSerie &options);
+// The options every series shares (openings, workers, time, clock, limits, no-move rule, record
+// file, players file, event), and what they settle once parsed.
+void declarerOptionsDeSerie(CLI::App &app, OptionsTournoi &o, std::string &sansCoup, bool &sansBac);
+void completer(OptionsSerie &options);
+// A sequential test's hypotheses: how much stronger the first player (a) is than the second (b).
+void declarerHypotheses(CLI::App &app, Hypotheses &h, const std::string &a, const std::string &b);
 CLI::App *declarerSprt(CLI::App &app, OptionsSerie &options);
 
 // Checks the options of the sub-command as parsed against each other, and completes the

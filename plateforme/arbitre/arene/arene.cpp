@@ -1,0 +1,164 @@
+#include "arene/arene.h"
+
+#include "arene/atelier.h"
+#include "arene/base.h"
+#include "arene/gauntlet.h"
+#include "arene/grappe.h"
+#include "arene/guide.h"
+#include "arene/importation.h"
+#include "arene/inscriptions.h"
+#include "arene/notes.h"
+#include "arene/verification.h"
+#include "commun/horodatage.h"
+#include "commun/processus.h"
+#include "commun/texte.h"
+#include "partie/ouvertures.h"
+#include "plateau.h"
+#include "registres/registre.h"
+#include "series/appariement.h"
+#include "series/calendrier.h"
+#include "series/places.h"
+#include "series/travailleurs.h"
+#include "sieges/siege.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
+
+namespace arbitre {
+
+namespace {
+
+// The record file locked for the arena alone, its last line cut back if a kill cut it, and
+// every game it holds imported.
+Erreur rattraper(const OptionsArene &o, Base &base, Ecriture &registre) {
+    const std::string chemin = o.dossier + "/" + PARTIES_ARENE;
+    if (Erreur e = verrouiller(chemin, registre, 0))
+        return echec(e.raison + " (une autre arène tourne-t-elle dans " + o.dossier + " ?)");
+    long coupes = 0;
+    if (Erreur e = reparerFin(chemin, coupes)) return e;
+    if (coupes)
+        avertir(chemin + " finissait par une ligne coupée (" + std::to_string(coupes) +
+                " octets, une partie qui n'a pas été enregistrée) : elle est retirée");
+    int importees = 0;
+    if (Erreur e = importerParties(base, o.dossier, PARTIES_ARENE, importees)) return e;
+    if (Erreur e = executerSql(base, "DELETE FROM en_cours")) return e;
+    return recalculerNotes(base);
+}
+
+void direLeClassement(Base &base) {
+    std::vector<Version> versions;
+    std::map<int64_t, Note> notes;
+    if (versionsEnJeu(base, versions) || lireNotes(base, notes)) return;
+    std::sort(versions.begin(), versions.end(), [&](const Version &a, const Version &b) {
+        return notes[a.id].elo > notes[b.id].elo;
+    });
+    printf("%-24s %8s %8s %8s\n", "Version", "Elo", "± 95 %", "Parties");
+    for (const Version &v : versions) {
+        const Note &n = notes[v.id];
+        printf("%-24s %8.0f %8.0f %8d\n", affichable(v.nom).c_str(), n.elo, intervalle95(n),
+               n.parties);
+    }
+}
+
+} // namespace
+
+Erreur arene(OptionsArene o) {
+    Base base;
+    if (Erreur e = ouvrirBase(o.dossier, base)) return e;
+    Ecriture registre;
+    if (Erreur e = rattraper(o, base, registre)) return e;
+    // The organiser's token is made with the arena, and shown this once.
+    if (Requete r(base, "SELECT 1 FROM reglages WHERE cle = 'organisateur'"); !r.ligne()) {
+        std::string jeton;
+        if (Erreur e = nouveauJetonOrganisateur(base, jeton)) return e;
+        printf("Jeton de l'organisateur (il ne sera plus affiché ; arbitre arene %s "
+               "organisateur en fait un autre) : %s\n",
+               o.dossier.c_str(), jeton.c_str());
+    }
+    OptionsTournoi &jeu = o.jeu;
+    if (jeu.jobs <= 0) jeu.jobs = int(std::max(1u, std::thread::hardware_concurrency()));
+    if (jeu.bacASable) jeu.bacASable = bacASableDisponible();
+    Suite suite;
+    if (!jeu.fichierOuvertures.empty())
+        if (Erreur e = lireSuite(jeu.fichierOuvertures, suite)) return echecUsage(e.raison);
+    devenirFaucheur();
+
+    printf("Arène %s : %d parties à la fois ; Ctrl-C l'arrête, la même commande la reprend.\n",
+           o.dossier.c_str(), jeu.jobs);
+    fflush(stdout);
+    Atelier atelier(jeu, suite);
+    Guide guide(o, base, registre);
+    guide.relire();
+    Distribution bilan;
+    if (o.slurm) {
+        if (Erreur e = jouerSurSlurm(o, base, guide)) return e;
+    } else {
+        bilan = faireJouerSansFin(jeu.jobs, atelier, guide);
+    }
+    faucherOrphelins();
+    if (bilan.erreur) return bilan.erreur;
+    if (Erreur e = recalculerNotes(base)) return e;
+    printf("\nArène arrêtée : %ld parties jouées cette fois, toutes dans %s/%s.\n\n", guide.recues,
+           o.dossier.c_str(), PARTIES_ARENE);
+    direLeClassement(base);
+    return bilan.arrete ? echecDejaDit() : Erreur{};
+}
+
+Erreur ajouterALArene(const std::string &dossier, const std::string &nom, const Joueur &joueur) {
+    Base base;
+    if (Erreur e = ouvrirBase(dossier, base)) return e;
+    Joueur prepare = joueur;
+    if (Erreur e = preparerJoueur(prepare)) return echecUsage(e.raison);
+    Version v;
+    if (Erreur e = ajouterVersion(base, nom, 0, prepare, A_VERIFIER, v)) return e;
+    printf("%s ajouté : il jouera une fois vérifié.\n", v.nom.c_str());
+    return {};
+}
+
+Erreur lancerGauntlet(const std::string &dossier, const std::string &candidat,
+                      const std::vector<std::string> &adversaires, const Hypotheses &hypotheses) {
+    Base base;
+    if (Erreur e = ouvrirBase(dossier, base)) return e;
+    Gauntlet g;
+    if (Erreur e = creerGauntlet(base, candidat, adversaires, hypotheses, g)) return e;
+    printf("Gauntlet %lld : %s contre %zu versions (%s) ; l'arène ne joue que ses parties "
+           "jusqu'au verdict.\n",
+           (long long)g.id, candidat.c_str(), adversaires.size(),
+           hypothesesEnMots(hypotheses).c_str());
+    return {};
+}
+
+Erreur retirerDeLArene(const std::string &dossier, const std::string &nom) {
+    Base base;
+    if (Erreur e = ouvrirBase(dossier, base)) return e;
+    if (Erreur e = retirerJoueur(base, nom)) return e;
+    printf("%s retiré : il ne jouera plus, ses parties restent.\n", nom.c_str());
+    return {};
+}
+
+Erreur creerAuteurDeLArene(const std::string &dossier, const std::string &nom) {
+    Base base;
+    if (Erreur e = ouvrirBase(dossier, base)) return e;
+    std::string jeton;
+    if (Erreur e = creerAuteur(base, nom, jeton)) return e;
+    printf("Jeton de %s (à lui donner ; il ne sera plus affiché) : %s\n", nom.c_str(),
+           jeton.c_str());
+    return {};
+}
+
+Erreur nouveauJetonDeLArene(const std::string &dossier) {
+    Base base;
+    if (Erreur e = ouvrirBase(dossier, base)) return e;
+    std::string jeton;
+    if (Erreur e = nouveauJetonOrganisateur(base, jeton)) return e;
+    printf("Nouveau jeton de l'organisateur (l'ancien ne vaut plus) : %s\n", jeton.c_str());
+    return {};
+}
+
+} // namespace arbitre

@@ -1,0 +1,143 @@
+#include "arene/gauntlet.h"
+
+#include "arene/inscriptions.h"
+#include "commun/horodatage.h"
+#include "registres/enregistrement.h"
+#include "registres/registre.h"
+#include "series/appariement.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <map>
+#include <unistd.h>
+
+namespace arbitre {
+
+namespace {
+
+// The version a name stands for: a version's own name, or a player's last ready version.
+Erreur versionNommee(Base &base, const std::string &nom, int64_t &id) {
+    Requete r(base, nom.find('@') != std::string::npos
+                        ? "SELECT id FROM versions WHERE nom = ?"
+                        : "SELECT v.id FROM versions v JOIN joueurs j ON j.id = v.joueur WHERE "
+                          "j.nom = ? AND v.etat = 'prete' ORDER BY v.numero DESC LIMIT 1");
+    r.lier(1, nom);
+    if (r.ligne()) {
+        id = r.entier(0);
+        return {};
+    }
+    if (r.erreur()) return r.erreur();
+    return echecUsage("l'arène n'a pas de version prête nommée " + nom);
+}
+
+// The record line at this offset of a record file of the arena.
+Erreur lirePartieA(const std::string &chemin, int64_t position, Partie &p) {
+    const int fd = open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return echec(chemin + " illisible");
+    std::string ligne;
+    char tampon[65536];
+    for (off_t ici = off_t(position); ligne.size() <= LIGNE_MAX;) {
+        const ssize_t lu = pread(fd, tampon, sizeof tampon, ici);
+        if (lu <= 0) break;
+        const std::string_view morceau(tampon, size_t(lu));
+        const size_t fin = morceau.find('\n');
+        ligne.append(morceau.substr(0, fin));
+        if (fin != std::string_view::npos) break;
+        ici += lu;
+    }
+    close(fd);
+    return depuisJson(ligne, p);
+}
+
+} // namespace
+
+Erreur creerGauntlet(Base &base, const std::string &candidat,
+                     const std::vector<std::string> &adversaires, const Hypotheses &hypotheses,
+                     Gauntlet &g) {
+    g = Gauntlet{};
+    g.hypotheses = hypotheses;
+    if (Erreur e = versionNommee(base, candidat, g.candidat)) return e;
+    for (const std::string &nom : adversaires) {
+        int64_t id = 0;
+        if (Erreur e = versionNommee(base, nom, id)) return e;
+        if (id == g.candidat) return echecUsage(nom + " est le candidat lui-même");
+        g.adversaires.push_back(id);
+    }
+    if (g.adversaires.empty()) return echecUsage("il faut au moins un adversaire");
+    Requete r(base, "INSERT INTO gauntlets(candidat, adversaires, elo0, elo1, alpha, beta, cree) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    r.lier(1, g.candidat)
+        .lier(2, nlohmann::json(g.adversaires).dump())
+        .lier(3, hypotheses.elo0)
+        .lier(4, hypotheses.elo1)
+        .lier(5, hypotheses.alpha)
+        .lier(6, hypotheses.beta)
+        .lier(7, horodatage());
+    if (Erreur e = r.executer()) return e;
+    g.id = dernierId(base);
+    return {};
+}
+
+Erreur gauntletEnCours(Base &base, std::optional<Gauntlet> &gauntlet) {
+    gauntlet.reset();
+    Requete r(base, "SELECT id, candidat, adversaires, elo0, elo1, alpha, beta, llr FROM gauntlets "
+                    "WHERE verdict = '' ORDER BY id LIMIT 1");
+    if (r.ligne()) {
+        Gauntlet g;
+        g.id = r.entier(0);
+        g.candidat = r.entier(1);
+        const auto liste = nlohmann::json::parse(r.texte(2), nullptr, false);
+        if (liste.is_array())
+            for (const auto &a : liste)
+                if (a.is_number_integer()) g.adversaires.push_back(a.get<int64_t>());
+        g.hypotheses = {r.reel(3), r.reel(4), r.reel(5), r.reel(6)};
+        g.llr = r.reel(7);
+        gauntlet = g;
+    }
+    return r.erreur();
+}
+
+Erreur partiesContre(Base &base, const Gauntlet &g, std::vector<int> &parties) {
+    parties.clear();
+    for (int64_t a : g.adversaires) {
+        Requete r(base, "SELECT COUNT(*) FROM parties WHERE (jaune = ?1 AND rouge = ?2) OR "
+                        "(jaune = ?2 AND rouge = ?1)");
+        r.lier(1, g.candidat).lier(2, a);
+        parties.push_back(r.ligne() ? int(r.entier(0)) : 0);
+        if (r.erreur()) return r.erreur();
+    }
+    return {};
+}
+
+Erreur jugerGauntlet(Base &base, const std::string &dossier, Gauntlet &g, std::string &ligne) {
+    std::map<int64_t, std::string> noms;
+    {
+        Requete r(base, "SELECT id, nom FROM versions");
+        while (r.ligne()) noms[r.entier(0)] = r.texte(1);
+        if (r.erreur()) return r.erreur();
+    }
+    std::vector<Partie> jouees;
+    Requete r(base, "SELECT fichier, position FROM parties WHERE jaune = ?1 OR rouge = ?1 ORDER "
+                    "BY id");
+    r.lier(1, g.candidat);
+    while (r.ligne()) {
+        Partie p;
+        if (Erreur e = lirePartieA(dossier + "/" + r.texte(0), r.entier(1), p)) return e;
+        jouees.push_back(std::move(p));
+    }
+    if (r.erreur()) return r.erreur();
+    std::vector<std::string> adversaires;
+    for (int64_t a : g.adversaires) adversaires.push_back(noms[a]);
+    const Pentanomial paires = pairesContre(jouees, noms[g.candidat], adversaires);
+    const VerdictGauntlet v = verdictGauntlet(g.hypotheses, paires);
+    g.llr = v.etat.llr;
+    g.verdict = v.conclusion == Conclusion::h1Acceptee   ? "H1"
+                : v.conclusion == Conclusion::h0Acceptee ? "H0"
+                                                         : "";
+    ligne = decrireSprt(paires, v.etat);
+    Requete m(base, "UPDATE gauntlets SET llr = ?, verdict = ? WHERE id = ?");
+    return m.lier(1, g.llr).lier(2, g.verdict).lier(3, g.id).executer();
+}
+
+} // namespace arbitre

@@ -1,0 +1,163 @@
+#include "arene/guide.h"
+
+#include "arene/atelier.h"
+#include "arene/importation.h"
+#include "arene/notes.h"
+#include "commun/horodatage.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+namespace arbitre {
+
+void Guide::relire() {
+    enJeu.clear();
+    aVerifier.clear();
+    if (Erreur e = versionsEnJeu(base, enJeu)) avertir(e.raison);
+    if (Erreur e = versionsAVerifier(base, aVerifier)) avertir(e.raison);
+    notes.clear();
+    if (Erreur e = lireNotes(base, notes)) avertir(e.raison);
+    if (Erreur e = gauntletEnCours(base, gauntlet)) avertir(e.raison);
+    toutes.clear();
+    if (gauntlet)
+        if (Erreur e = lireVersions(base, toutes)) avertir(e.raison);
+}
+
+const Version *Guide::version(int64_t id) const {
+    for (const std::vector<Version> *liste : {&enJeu, &toutes})
+        for (const Version &v : *liste)
+            if (v.id == id) return &v;
+    return nullptr;
+}
+
+std::optional<Paire> Guide::paireDuGauntlet() {
+    std::vector<int> contre, adversaires;
+    if (Erreur e = partiesContre(base, *gauntlet, contre)) {
+        avertir(e.raison);
+        return std::nullopt;
+    }
+    for (int64_t a : gauntlet->adversaires) adversaires.push_back(int(a));
+    return paireDeGauntlet(int(gauntlet->candidat), adversaires, contre);
+}
+
+int64_t Guide::prendreNumeros(int64_t combien) {
+    Requete lue(base, "SELECT valeur FROM reglages WHERE cle = 'prochaine_partie'");
+    const int64_t n = lue.ligne() ? std::stoll(lue.texte(0)) : 0;
+    Requete ecrite(base, "INSERT OR REPLACE INTO reglages(cle, valeur) VALUES "
+                         "('prochaine_partie', ?)");
+    if (Erreur e = ecrite.lier(1, std::to_string(n + combien)).executer()) avertir(e.raison);
+    return n;
+}
+
+void Guide::annoncer(const Guide::Prevue &p) {
+    Requete r(base, "INSERT OR REPLACE INTO en_cours(numero, jaune, rouge, debut) VALUES (?, "
+                    "?, ?, ?)");
+    r.lier(1, int64_t(p.numero)).lier(2, p.jaune).lier(3, p.rouge).lier(4, horodatage());
+    if (Erreur e = r.executer()) avertir(e.raison);
+}
+
+void Guide::oublier(size_t i) {
+    Requete r(base, "DELETE FROM en_cours WHERE numero = ?");
+    if (Erreur e = r.lier(1, int64_t(i)).executer()) avertir(e.raison);
+}
+
+Guichet::Reponse Guide::prochaine(size_t &i, std::string &ordre) {
+    if (fini) return FINI;
+    for (const Version &v : aVerifier)
+        if (enVerification.insert(v.id).second) {
+            i = VERIFICATION + size_t(v.id);
+            ordre = ordreDeVerification(v.config);
+            return PARTIE;
+        }
+    if (file.empty() && !choisir()) return PAS_ENCORE;
+    const Prevue p = file.front();
+    file.pop_front();
+    i = p.numero;
+    ordre = p.ordre;
+    annoncer(p);
+    return PARTIE;
+}
+
+bool Guide::choisir() {
+    std::vector<Candidat> candidats;
+    for (const Version &v : enJeu) {
+        const auto n = notes.find(v.id);
+        candidats.push_back({int(v.id), n != notes.end() ? n->second : Note{0, 1e3, 0, 0}});
+    }
+    ReglesAppariement regles;
+    regles.borneEcart = o.borneEcart;
+    const std::optional<Paire> paire =
+        gauntlet ? paireDuGauntlet() : choisirPaire(candidats, regles, alea);
+    if (!paire) return false;
+    const Version *a = version(paire->a), *b = version(paire->b);
+    if (!a || !b) return false;
+    const int64_t n = prendreNumeros(2);
+    for (int k = 0; k < 2; ++k) {
+        const Version &jaune = k == 0 ? *a : *b, &rouge = k == 0 ? *b : *a;
+        file.push_back(
+            {size_t(n + k), ordreDePartie(jaune.config, rouge.config, n), jaune.id, rouge.id});
+    }
+    return true;
+}
+
+bool Guide::recu(size_t i, const std::string &ligne) {
+    if (i >= VERIFICATION) {
+        const int64_t id = int64_t(i - VERIFICATION);
+        const nlohmann::json j = nlohmann::json::parse(ligne, nullptr, false);
+        enVerification.erase(id);
+        if (Erreur e = marquerVersion(base, id, j.value("etat", REFUSEE), j.value("message", "")))
+            avertir(e.raison);
+        relire();
+        return true;
+    }
+    oublier(i);
+    if (Erreur e = ecrireLigne(registre, ligne)) {
+        avertir(e.raison);
+        return false;
+    }
+    int importees = 0;
+    if (Erreur e = importerParties(base, o.dossier, PARTIES_ARENE, importees)) avertir(e.raison);
+    aRefaire = true;
+    ++recues;
+    if (o.partiesMax && recues >= o.partiesMax) fini = true;
+    return true;
+}
+
+void Guide::refusee(size_t i, const std::string &raison) {
+    oublier(i);
+    avertir(raison);
+}
+
+void Guide::perdue(size_t i) {
+    if (i >= VERIFICATION) {
+        enVerification.erase(int64_t(i - VERIFICATION));
+        return;
+    }
+    oublier(i);
+    avertir("partie " + std::to_string(i) + " perdue avec son travailleur");
+}
+
+void Guide::veiller() {
+    if (aRefaire) {
+        if (Erreur e = recalculerNotes(base)) avertir(e.raison);
+        if (gauntlet) juger();
+        aRefaire = false;
+    }
+    relire();
+}
+
+void Guide::juger() {
+    std::string ligne;
+    if (Erreur e = jugerGauntlet(base, o.dossier, *gauntlet, ligne)) {
+        avertir(e.raison);
+        return;
+    }
+    if (gauntlet->verdict.empty()) return;
+    const Version *candidat = version(gauntlet->candidat);
+    printf("Gauntlet %lld de %s : %s acceptée. %s\n", (long long)gauntlet->id,
+           candidat ? candidat->nom.c_str() : "?", gauntlet->verdict.c_str(), ligne.c_str());
+    fflush(stdout);
+}
+
+} // namespace arbitre
