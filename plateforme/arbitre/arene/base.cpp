@@ -210,7 +210,8 @@ double Requete::reel(int colonne) const {
 
 std::string Requete::texte(int colonne) const {
     const auto *t = sqlite3_column_text(st_, colonne);
-    return t ? std::string(reinterpret_cast<const char *>(t), size_t(sqlite3_column_bytes(st_, colonne)))
+    return t ? std::string(reinterpret_cast<const char *>(t),
+                           size_t(sqlite3_column_bytes(st_, colonne)))
              : std::string();
 }
 

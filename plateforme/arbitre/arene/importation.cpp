@@ -111,8 +111,8 @@ Erreur importerParties(Base &base, const std::string &dossier, const std::string
         if (!faute) faute = verifierPartie(p);
         const auto jaune = versions.find(p.jaune), rouge = versions.find(p.rouge);
         if (!faute && (jaune == versions.end() || rouge == versions.end()))
-            faute = echec("ses joueurs ne sont pas des versions de l'arène (" + affichable(p.jaune) +
-                          ", " + affichable(p.rouge) + ")");
+            faute = echec("ses joueurs ne sont pas des versions de l'arène (" +
+                          affichable(p.jaune) + ", " + affichable(p.rouge) + ")");
         if (faute) {
             avertir(chemin + ", partie " + std::to_string(parties) + " ignorée : " + faute.raison);
             continue;
@@ -121,7 +121,8 @@ Erreur importerParties(Base &base, const std::string &dossier, const std::string
             return e;
         ++importees;
     }
-    Requete r(base, "INSERT OR REPLACE INTO importations(fichier, octets, parties) VALUES (?, ?, ?)");
+    Requete r(base,
+              "INSERT OR REPLACE INTO importations(fichier, octets, parties) VALUES (?, ?, ?)");
     if (Erreur e = r.lier(1, fichier).lier(2, octets).lier(3, parties).executer()) return e;
     return t.valider();
 }
@@ -132,7 +133,8 @@ Erreur reparerFin(const std::string &chemin, long &coupes) {
     if (fd < 0) return errno == ENOENT ? Erreur{} : echec(chemin + " : " + strerror(errno));
     struct stat s;
     Erreur e;
-    if (fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) e = echec(chemin + " n'est pas un fichier ordinaire");
+    if (fstat(fd, &s) != 0 || !S_ISREG(s.st_mode))
+        e = echec(chemin + " n'est pas un fichier ordinaire");
     off_t fin = e ? 0 : s.st_size;
     // Back to just after the last newline, a block at a time from the end.
     char bloc[65536];
@@ -147,8 +149,10 @@ Erreur reparerFin(const std::string &chemin, long &coupes) {
         if (trouve) ++fin;
     }
     if (!e && fin < s.st_size) {
-        if (ftruncate(fd, fin) != 0) e = echec(chemin + " : " + strerror(errno));
-        else coupes = long(s.st_size - fin);
+        if (ftruncate(fd, fin) != 0)
+            e = echec(chemin + " : " + strerror(errno));
+        else
+            coupes = long(s.st_size - fin);
     }
     close(fd);
     return e;

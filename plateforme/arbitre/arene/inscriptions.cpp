@@ -110,8 +110,10 @@ Erreur ajouterVersion(Base &base, const std::string &nomJoueur, int64_t auteur,
     if (joueur == 0) {
         Requete r(base, "INSERT INTO joueurs(nom, auteur, cree) VALUES (?, ?, ?)");
         r.lier(1, nomJoueur).lier(3, horodatage());
-        if (auteur) r.lier(2, auteur);
-        else r.lierNul(2);
+        if (auteur)
+            r.lier(2, auteur);
+        else
+            r.lierNul(2);
         if (Erreur e = r.executer()) return e;
         joueur = dernierId(base);
     } else {
@@ -123,8 +125,9 @@ Erreur ajouterVersion(Base &base, const std::string &nomJoueur, int64_t auteur,
     const int numero = n.ligne() ? int(n.entier(0)) : 1;
     if (n.erreur()) return n.erreur();
     const std::string nom = nomJoueur + "@" + std::to_string(numero);
-    Requete r(base, "INSERT INTO versions(joueur, numero, nom, programme, arguments, dossier, etat, "
-                    "cree) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    Requete r(base,
+              "INSERT INTO versions(joueur, numero, nom, programme, arguments, dossier, etat, "
+              "cree) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     r.lier(1, joueur)
         .lier(2, int64_t(numero))
         .lier(3, nom)
@@ -137,15 +140,14 @@ Erreur ajouterVersion(Base &base, const std::string &nomJoueur, int64_t auteur,
     const int64_t id = dernierId(base);
     if (Erreur e = t.valider()) return e;
     std::vector<Version> lues;
-    if (Erreur e = lireSelon(base, std::string(CHAMPS_VERSION) + "WHERE v.id = " + std::to_string(id),
-                             lues))
+    if (Erreur e = lireSelon(
+            base, std::string(CHAMPS_VERSION) + "WHERE v.id = " + std::to_string(id), lues))
         return e;
     version = lues.at(0);
     return {};
 }
 
-Erreur marquerVersion(Base &base, int64_t id, const std::string &etat,
-                      const std::string &message) {
+Erreur marquerVersion(Base &base, int64_t id, const std::string &etat, const std::string &message) {
     Requete r(base, "UPDATE versions SET etat = ?, message = ? WHERE id = ?");
     return r.lier(1, etat).lier(2, message).lier(3, id).executer();
 }
@@ -173,8 +175,8 @@ Erreur versionsEnJeu(Base &base, std::vector<Version> &versions) {
 }
 
 Erreur versionsAVerifier(Base &base, std::vector<Version> &versions) {
-    return lireSelon(base, std::string(CHAMPS_VERSION) + "WHERE v.etat = 'a_verifier' ORDER BY v.id",
-                     versions);
+    return lireSelon(
+        base, std::string(CHAMPS_VERSION) + "WHERE v.etat = 'a_verifier' ORDER BY v.id", versions);
 }
 
 } // namespace arbitre

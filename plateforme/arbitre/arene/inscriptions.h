@@ -50,8 +50,7 @@ bool jetonOrganisateur(Base &base, const std::string &jeton);
 Erreur ajouterVersion(Base &base, const std::string &nomJoueur, int64_t auteur,
                       const Joueur &config, const std::string &etat, Version &version);
 // A version's state and message (what its check or compilation said).
-Erreur marquerVersion(Base &base, int64_t id, const std::string &etat,
-                      const std::string &message);
+Erreur marquerVersion(Base &base, int64_t id, const std::string &etat, const std::string &message);
 // Withdraws a player; an error when there is none of that name.
 Erreur retirerJoueur(Base &base, const std::string &nomJoueur);
 

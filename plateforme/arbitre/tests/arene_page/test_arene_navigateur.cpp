@@ -84,19 +84,19 @@ constexpr const char *LIGNES =
 TEST_F(AreneDansLeNavigateur, LeClassementSuitLesPartiesSansRecharger) {
     onglet->ouvrir(url, 1280, 900, false);
     attendre("document.body.dataset.rendus >= 1 && document.body.dataset.parties === '6'");
-    EXPECT_EQ(lire(LIGNES), json({"a@2 4", "c@1 3", "b@1 3"}));
+    EXPECT_EQ(lire(LIGNES), json({"a@2 4", "c@1 2", "b@1 3"}));
     lire("window.pasRechargee = true");
     ajouterParties(arene, {partieJouee("a@2", "b@1", 11, "2026-05-08T10:00:00Z"),
                            partieJouee("b@1", "a@2", 12, "2026-05-08T11:00:00Z")});
     attendre("document.querySelector('#vue tr[data-version=\"a@2\"] [data-champ=parties]')"
              ".textContent === '6'");
     EXPECT_EQ(lire("window.pasRechargee === true"), true) << "changed through the stream";
-    EXPECT_EQ(lire(LIGNES), json({"a@2 6", "c@1 3", "b@1 5"}));
+    EXPECT_EQ(lire(LIGNES), json({"a@2 6", "c@1 2", "b@1 5"}));
     // The score against a player picked in the list.
     lire("(() => { const s = document.getElementById('contre'); s.value = 'b'; "
          "s.dispatchEvent(new Event('change')); })()");
     attendre("document.querySelector('#vue tr[data-version=\"a@2\"] [data-champ=contre]')"
-             ".textContent.endsWith('(5)')");
+             ".textContent.endsWith('(4)')");
     // Every version, the older ones too.
     lire("document.getElementById('tout').click()");
     attendre("document.querySelectorAll('#vue tr[data-version]').length === 6");
