@@ -89,8 +89,13 @@ Erreur arene(OptionsArene o) {
         if (Erreur e = lireSuite(jeu.fichierOuvertures, suite)) return echecUsage(e.raison);
     devenirFaucheur();
 
-    printf("Arène %s : %d parties à la fois ; Ctrl-C l'arrête, la même commande la reprend.\n",
-           o.dossier.c_str(), jeu.jobs);
+    if (o.slurm)
+        printf("Arène %s : ses parties jouées par Slurm, par lots de %d appariements en %d tâches "
+               "; Ctrl-C l'arrête, la même commande la reprend.\n",
+               o.dossier.c_str(), o.lotPaires, o.tranches);
+    else
+        printf("Arène %s : %d parties à la fois ; Ctrl-C l'arrête, la même commande la reprend.\n",
+               o.dossier.c_str(), jeu.jobs);
     fflush(stdout);
     Atelier atelier(jeu, suite);
     Guide guide(o, base, registre);
@@ -105,7 +110,7 @@ Erreur arene(OptionsArene o) {
     if (bilan.erreur) return bilan.erreur;
     if (Erreur e = recalculerNotes(base)) return e;
     printf("\nArène arrêtée : %ld parties jouées cette fois, toutes dans %s/%s.\n\n", guide.recues,
-           o.dossier.c_str(), PARTIES_ARENE);
+           o.dossier.c_str(), o.slurm ? "lots/lot-*-sur-*.jsonl" : PARTIES_ARENE);
     direLeClassement(base);
     return bilan.arrete ? echecDejaDit() : Erreur{};
 }

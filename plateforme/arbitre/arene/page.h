@@ -4,15 +4,15 @@
 // loopback unless told otherwise. Reading is public; what changes the arena (an upload, a player
 // withdrawn) needs a token in an "Authorization: Bearer TOKEN" header, never in the address:
 //
-//   GET  /                      the leaderboard            GET
-//   /api/classement[?tout=1][&contre=NOM] GET  /joueur/NOM            a player's page GET
-//   /api/joueur/NOM GET  /parties?FILTRES       the games, filtered        GET /api/parties?FILTRES
-//   GET  /partie/ID             a game's replay page       GET /api/partie/ID
-//   GET  /direct                the games being played     GET /api/direct
-//   GET  /evenements            server-sent events: "data: {...}" whenever games are imported,
-//                               the games under way or the ratings change
-//   POST /api/depot?joueur=NOM&fichier=NOMDEFICHIER   the file as the raw body (8 MiB at most):
-//                               a new version of NOM, by its author or the organiser: 201
+//   GET /, /api/classement[?tout=1][&contre=NOM]     the leaderboard
+//   GET /joueur/NOM, /api/joueur/NOM                  a player's page
+//   GET /parties?FILTRES, /api/parties?FILTRES        the games, filtered
+//   GET /partie/ID, /api/partie/ID                    a game's replay page
+//   GET /direct, /api/direct                          the games being played
+//   GET /evenements          server-sent events: "data: {...}" whenever games are imported, the
+//                            games under way or the ratings change
+//   POST /api/depot?joueur=NOM&fichier=NOMDEFICHIER   the file as the raw body (8 MiB at most): a
+//                            new version of NOM, by its author or the organiser: 201
 //   POST /api/retirer?joueur=NOM                      withdraws NOM (its author or the organiser)
 //
 // FILTRES: joueur, adversaire (a player's name, or a version's, "alice@2"), resultat (gain, perte
