@@ -410,6 +410,33 @@ Reponse apiJoueur(Base &base, const std::string &dossier, const std::string &nom
         if (q.erreur()) return fauteBase(q.erreur());
     }
     r["forfaits"] = forfaits;
+    // The gauntlets of its versions: the set, the hypotheses, the ratio so far and the verdict.
+    json gauntlets = json::array();
+    {
+        Requete q(base, "SELECT g.id, v.nom, g.adversaires, g.elo0, g.elo1, g.llr, g.verdict, "
+                        "g.cree FROM gauntlets g JOIN versions v ON v.id = g.candidat WHERE "
+                        "v.joueur = ? ORDER BY g.id DESC");
+        q.lier(1, joueur);
+        while (q.ligne()) {
+            json adversaires = json::array();
+            const json ids = json::parse(q.texte(2), nullptr, false);
+            for (const json &id : ids.is_array() ? ids : json::array()) {
+                Requete n(base, "SELECT nom FROM versions WHERE id = ?");
+                if (id.is_number_integer() && n.lier(1, id.get<int64_t>()).ligne())
+                    adversaires.push_back(n.texte(0));
+            }
+            gauntlets.push_back({{"id", q.entier(0)},
+                                 {"candidat", q.texte(1)},
+                                 {"adversaires", adversaires},
+                                 {"elo0", q.reel(3)},
+                                 {"elo1", q.reel(4)},
+                                 {"llr", arrondi(q.reel(5))},
+                                 {"verdict", q.texte(6)},
+                                 {"date", q.texte(7)}});
+        }
+        if (q.erreur()) return fauteBase(q.erreur());
+    }
+    r["gauntlets"] = gauntlets;
     if (prive) r["prive"] = {{"versions", privees}};
     return {200, r};
 }

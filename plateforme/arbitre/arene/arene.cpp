@@ -9,6 +9,7 @@
 #include "arene/inscriptions.h"
 #include "arene/notes.h"
 #include "arene/verification.h"
+#include "commun/fichiers.h"
 #include "commun/horodatage.h"
 #include "commun/processus.h"
 #include "commun/texte.h"
@@ -29,6 +30,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <unistd.h>
 
 namespace arbitre {
 
@@ -49,6 +51,28 @@ Erreur rattraper(const OptionsArene &o, Base &base, Ecriture &registre) {
     if (Erreur e = importerParties(base, o.dossier, PARTIES_ARENE, importees)) return e;
     if (Erreur e = executerSql(base, "DELETE FROM en_cours")) return e;
     return recalculerNotes(base);
+}
+
+// The players of a players file: each one whose configuration differs from its last version's
+// (or that has none) gets a new version, to be checked before it plays.
+Erreur inscrireFichier(Base &base, const std::string &fichier) {
+    std::vector<Joueur> joueurs;
+    if (Erreur e = lireFichierJoueurs(fichier, joueurs)) return echecUsage(e.raison);
+    std::vector<Version> versions;
+    if (Erreur e = lireVersions(base, versions)) return e;
+    for (Joueur &j : joueurs) {
+        if (Erreur e = preparerJoueur(j)) return echecUsage(e.raison);
+        const Version *derniere = nullptr;
+        for (const Version &v : versions)
+            if (v.nomJoueur == j.nom) derniere = &v;
+        if (derniere && derniere->config.programme == j.programme &&
+            derniere->config.arguments == j.arguments && derniere->config.dossier == j.dossier)
+            continue;
+        Version v;
+        if (Erreur e = ajouterVersion(base, j.nom, 0, j, A_VERIFIER, v)) return e;
+        printf("%s ajouté depuis %s.\n", v.nom.c_str(), fichier.c_str());
+    }
+    return {};
 }
 
 void direLeClassement(Base &base) {
@@ -82,6 +106,8 @@ Erreur arene(OptionsArene o) {
                o.dossier.c_str(), jeton.c_str());
     }
     OptionsTournoi &jeu = o.jeu;
+    if (!jeu.fichierJoueurs.empty())
+        if (Erreur e = inscrireFichier(base, jeu.fichierJoueurs)) return e;
     if (jeu.jobs <= 0) jeu.jobs = int(std::max(1u, std::thread::hardware_concurrency()));
     if (jeu.bacASable) jeu.bacASable = bacASableDisponible();
     Suite suite;
@@ -106,7 +132,9 @@ Erreur arene(OptionsArene o) {
     } else {
         bilan = faireJouerSansFin(jeu.jobs, atelier, guide);
     }
+    fermerPageArene(guide.page);
     faucherOrphelins();
+    if (guide.erreur) return guide.erreur;
     if (bilan.erreur) return bilan.erreur;
     if (Erreur e = recalculerNotes(base)) return e;
     printf("\nArène arrêtée : %ld parties jouées cette fois, toutes dans %s/%s.\n\n", guide.recues,
@@ -120,8 +148,28 @@ Erreur ajouterALArene(const std::string &dossier, const std::string &nom, const 
     if (Erreur e = ouvrirBase(dossier, base)) return e;
     Joueur prepare = joueur;
     if (Erreur e = preparerJoueur(prepare)) return echecUsage(e.raison);
+    // The arena runs from any folder, and for days: a path given relative to this one (the
+    // program, its script, its folder) is kept absolute. A bare name stays a name, found in the
+    // referee's folder, or the system's, wherever the arena runs.
+    Joueur garde = joueur;
+    auto absolu = [](std::string &chemin) {
+        if (chemin.empty() || chemin[0] == '-' || access(chemin.c_str(), F_OK) != 0) return;
+        if (const std::string reel = cheminReel(chemin); !reel.empty()) chemin = reel;
+    };
+    auto chemin = [](const std::string &mot) {
+        static const std::vector<std::string> SCRIPTS = {".py", ".js", ".mjs", ".cjs"};
+        bool script = false;
+        for (const std::string &fin : SCRIPTS)
+            script = script || (mot.size() > fin.size() &&
+                                mot.compare(mot.size() - fin.size(), fin.size(), fin) == 0);
+        return script || mot.find('/') != std::string::npos;
+    };
+    if (chemin(garde.programme)) absolu(garde.programme);
+    for (std::string &a : garde.arguments)
+        if (chemin(a)) absolu(a);
+    absolu(garde.dossier);
     Version v;
-    if (Erreur e = ajouterVersion(base, nom, 0, prepare, A_VERIFIER, v)) return e;
+    if (Erreur e = ajouterVersion(base, nom, 0, garde, A_VERIFIER, v)) return e;
     printf("%s ajouté : il jouera une fois vérifié.\n", v.nom.c_str());
     return {};
 }

@@ -1,6 +1,7 @@
 #include "arene/guide.h"
 
 #include "arene/atelier.h"
+#include "arene/depot.h"
 #include "arene/importation.h"
 #include "arene/notes.h"
 #include "commun/horodatage.h"
@@ -136,6 +137,49 @@ void Guide::perdue(size_t i) {
     }
     oublier(i);
     avertir("partie " + std::to_string(i) + " perdue avec son travailleur");
+}
+
+namespace {
+
+// What the page does with an upload: the files stored in a folder of their own, then a new
+// version of the player, to be checked (and compiled) by a worker before it plays. A version
+// refused (another author's player) leaves no file behind.
+Erreur deposerVersion(const std::string &dossier, const std::string &nomJoueur,
+                      const std::string &nomFichier, std::string_view contenu, int64_t auteur,
+                      std::string &reponse) {
+    Joueur config;
+    if (Erreur e = deposer(dossier, nomJoueur, nomFichier, contenu, config)) return e;
+    Base base;
+    Version v;
+    Erreur e = ouvrirBase(dossier, base);
+    if (!e) e = ajouterVersion(base, nomJoueur, auteur, config, A_VERIFIER, v);
+    if (e) {
+        retirerDepot(config);
+        return e;
+    }
+    reponse = "Version " + v.nom +
+              " reçue : elle jouera une fois vérifiée (compilée s'il le faut, "
+              "puis lancée une fois).";
+    return {};
+}
+
+} // namespace
+
+void Guide::demarre() {
+    if (o.sansPage) return;
+    ActionsArene actions;
+    actions.deposer = [dossier = o.dossier](const std::string &nomJoueur,
+                                            const std::string &nomFichier, std::string_view contenu,
+                                            int64_t auteur, std::string &reponse) {
+        return deposerVersion(dossier, nomJoueur, nomFichier, contenu, auteur, reponse);
+    };
+    std::string url;
+    if ((erreur = ouvrirPageArene(o.dossier, o.ecouter, actions, page, url))) {
+        fini = true;
+        return;
+    }
+    printf("Page de l'arène : %s\n", url.c_str());
+    fflush(stdout);
 }
 
 void Guide::veiller() {

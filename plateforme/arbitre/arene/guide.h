@@ -8,6 +8,7 @@
 #include "arene/base.h"
 #include "arene/gauntlet.h"
 #include "arene/inscriptions.h"
+#include "arene/page.h"
 #include "rapports/notation.h"
 #include "registres/registre.h"
 #include "series/appariement.h"
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <set>
@@ -45,6 +47,8 @@ struct Guide : Guichet {
     long recues = 0;
     bool aRefaire = false; // games came in since the ratings were fitted
     bool fini = false;
+    std::unique_ptr<PageArene> page; // its page, once the workers run
+    Erreur erreur;                   // what stopped it before its first game
 
     Guide(const OptionsArene &o, Base &base, Ecriture &registre)
         : o(o), base(base), registre(registre) {}
@@ -78,6 +82,10 @@ struct Guide : Guichet {
     void refusee(size_t i, const std::string &raison) override;
 
     void perdue(size_t i) override;
+
+    // Opens the page (unless o.sansPage) once the workers are forked, and says its address; a
+    // page that cannot be served stops the arena.
+    void demarre() override;
 
     // The ratings fitted again when games came in, the gauntlet tested, the versions read again.
     void veiller() override;

@@ -1,17 +1,12 @@
 #include "arene/verification.h"
 
-#include "arene/inscriptions.h"
+#include "arene/depot.h"
 
 namespace arbitre {
 
-std::string verifierVersion(const Joueur &version, const Limites &, bool, std::string &message) {
-    Joueur prepare = version;
-    if (Erreur e = preparerJoueur(prepare)) {
-        message = e.raison;
-        return REFUSEE;
-    }
-    message.clear();
-    return PRETE;
+std::string verifierVersion(const Joueur &version, const Limites &limites, bool bacASable,
+                            std::string &message) {
+    return verifierDepot(version, limites, bacASable, message);
 }
 
 } // namespace arbitre
