@@ -80,6 +80,7 @@ std::string lireMessages(int fd) {
     while (brut.size() < size_t(MESSAGES_MAX) + 256 &&
            ((n = read(fd, tampon, sizeof tampon)) > 0 || (n < 0 && errno == EINTR)))
         if (n > 0) brut.append(tampon, size_t(n));
+    while (!brut.empty() && brut.back() == '\n') brut.pop_back();
     return lisible(brut);
 }
 
@@ -187,8 +188,8 @@ Erreur compiler(const std::string &dossier, const std::vector<std::string> &sour
     messages = lireMessages(sortie.fd);
     if (r == Echange::INTERROMPUE) return finir(arbitre::interruption(signalRecu() ?: SIGINT));
     if (r == Echange::DELAI)
-        return finir(echec("la compilation a dépassé " + std::to_string(COMPILATION_SECONDES) +
-                           " s"));
+        return finir(
+            echec("la compilation a dépassé " + std::to_string(COMPILATION_SECONDES) + " s"));
     // A compiler that says no ends with its code, and its messages say why; one that was
     // stopped (a limit, a signal) is told as a player's end is.
     const int code = WIFEXITED(siege.statut) ? WEXITSTATUS(siege.statut) : 0;
@@ -199,8 +200,8 @@ Erreur compiler(const std::string &dossier, const std::vector<std::string> &sour
         const MotifDeForfait f = constaterFin(siege, "compilateur arrêté");
         return finir(echec("la compilation a échoué : " + f.detail));
     }
-    return finir(copierFichier(brouillon.fd, "programme", depot.fd, base(programme), 0755,
-                               PROGRAMME_MAX));
+    return finir(
+        copierFichier(brouillon.fd, "programme", depot.fd, base(programme), 0755, PROGRAMME_MAX));
 }
 
 } // namespace arbitre

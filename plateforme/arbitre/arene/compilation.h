@@ -27,10 +27,10 @@ struct Kit {
 Erreur trouverKit(Kit &kit);
 
 // What the compiler may use.
-inline constexpr long COMPILATION_SECONDES = 120;   // from its start to its end
+inline constexpr long COMPILATION_SECONDES = 120; // from its start to its end
 inline constexpr long COMPILATION_MEMOIRE_MIO = 2048;
-inline constexpr long MESSAGES_MAX = 16L << 10;     // bytes of its messages kept
-inline constexpr long PROGRAMME_MAX = 64L << 20;    // bytes of the program it makes
+inline constexpr long MESSAGES_MAX = 16L << 10;  // bytes of its messages kept
+inline constexpr long PROGRAMME_MAX = 64L << 20; // bytes of the program it makes
 
 // The languages an upload may be written in, told by its source's name.
 enum class Langage { AUCUN, C, CPP };
@@ -42,7 +42,7 @@ Langage langageDe(const std::string &nom);
 // control characters escaped); the error says why the compilation failed ("la compilation a
 // échoué (code 1)"), or is the interruption.
 Erreur compiler(const std::string &dossier, const std::vector<std::string> &sources,
-                Langage langage, const std::string &programme, bool bacASable,
-                int interruption, std::string &messages);
+                Langage langage, const std::string &programme, bool bacASable, int interruption,
+                std::string &messages);
 
 } // namespace arbitre

@@ -67,9 +67,9 @@ Erreur ouvrirChemin(int racine, const std::vector<std::string> &parties, size_t 
         Descripteur sous = ouvrirSousDossier(dossier.fd, parties[k], 0755);
         if (sous.fd < 0)
             return refus(entree(chemin) + " : " +
-                         (errno == ENOTDIR || errno == ELOOP ? "« " + affichable(parties[k]) +
-                                                                   " » y est déjà un fichier"
-                                                             : std::string(strerror(errno))));
+                         (errno == ENOTDIR || errno == ELOOP
+                              ? "« " + affichable(parties[k]) + " » y est déjà un fichier"
+                              : std::string(strerror(errno))));
         dossier = std::move(sous);
     }
     if (dossier.fd < 0) return echec(std::string("dossier de l'archive : ") + strerror(errno));
@@ -125,8 +125,7 @@ Erreur deballer(std::string_view contenu, int racine) {
         if (archive_entry_size_is_set(e) && archive_entry_size(e) > DEBALLE_MAX - octets)
             return refus("plus de " + std::to_string(DEBALLE_MAX >> 20) + " Mio une fois dépliée");
         Descripteur dossier;
-        if (Erreur f = ouvrirChemin(racine, parties, parties.size() - 1, chemin, dossier))
-            return f;
+        if (Erreur f = ouvrirChemin(racine, parties, parties.size() - 1, chemin, dossier)) return f;
         const int mode = (archive_entry_perm(e) & 0111) ? 0755 : 0644;
         const Descripteur fichier(openat(dossier.fd, parties.back().c_str(),
                                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,

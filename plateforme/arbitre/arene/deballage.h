@@ -14,11 +14,11 @@
 
 namespace arbitre {
 
-inline constexpr long DEBALLE_MAX = 64L << 20;  // bytes of all the files unpacked
-inline constexpr int ENTREES_MAX = 4096;         // entries of an archive
-inline constexpr int PROFONDEUR_MAX = 16;        // folders in an entry's path
-inline constexpr size_t CHEMIN_MAX = 1024;       // bytes of an entry's path
-inline constexpr size_t COMPOSANTE_MAX = 255;    // bytes of one name in a path
+inline constexpr long DEBALLE_MAX = 64L << 20; // bytes of all the files unpacked
+inline constexpr int ENTREES_MAX = 4096;       // entries of an archive
+inline constexpr int PROFONDEUR_MAX = 16;      // folders in an entry's path
+inline constexpr size_t CHEMIN_MAX = 1024;     // bytes of an entry's path
+inline constexpr size_t COMPOSANTE_MAX = 255;  // bytes of one name in a path
 
 // Unpacks the archive (tar, compressed with gzip or not) into the empty folder behind dossier.
 // An error names the entry at fault and why ("archive refusée : « ../x » sort de son

@@ -38,11 +38,16 @@ struct Extension {
     const char *fin;
     Genre genre;
 };
-constexpr Extension EXTENSIONS[] = {
-    {".tar.gz", Genre::ARCHIVE}, {".tgz", Genre::ARCHIVE}, {".py", Genre::PYTHON},
-    {".js", Genre::JAVASCRIPT},  {".mjs", Genre::JAVASCRIPT}, {".cjs", Genre::JAVASCRIPT},
-    {".c", Genre::C},            {".cpp", Genre::CPP},       {".cc", Genre::CPP},
-    {".cxx", Genre::CPP}};
+constexpr Extension EXTENSIONS[] = {{".tar.gz", Genre::ARCHIVE},
+                                    {".tgz", Genre::ARCHIVE},
+                                    {".py", Genre::PYTHON},
+                                    {".js", Genre::JAVASCRIPT},
+                                    {".mjs", Genre::JAVASCRIPT},
+                                    {".cjs", Genre::JAVASCRIPT},
+                                    {".c", Genre::C},
+                                    {".cpp", Genre::CPP},
+                                    {".cc", Genre::CPP},
+                                    {".cxx", Genre::CPP}};
 
 bool finit(const std::string &nom, const char *fin) {
     const size_t n = strlen(fin);
@@ -136,9 +141,9 @@ Erreur choisirProgramme(int dossier, std::string &nom, Genre &genre) {
     }
     return echec(
         "aucun programme à lancer dans l'archive" +
-        (executables.empty() ? std::string()
-                             : " (" + std::to_string(executables.size()) +
-                                   " fichiers exécutables à la racine)") +
+        (executables.empty()
+             ? std::string()
+             : " (" + std::to_string(executables.size()) + " fichiers exécutables à la racine)") +
         " : il faut à la racine de son dossier un fichier « joueur » exécutable, « joueur.py », "
         "« joueur.js » (ou .mjs, .cjs), une source « joueur.c » ou « joueur.cpp » (ou .cc, .cxx), "
         "ou un seul fichier exécutable");
@@ -210,7 +215,8 @@ bool sourcesDuDepot(const Joueur &config, Langage &langage, std::vector<std::str
     if (langage == Langage::AUCUN) return false;
     sources.clear();
     for (const std::string &n : noms(fichiers.fd))
-        if (langageDe(n) == langage && fichierOrdinaire(fichiers.fd, n, false)) sources.push_back(n);
+        if (langageDe(n) == langage && fichierOrdinaire(fichiers.fd, n, false))
+            sources.push_back(n);
     return true;
 }
 
@@ -240,8 +246,9 @@ Erreur deposer(const std::string &dossierArene, const std::string &nomJoueur,
                      std::to_string(contenu.size()) + " octets, " +
                      std::to_string(DEPOT_MAX >> 20) + " Mio au plus");
     const Extension *extension = extensionDe(nomFichier);
-    if (!extension && !contenu.starts_with("\x7f"
-                                           "ELF") &&
+    if (!extension &&
+        !contenu.starts_with("\x7f"
+                             "ELF") &&
         !contenu.starts_with("#!"))
         return echec(nomFichier +
                      " n'est ni un programme (ELF, ou script commençant par « #! »), ni un script "

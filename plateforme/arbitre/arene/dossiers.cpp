@@ -61,8 +61,8 @@ Erreur vider(int fd, int profondeur) {
             erreur = echec(nom + " : " + strerror(errno));
             continue;
         }
-        const int sous = openat(dirfd(d), nom.c_str(),
-                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int sous =
+            openat(dirfd(d), nom.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (sous < 0 || profondeur <= 0) {
             if (sous >= 0) close(sous);
             erreur = echec(nom + " : " + strerror(sous < 0 ? errno : ELOOP));
@@ -106,7 +106,8 @@ Erreur copierFichier(int de, const std::string &nom, int vers, const std::string
     for (;;) {
         const ssize_t n = read(source.fd, tampon, sizeof tampon);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || (total += n) > max || !ecrireTout(copie.fd, std::string_view(tampon, size_t(n)))) {
+        if (n < 0 || (total += n) > max ||
+            !ecrireTout(copie.fd, std::string_view(tampon, size_t(n)))) {
             const int erreur = n < 0 ? errno : total > max ? EFBIG : errno;
             unlinkat(vers, provisoire.c_str(), 0);
             return echec(cible + " : " + strerror(erreur));

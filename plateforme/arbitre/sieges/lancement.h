@@ -40,10 +40,11 @@ struct Lancement {
     std::vector<std::string> arguments;               // passed on after the host's own
     std::string dossier;                              // where it starts (absolute); empty: the
                                                       // sandbox's /tmp, or the referee's folder
-    std::string dossierEcrit; // a folder it may write in (a compiler's output), seen read-write
-                              // at the same path in its sandbox; empty: none
     std::map<std::string, std::string> environnement; // its own variables: in a sandbox, added
                                                       // to the sandbox's few; else to the referee's
+    // A folder it may write in (a compiler's output), seen read-write at the same path in its
+    // sandbox; empty: none.
+    std::string dossierEcrit;
 };
 
 } // namespace arbitre

@@ -70,7 +70,7 @@ std::vector<std::string> differences(const std::map<std::string, std::string> &a
 struct Entree {
     std::string chemin;
     mode_t genre;
-    std::string contenu;     // a file's bytes
+    std::string contenu; // a file's bytes
     int mode;
     std::string lien;        // a symbolic link's target
     std::string liePhysique; // the entry a hard link names
@@ -107,9 +107,8 @@ std::string archiver(const std::vector<Entree> &entrees) {
         if (!e.lien.empty()) archive_entry_set_symlink(x, e.lien.c_str());
         if (!e.liePhysique.empty()) archive_entry_set_hardlink(x, e.liePhysique.c_str());
         if (e.genre == AE_IFCHR) archive_entry_set_rdev(x, makedev(1, 3));
-        archive_entry_set_size(x, e.genre == AE_IFREG && e.liePhysique.empty()
-                                      ? la_int64_t(e.contenu.size())
-                                      : 0);
+        archive_entry_set_size(
+            x, e.genre == AE_IFREG && e.liePhysique.empty() ? la_int64_t(e.contenu.size()) : 0);
         EXPECT_EQ(archive_write_header(a, x), ARCHIVE_OK) << archive_error_string(a);
         if (e.genre == AE_IFREG && !e.contenu.empty())
             archive_write_data(a, e.contenu.data(), e.contenu.size());
@@ -257,13 +256,17 @@ TEST_F(Depots, UneArchiveHostileEstRefuseeSansTrace) {
         std::vector<Entree> entrees;
         std::string raison;
     } cas[] = {
-        {"..", {fichier("joueur.py", py), fichier("../dehors/x")},
+        {"..",
+         {fichier("joueur.py", py), fichier("../dehors/x")},
          "archive refusée : « ../dehors/x » sort de son dossier (« .. »)"},
-        {".. plus loin", {fichier("a/b/../../../x")},
+        {".. plus loin",
+         {fichier("a/b/../../../x")},
          "archive refusée : « a/b/../../../x » sort de son dossier (« .. »)"},
-        {"absolu", {fichier(racine + "/dehors/x")},
+        {"absolu",
+         {fichier(racine + "/dehors/x")},
          "archive refusée : « " + racine + "/dehors/x » : chemin absolu"},
-        {"lien dehors", {fichier("joueur.py", py), lien("l", racine + "/dehors")},
+        {"lien dehors",
+         {fichier("joueur.py", py), lien("l", racine + "/dehors")},
          "archive refusée : « l » est un lien symbolique (les liens ne sont pas acceptés)"},
         // A link and then a file through it: the link alone is refused already.
         {"lien puis fichier",
@@ -272,22 +275,34 @@ TEST_F(Depots, UneArchiveHostileEstRefuseeSansTrace) {
         {"lien physique",
          {fichier("joueur.py", py), liePhysique("h", "joueur.py")},
          "archive refusée : « h » est un lien physique (les liens ne sont pas acceptés)"},
-        {"périphérique", {fichier("joueur.py", py), special("null", AE_IFCHR)},
+        {"périphérique",
+         {fichier("joueur.py", py), special("null", AE_IFCHR)},
          "archive refusée : « null » n'est ni un fichier ni un dossier (périphérique, tube ou "
          "socket)"},
-        {"tube", {special("f", AE_IFIFO)},
+        {"tube",
+         {special("f", AE_IFIFO)},
          "archive refusée : « f » n'est ni un fichier ni un dossier (périphérique, tube ou "
          "socket)"},
-        {"contrôle", {fichier("a\x1b[2Jb")},
+        {"contrôle",
+         {fichier("a\x1b[2Jb")},
          "archive refusée : « a\\x1b[2Jb » : caractère de contrôle dans le nom"},
-        {"deux fois", {fichier("joueur.py", py), fichier("./joueur.py", py)},
+        {"deux fois",
+         {fichier("joueur.py", py), fichier("./joueur.py", py)},
          "archive refusée : « ./joueur.py » y est deux fois"},
-        {"fichier puis dossier", {fichier("a"), fichier("a/b")},
+        {"fichier puis dossier",
+         {fichier("a"), fichier("a/b")},
          "archive refusée : « a/b » : « a » y est déjà un fichier"},
-        {"trop profonde", {fichier("a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q")},
+        {"trop profonde",
+         {fichier("a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q")},
          "archive refusée : « a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q » : plus de 16 dossiers "
          "imbriqués"},
-        {"sans programme", {fichier("LISEZMOI")},
+        {"nom trop long",
+         {fichier(std::string(256, 'n'))},
+         "archive refusée : « " + std::string(120, 'n') + "… » : nom de plus de 255 octets"},
+        {"trop d'entrées", std::vector<Entree>(size_t(ENTREES_MAX) + 1, dossier("d")),
+         "archive refusée : plus de 4096 entrées"},
+        {"sans programme",
+         {fichier("LISEZMOI")},
          "aucun programme à lancer dans l'archive : il faut à la racine de son dossier un fichier "
          "« joueur » exécutable, « joueur.py », « joueur.js » (ou .mjs, .cjs), une source "
          "« joueur.c » ou « joueur.cpp » (ou .cc, .cxx), ou un seul fichier exécutable"},
@@ -307,8 +322,8 @@ TEST_F(Depots, UneArchiveHostileEstRefuseeSansTrace) {
     }
     // Not an archive at all.
     Joueur j;
-    EXPECT_EQ(deposer(arene, "alice", "a.tgz", "pas une archive", j).raison.rfind(
-                  "archive refusée : illisible (", 0),
+    EXPECT_EQ(deposer(arene, "alice", "a.tgz", "pas une archive", j)
+                  .raison.rfind("archive refusée : illisible (", 0),
               0u);
     EXPECT_EQ(differences(avant, arbre(racine)), std::vector<std::string>{});
 }
@@ -336,19 +351,21 @@ TEST_F(Depots, LeProgrammeDUneArchiveSuitLaRegle) {
         std::string programme, argument; // relative to the files' folder ("" : none)
     } cas[] = {
         {"joueur exécutable d'abord",
-         {fichier("joueur", sh, 0755), fichier("joueur.py")}, "joueur", ""},
+         {fichier("joueur", sh, 0755), fichier("joueur.py")},
+         "joueur",
+         ""},
         {"joueur non exécutable ignoré",
-         {fichier("joueur", sh, 0644), fichier("joueur.py")}, "python3", "joueur.py"},
+         {fichier("joueur", sh, 0644), fichier("joueur.py")},
+         "python3",
+         "joueur.py"},
         {"joueur.js par node", {fichier("joueur.js")}, "node", "joueur.js"},
         {"une source", {fichier("joueur.c"), fichier("aide.c")}, "../programme", ""},
-        {"le seul exécutable", {fichier("moteur", sh, 0755), fichier("notes")},
-         "moteur", ""},
+        {"le seul exécutable", {fichier("moteur", sh, 0755), fichier("notes")}, "moteur", ""},
         {"un seul dossier en haut",
-         {dossier("mon_joueur"), fichier("mon_joueur/joueur.py"),
-          fichier("mon_joueur/aide.py")},
-         "python3", "joueur.py"},
-        {"./ devant", {dossier("./"), fichier("./joueur.py")}, "python3",
+         {dossier("mon_joueur"), fichier("mon_joueur/joueur.py"), fichier("mon_joueur/aide.py")},
+         "python3",
          "joueur.py"},
+        {"./ devant", {dossier("./"), fichier("./joueur.py")}, "python3", "joueur.py"},
     };
     for (const auto &c : cas) {
         Joueur j;
@@ -370,10 +387,8 @@ TEST_F(Depots, LeProgrammeDUneArchiveSuitLaRegle) {
     // Modes keep the run bit alone; the top folder's files are the files.
     Joueur j;
     ASSERT_FALSE(deposer(arene, "alice", "a.tgz",
-                         archiver({dossier("d", 0700),
-                                  fichier("d/joueur", sh, 06777),
-                                  dossier("d/lib", 0777),
-                                  fichier("d/lib/x", "x", 0600)}),
+                         archiver({dossier("d", 0700), fichier("d/joueur", sh, 06777),
+                                   dossier("d/lib", 0777), fichier("d/lib/x", "x", 0600)}),
                          j));
     struct stat s;
     ASSERT_EQ(stat(j.programme.c_str(), &s), 0);
@@ -396,15 +411,23 @@ TEST_F(Depots, UnDepotQuiNeDemarrePasEstRefuseAvecSonMessage) {
         std::vector<std::string> dans; // what its message holds
     } cas[] = {
         {"syntaxe.py", "python3", "def choisir(:\n", {"ne salue pas : ", "SyntaxError"}},
-        {"muet.py", "python3", "import sys\nsys.exit(3)\n",
+        {"muet.py",
+         "python3",
+         "import sys\nsys.exit(3)\n",
          {"ne salue pas : connexion perdue (terminé avec le code 3)"}},
-        {"faux.c", "cc", "int choisirCoup(void) { return x; }\n",
+        {"faux.c",
+         "cc",
+         "int choisirCoup(void) { return x; }\n",
          {"la compilation a échoué (terminé avec le code 1)\n\n./joueur.c: In function ",
           "./joueur.c:1:32: error: "}},
         // In the sandbox, the compiler sees nothing of the machine's secrets.
-        {"secret.c", "cc", "#include \"hote.h\"\n#include </etc/shadow>\n",
+        {"secret.c",
+         "cc",
+         "#include \"hote.h\"\n#include </etc/shadow>\n",
          {"la compilation a échoué", "/etc/shadow: No such file or directory"}},
-        {"rien.sh", "sh", "#!/bin/sh\necho perdu >&2\nexit 1\n",
+        {"rien.sh",
+         "sh",
+         "#!/bin/sh\necho perdu >&2\nexit 1\n",
          {"ne salue pas : connexion perdue (terminé avec le code 1) : perdu"}},
     };
     for (const auto &c : cas) {
