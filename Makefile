@@ -19,7 +19,8 @@ ADVERSAIRE ?= ia_arbre
 # (help2man makes the referee's manual page from its help). The README's table names these lists:
 # a test (readme.paquets) keeps it true.
 PAQUETS_JEU := cmake g++ make ninja-build nlohmann-json3-dev libcli11-dev libcpp-httplib-dev \
-               libseccomp-dev binutils pkg-config bubblewrap help2man libsqlite3-dev nettle-dev
+               libseccomp-dev binutils pkg-config bubblewrap help2man libsqlite3-dev nettle-dev \
+               libarchive-dev
 # What the tests need besides: make test, make san, make bench and CI install these too.
 PAQUETS_TESTS := libgtest-dev libgmock-dev libbenchmark-dev valgrind clang-format sqlite3
 

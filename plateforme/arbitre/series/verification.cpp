@@ -24,8 +24,10 @@ std::string machine() {
     return nom;
 }
 
-// What is wrong with one player, or nothing: found, started, greeted, stopped.
-Erreur verifier(Joueur &joueur, const OptionsTournoi &o, int interruption) {
+} // namespace
+
+Erreur verifierJoueur(Joueur &joueur, bool bacASable, const Limites &limites, int delaiMs,
+                      int interruption) {
     if (const Erreur e = preparerJoueur(joueur)) {
         // Said in this list's words when it is the program that is missing.
         Commande commande;
@@ -34,20 +36,17 @@ Erreur verifier(Joueur &joueur, const OptionsTournoi &o, int interruption) {
         return introuvable ? echec("introuvable (" + introuvable.raison + ")") : e;
     }
     Siege siege;
-    Lancement lancement = lancementDe(joueur, o.bacASable, o.limites);
+    Lancement lancement = lancementDe(joueur, bacASable, limites);
     // Its commentary goes nowhere: one line per player here.
     lancement.destination = VERS_NULLE_PART;
     if (const Erreur e = lancer(lancement, siege)) return echec("ne démarre pas : " + e.raison);
     MotifDeForfait f;
-    const Erreur accueil =
-        accueillir(siege, JAUNE, ConduitePartie{}.delaiAccueilMs, interruption, f);
+    const Erreur accueil = accueillir(siege, JAUNE, delaiMs, interruption, f);
     arreter(siege, f ? 0 : 2000);
     if (accueil) return accueil;
     if (f) return echec("ne salue pas : " + f.detail + " (" + motDuForfait(f.genre) + ")");
     return {};
 }
-
-} // namespace
 
 Erreur verifierJoueurs(OptionsTournoi o) {
     if (const Erreur e = nommerJoueurs(o)) return echecUsage(e.raison);
@@ -67,7 +66,8 @@ Erreur verifierJoueurs(OptionsTournoi o) {
     const int interruption = descripteurInterruption();
     std::string absents;
     for (Joueur &joueur : o.equipe) {
-        const Erreur faute = verifier(joueur, o, interruption);
+        const Erreur faute = verifierJoueur(joueur, o.bacASable, o.limites,
+                                            ConduitePartie{}.delaiAccueilMs, interruption);
         faucherOrphelins();
         if (faute.signal) return faute;
         const std::string nom = affichable(joueur.nom);

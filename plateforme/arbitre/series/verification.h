@@ -12,4 +12,10 @@ namespace arbitre {
 // tournament has too few players; an interruption when interrupted).
 Erreur verifierJoueurs(OptionsTournoi options);
 
+// Starts one player as a game would (its sandbox, its limits), waits delaiMs at most for its
+// greeting, then stops it: what is wrong ("ne démarre pas : ...", "ne salue pas : ..." with the
+// last line of its error output when it ended by itself), or nothing. Its output goes nowhere.
+Erreur verifierJoueur(Joueur &joueur, bool bacASable, const Limites &limites, int delaiMs,
+                      int interruption);
+
 } // namespace arbitre

@@ -272,6 +272,18 @@ Erreur commandeBac(const std::string &bwrap, const std::string &referee, const L
     for (const std::string &kit : dossiersDesKits()) plan.lier(kit);
     // Its own folder, when it has one, is seen read-only at the same path, and it starts there.
     if (!l.dossier.empty()) plan.lier(l.dossier);
+    // A folder it writes in is seen read-write: one of its own, never the system's.
+    if (!e && !l.dossierEcrit.empty()) {
+        if (sousLeSysteme(l.dossierEcrit) || l.dossierEcrit.front() != '/')
+            e = echec("le dossier " + l.dossierEcrit + " ne peut pas être ouvert en écriture");
+        else
+            e = verifierDossier(l.dossierEcrit);
+        if (!e) {
+            plan.creerParents(l.dossierEcrit);
+            a.insert(a.end(), {"--bind", l.dossierEcrit, l.dossierEcrit});
+            plan.lies.push_back(l.dossierEcrit);
+        }
+    }
     if (e) {
         fermer(commande);
         return e;

@@ -6,8 +6,9 @@
 //   library folders (/usr and the links into it) read-only, the few files of /etc that the
 //   loader and the C library read, the player's program, its folder and the folders its
 //   libraries are searched in (read-only, at the same paths), its working folder when it has one
-//   (read-only), a fresh /proc, a minimal read-only /dev with a small /dev/shm, and an empty
-//   /tmp of its own where it starts. Never the host's /, /home, /root, /run, /var or /tmp;
+//   (read-only), a folder it writes in when it has one (a compiler's output), a fresh /proc, a
+//   minimal read-only /dev with a small /dev/shm, and an empty /tmp of its own where it starts.
+//   Never the host's /, /home, /root, /run, /var or /tmp;
 // - an environment built from nothing: PATH, HOME and TMPDIR of the sandbox, the referee's LANG,
 //   then the player's own variables, given to the player alone;
 // - a seccomp filter (filtre.h) that refuses what no player needs and a sandbox must not allow;

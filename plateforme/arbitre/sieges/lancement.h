@@ -42,6 +42,9 @@ struct Lancement {
                                                       // sandbox's /tmp, or the referee's folder
     std::map<std::string, std::string> environnement; // its own variables: in a sandbox, added
                                                       // to the sandbox's few; else to the referee's
+    // A folder it may write in (a compiler's output), seen read-write at the same path in its
+    // sandbox; empty: none.
+    std::string dossierEcrit;
 };
 
 } // namespace arbitre
