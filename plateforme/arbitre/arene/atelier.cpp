@@ -1,6 +1,6 @@
 #include "arene/atelier.h"
 
-#include "arene/verification.h"
+#include "arene/depot.h"
 #include "plateau.h"
 
 #include <nlohmann/json.hpp>
@@ -65,7 +65,7 @@ std::string Atelier::jouer(size_t i, const std::string &texte, int interruption)
     if (ordre.contains("verifier")) {
         std::string message;
         const std::string etat =
-            verifierVersion(joueurDeJson(ordre["verifier"]), o.limites, o.bacASable, message);
+            verifierDepot(joueurDeJson(ordre["verifier"]), o.limites, o.bacASable, message);
         return json{{"etat", etat}, {"message", message}}.dump();
     }
     const Joueur jaune = joueurDeJson(ordre.value("jaune", json())),

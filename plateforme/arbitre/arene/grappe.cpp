@@ -1,9 +1,9 @@
 #include "arene/grappe.h"
 
 #include "arene/atelier.h"
+#include "arene/depot.h"
 #include "arene/importation.h"
 #include "arene/notes.h"
-#include "arene/verification.h"
 #include "commun/fichiers.h"
 #include "commun/processus.h"
 #include "registres/registre.h"
@@ -234,7 +234,7 @@ Erreur jouerSurSlurm(const OptionsArene &o, Base &base, Guide &guide) {
         for (const Version &v : guide.aVerifier) {
             std::string message;
             const std::string etat =
-                verifierVersion(v.config, o.jeu.limites, o.jeu.bacASable, message);
+                verifierDepot(v.config, o.jeu.limites, o.jeu.bacASable, message);
             if (Erreur e = marquerVersion(base, v.id, etat, message)) avertir(e.raison);
         }
         guide.veiller();

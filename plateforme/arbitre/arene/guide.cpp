@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <filesystem>
 
 namespace arbitre {
 
@@ -153,8 +154,9 @@ Erreur deposerVersion(const std::string &dossier, const std::string &nomJoueur,
     Version v;
     Erreur e = ouvrirBase(dossier, base);
     if (!e) e = ajouterVersion(base, nomJoueur, auteur, config, A_VERIFIER, v);
-    if (e) {
-        retirerDepot(config);
+    if (e) { // the upload's own folder, above its files, goes
+        std::error_code ignoree;
+        std::filesystem::remove_all(std::filesystem::path(config.dossier).parent_path(), ignoree);
         return e;
     }
     reponse = "Version " + v.nom +

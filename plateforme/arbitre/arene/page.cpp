@@ -1,5 +1,7 @@
 #include "arene/page.h"
 
+#include "arene/depot.h"
+
 #include "arene/api.h"
 #include "arene/base.h"
 #include "arene/inscriptions.h"

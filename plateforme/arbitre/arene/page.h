@@ -48,8 +48,6 @@ struct ActionsArene {
         deposer;
 };
 
-inline constexpr size_t DEPOT_MAX = size_t(8) << 20; // an upload's body, at most
-
 // The server and its state.
 struct PageArene {
     struct Etat;

@@ -10,6 +10,7 @@
 #include "series/travailleurs.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <map>
 #include <random>
@@ -43,21 +44,43 @@ class Arene : public Arbitre {
     }
 };
 
+// A word of the referee's output: what follows `avant` up to the end of its line.
+std::string apres(const std::string &texte, const std::string &avant) {
+    const size_t debut = texte.find(avant);
+    if (debut == std::string::npos) return "";
+    const size_t fin = texte.find('\n', debut);
+    return texte.substr(debut + avant.size(), fin - debut - avant.size());
+}
+
 TEST_F(Arene, TueeEnPleinJeuPuisRelanceeNePerdNiNeCompteAucunePartieDeuxFois) {
     for (const char *nom : {"glouton", "discret", "paliers", "empileur"})
         ajouter({nom, std::string("ia_") + nom});
     std::string python;
     const bool avecPython = !trouverProgramme("python3", python);
-    if (avecPython)
-        ajouter({"serpent", "python3", std::string(EXEMPLES) + "/python/mon_joueur.py"});
-    const std::vector<std::string> args = {"arene",       arene(),  "--jobs", "2",
-                                           "--sans-page", "--plis", "2"};
+    const std::vector<std::string> args = {"arene", arene(), "--jobs", "2", "--plis", "2"};
     // Killed outright three times, each time a few games after the last: whole lines only, and
-    // the database in step with them after every start.
+    // the database in step with them after every start. The first time, the organiser uploads a
+    // Python player through the page.
     std::mt19937 alea(7);
     for (int fois = 0; fois < 3; ++fois) {
         const long avant = lignes();
         const pid_t pid = demarrer(args);
+        if (fois == 0 && avecPython) {
+            std::string url;
+            for (int i = 0; i < 2000 && url.empty(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                url = apres(lire(fichierSortie()), "Page de l'arène : ");
+            }
+            ASSERT_FALSE(url.empty()) << lire(fichierSortie());
+            const std::string jeton = apres(lire(fichierSortie()), "en fait un autre) : ");
+            httplib::Client client(url.substr(0, url.size() - 1));
+            const auto r = client.Post("/api/depot?joueur=serpent&fichier=mon_joueur.py",
+                                       httplib::Headers{{"Authorization", "Bearer " + jeton}},
+                                       lire(std::string(EXEMPLES) + "/python/mon_joueur.py"),
+                                       "application/octet-stream");
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->status, 201) << r->body;
+        }
         for (int i = 0; i < 4000 && lignes() < avant + 3; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::this_thread::sleep_for(std::chrono::milliseconds(alea() % 200));

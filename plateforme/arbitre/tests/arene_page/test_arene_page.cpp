@@ -2,6 +2,7 @@
 // texts, the tokens (401, 403) and bounds (413) of what changes the arena, the replay, the live
 // events.
 #include "arene/api.h"
+#include "arene/depot.h"
 #include "arene/page.h"
 #include "arene_essai.h"
 #include "commun/forfait.h"
@@ -422,7 +423,7 @@ TEST_F(PageArene_, DepotsSelonLeJeton) {
     depots.clear();
     auto r = client().Post("/api/depot?joueur=a&fichier=gros",
                            {{"Authorization", "Bearer " + arene.alice}},
-                           std::string(DEPOT_MAX + 1, 'x'), "application/octet-stream");
+                           std::string(size_t(DEPOT_MAX) + 1, 'x'), "application/octet-stream");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 413);
     EXPECT_TRUE(depots.empty());
