@@ -8,7 +8,6 @@
 #include "arene/importation.h"
 #include "arene/inscriptions.h"
 #include "arene/notes.h"
-#include "arene/verification.h"
 #include "commun/fichiers.h"
 #include "commun/horodatage.h"
 #include "commun/processus.h"
