@@ -123,6 +123,7 @@ Erreur arene(OptionsArene o) {
                o.dossier.c_str(), jeu.jobs);
     fflush(stdout);
     Atelier atelier(jeu, suite);
+    atelier.places.journauxDesJoueurs = journauxDe(o.dossier);
     Guide guide(o, base, registre);
     guide.relire();
     Distribution bilan;

@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace arbitre {
 
 namespace {
@@ -43,6 +46,12 @@ std::string ordreDeVerification(const Joueur &version) {
 Ouverture ouvertureNumero(const OptionsTournoi &o, const Suite &suite, int64_t k) {
     if (!suite.ouvertures.empty()) return suite.ouvertures[size_t(k) % suite.ouvertures.size()];
     return {plateau::POSITION_DEPART, tirerOuverture(o.graine, int(k % 1000000000), o.plis)};
+}
+
+std::string journauxDe(const std::string &dossierArene) {
+    const std::string dossier = dossierArene + "/journaux";
+    if (mkdir(dossier.c_str(), 0755) != 0 && errno != EEXIST) return "";
+    return dossier;
 }
 
 Atelier::Atelier(const OptionsTournoi &jeu, const Suite &suite)

@@ -25,6 +25,10 @@ std::string ordreDeVerification(const Joueur &version);
 // Opening number k of the arena: drawn from its seed, or the k-th of its suite (cycling).
 Ouverture ouvertureNumero(const OptionsTournoi &o, const Suite &suite, int64_t k);
 
+// The folder of the versions' logs (VERSION.log: what each wrote on its outputs, the last 64 KiB
+// kept past 1 MiB), made if it is not there; empty when it cannot be made.
+std::string journauxDe(const std::string &dossierArene);
+
 // Seats a worker keeps between games at most: each version's program, in each colour.
 inline constexpr size_t SIEGES_GARDES = 8;
 

@@ -200,6 +200,7 @@ Erreur jouerLot(const OptionsArene &o) {
     if (!o.jeu.fichierOuvertures.empty())
         if (Erreur e = lireSuite(o.jeu.fichierOuvertures, suite)) return echecUsage(e.raison);
     Atelier atelier(o.jeu, suite);
+    atelier.places.journauxDesJoueurs = journauxDe(o.dossier);
     Part part(atelier);
     for (size_t k = 0; k < lignes.size(); ++k) {
         if (int(k % size_t(o.jeu.tranches)) != o.jeu.tranche - 1) continue;

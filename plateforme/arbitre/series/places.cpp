@@ -1,5 +1,6 @@
 #include "series/places.h"
 
+#include "commun/fichiers.h"
 #include "commun/processus.h"
 #include "commun/texte.h"
 #include "partie/jeu.h"
@@ -7,7 +8,10 @@
 #include "registres/enregistrement.h"
 #include "series/journal.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace arbitre {
 
@@ -91,8 +95,10 @@ std::string Places::jouerRencontre(const Rencontre &r, const Ouverture &ouvertur
     Partie p;
     bool assis = true;
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
-        sieges[c] = journal >= 0 ? &propres[c] : &gardes[r.noms[c] + '\n' + nomCouleur(c)];
-        if (const Erreur e = asseoir(o, *sieges[c], *joueurs[c], c, journal)) {
+        const std::string cle = r.noms[c] + '\n' + nomCouleur(c);
+        sieges[c] = journal >= 0 ? &propres[c] : &gardes[cle];
+        const int sortie = journal >= 0 ? journal : journalDuJoueur(cle, r.noms[c]);
+        if (const Erreur e = asseoir(o, *sieges[c], *joueurs[c], c, sortie)) {
             // A player that cannot be started loses the game before it begins.
             p = partieNonJouee(r.noms, ouverture.depart, ouverture.coups, options, c,
                                {GenreForfait::LANCEMENT, e.raison}, silence);
@@ -116,6 +122,10 @@ std::string Places::jouerRencontre(const Rencontre &r, const Ouverture &ouvertur
             if (it->second < plusVieux->second) plusVieux = it;
         arreter(gardes[plusVieux->first], 0);
         gardes.erase(plusVieux->first);
+        if (const auto j = journauxOuverts.find(plusVieux->first); j != journauxOuverts.end()) {
+            close(j->second);
+            journauxOuverts.erase(j);
+        }
         servis.erase(plusVieux);
     }
     if (!o.bacASable) faucherOrphelins(pidsGardes(gardes));
@@ -124,6 +134,30 @@ std::string Places::jouerRencontre(const Rencontre &r, const Ouverture &ouvertur
 
 void Places::finir() {
     for (auto &[nom, s] : gardes) arreter(s, 0);
+    for (auto &[cle, fd] : journauxOuverts) close(fd);
+    journauxOuverts.clear();
+}
+
+int Places::journalDuJoueur(const std::string &cle, const std::string &nom) {
+    if (journauxDesJoueurs.empty()) return VERS_NULLE_PART;
+    auto j = journauxOuverts.find(cle);
+    if (j == journauxOuverts.end()) {
+        const std::string chemin = journauxDesJoueurs + "/" + nom + ".log";
+        const int fd =
+            open(chemin.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0) return VERS_NULLE_PART;
+        j = journauxOuverts.emplace(cle, fd).first;
+    }
+    // A log kept for days keeps its last JOURNAL_GARDE bytes once it has grown past
+    // JOURNAL_MAX (O_APPEND: the writes go on at its new end).
+    struct stat etat;
+    if (fstat(j->second, &etat) == 0 && etat.st_size > JOURNAL_MAX) {
+        std::string fin(JOURNAL_GARDE, '\0');
+        const ssize_t lu = pread(j->second, fin.data(), fin.size(), etat.st_size - JOURNAL_GARDE);
+        if (lu > 0 && ftruncate(j->second, 0) == 0)
+            ecrireTout(j->second, fin.substr(0, size_t(lu)));
+    }
+    return j->second;
 }
 
 } // namespace arbitre

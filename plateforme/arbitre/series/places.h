@@ -16,6 +16,8 @@
 
 namespace arbitre {
 
+inline constexpr long JOURNAL_MAX = 1L << 20, JOURNAL_GARDE = 64L << 10;
+
 struct Places : Ouvrage {
     const OptionsTournoi &o;
     const Calendrier &calendrier;
@@ -24,6 +26,10 @@ struct Places : Ouvrage {
     std::map<std::string, long> servis;   // when each kept seat last played, in games
     long parties = 0;                     // games played by this worker
     size_t gardesMax = SIZE_MAX;          // seats kept at most: past it, the longest idle stops
+    // Without a log per game: a folder where each player's output goes, to NOM.log, whatever
+    // game it plays (each line after its colour); empty: nowhere.
+    std::string journauxDesJoueurs;
+    std::map<std::string, int> journauxOuverts; // by seat
 
     Places(const OptionsTournoi &o, const Calendrier &c, const std::vector<Rencontre> &aJouer)
         : o(o), calendrier(c), aJouer(aJouer) {}
@@ -35,6 +41,10 @@ struct Places : Ouvrage {
     std::string jouerRencontre(const Rencontre &r, const Ouverture &ouverture, int interruption);
     // Stops the seats kept.
     void finir() override;
+
+  private:
+    // The log of a kept seat's player, open for as long as the seat may be kept.
+    int journalDuJoueur(const std::string &cle, const std::string &nom);
 };
 
 } // namespace arbitre

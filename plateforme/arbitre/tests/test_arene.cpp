@@ -137,6 +137,12 @@ TEST_F(Arene, TueeEnPleinJeuPuisRelanceeNePerdNiNeCompteAucunePartieDeuxFois) {
         EXPECT_NEAR(g.ecart, a.ecart, 1e-6) << v.nom;
         EXPECT_EQ(g.parties, a.parties) << v.nom;
     }
+    // What each version wrote is in its own log, each line after its colour.
+    const std::string journal = lire(arene() + "/journaux/glouton@1.log");
+    ASSERT_FALSE(journal.empty());
+    EXPECT_TRUE(journal.rfind("jaune | ", 0) == 0 || journal.rfind("rouge | ", 0) == 0)
+        << journal.substr(0, 200);
+
     // The games under way when the fourth came back are played to their end, and recorded.
     const size_t arret = e.out.find("Arène arrêtée : ");
     ASSERT_NE(arret, std::string::npos) << e.out;
