@@ -341,6 +341,29 @@ TEST_F(Depots, UneArchiveQuiEnfleEstArretee) {
     EXPECT_EQ(differences(avant, arbre(racine)), std::vector<std::string>{});
 }
 
+// An upload taken back (its version refused) leaves the arena as it was; only an upload's
+// folder can be taken back.
+TEST_F(Depots, UnDepotRetireNeLaisseRien) {
+    Joueur premier;
+    ASSERT_FALSE(deposer(arene, "alice", "a.py", "print()\n", premier));
+    const auto avant = arbre(racine);
+    Joueur j;
+    ASSERT_FALSE(deposer(arene, "bob", "b.py", "print()\n", j));
+    EXPECT_FALSE(retirerDepot(arene, j));
+    EXPECT_EQ(differences(avant, arbre(racine)), std::vector<std::string>{});
+    ASSERT_FALSE(deposer(arene, "alice", "c.py", "print()\n", j));
+    EXPECT_FALSE(retirerDepot(arene, j));
+    EXPECT_EQ(differences(avant, arbre(racine)), std::vector<std::string>{});
+    for (const std::string &dossier :
+         {racine + "/dehors", arene + "/depots/alice", arene + "/depots/../../dehors/x/fichiers",
+          dossierDuDepot(premier) + "/fichiers/.."}) {
+        j.dossier = dossier;
+        EXPECT_EQ(retirerDepot(arene, j).raison,
+                  dossier + " n'est pas un dépôt de l'arène " + arene);
+    }
+    EXPECT_EQ(differences(avant, arbre(racine)), std::vector<std::string>{});
+}
+
 // --- Which program an archive runs -------------------------------------------------------------
 
 TEST_F(Depots, LeProgrammeDUneArchiveSuitLaRegle) {
