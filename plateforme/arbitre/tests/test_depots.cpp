@@ -128,6 +128,11 @@ class Depots : public ::testing::Test {
     std::string racine, arene;
 
     void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        // A program compiled against this build's kit carries the host's positionInitiale,
+        // which takes the place of the library's by design.
+        setenv("ASAN_OPTIONS", "detect_odr_violation=0:handle_segv=0", 0);
+#endif
         char modele[] = "/tmp/test_depots.XXXXXX";
         ASSERT_TRUE(mkdtemp(modele));
         racine = modele;
@@ -148,7 +153,9 @@ class Depots : public ::testing::Test {
         return j.dossier.substr(0, j.dossier.rfind('/'));
     }
 
-    bool bac() const { return bacASableDisponible(); }
+    bool bac() const {
+        return bacASableDisponible();
+    }
 
     // Stores then checks an upload; every change to the tree lies in the upload's own folder.
     std::string deposerEtVerifier(const std::string &nom, const std::string &contenu, Joueur &j,
