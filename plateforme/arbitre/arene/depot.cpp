@@ -304,6 +304,37 @@ Erreur deposer(const std::string &dossierArene, const std::string &nomJoueur,
     return {};
 }
 
+Erreur retirerDepot(const std::string &dossierArene, const Joueur &config) {
+    char vrai[PATH_MAX];
+    if (!realpath(dossierArene.c_str(), vrai)) return echec(dossierArene + " : " + strerror(errno));
+    // DOSSIER/depots/<player>/<unique>/fichiers, every component checked as deposer made it.
+    const std::string depots = std::string(vrai) + "/" + DEPOTS + "/";
+    const std::string &d = config.dossier;
+    const size_t barre = d.find('/', depots.size());
+    const size_t barre2 = barre == std::string::npos ? barre : d.find('/', barre + 1);
+    if (d.rfind(depots, 0) != 0 || barre2 == std::string::npos ||
+        d.substr(barre2) != "/" + std::string(FICHIERS))
+        return echec(d + " n'est pas un dépôt de l'arène " + dossierArene);
+    const std::string joueur = d.substr(depots.size(), barre - depots.size());
+    const std::string unique = d.substr(barre + 1, barre2 - barre - 1);
+    if (!nomDeJoueurValide(joueur) || unique.empty() || unique[0] == '.')
+        return echec(d + " n'est pas un dépôt de l'arène " + dossierArene);
+    const Descripteur arene(open(vrai, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Descripteur lesDepots(
+        arene.fd < 0 ? -1
+                     : openat(arene.fd, DEPOTS, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const Descripteur sien(lesDepots.fd < 0
+                               ? -1
+                               : openat(lesDepots.fd, joueur.c_str(),
+                                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (sien.fd < 0) return echec(d + " : " + strerror(errno));
+    if (Erreur e = supprimerArbre(sien.fd, unique)) return e;
+    // Empty folders above go; others stay (ENOTEMPTY is expected).
+    if (unlinkat(lesDepots.fd, joueur.c_str(), AT_REMOVEDIR) == 0)
+        unlinkat(arene.fd, DEPOTS, AT_REMOVEDIR);
+    return {};
+}
+
 std::string verifierDepot(const Joueur &config, const Limites &limites, bool bacASable,
                           std::string &message) {
     message.clear();

@@ -45,6 +45,11 @@ bool nomDeDepotValide(const std::string &nom);
 Erreur deposer(const std::string &dossierArene, const std::string &nomJoueur,
                const std::string &nomFichier, std::string_view contenu, Joueur &config);
 
+// Removes an upload stored by deposer (its configuration says where), and the folders above it
+// that it leaves empty: an upload whose version is refused (another author's player) leaves
+// nothing behind. An error when config is not an upload of this arena.
+Erreur retirerDepot(const std::string &dossierArene, const Joueur &config);
+
 // Checks an upload before it is scheduled, in a worker process: its source compiled first
 // (the compiler's messages in message, whatever the outcome), then the program started as a
 // player is (lancementDe, in the sandbox when bacASable), which must greet the referee within

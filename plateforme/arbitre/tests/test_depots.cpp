@@ -128,6 +128,11 @@ class Depots : public ::testing::Test {
     std::string racine, arene;
 
     void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        // A program compiled against this build's kit carries the host's positionInitiale,
+        // which takes the place of the library's by design.
+        setenv("ASAN_OPTIONS", "detect_odr_violation=0:handle_segv=0", 0);
+#endif
         char modele[] = "/tmp/test_depots.XXXXXX";
         ASSERT_TRUE(mkdtemp(modele));
         racine = modele;
@@ -148,7 +153,9 @@ class Depots : public ::testing::Test {
         return j.dossier.substr(0, j.dossier.rfind('/'));
     }
 
-    bool bac() const { return bacASableDisponible(); }
+    bool bac() const {
+        return bacASableDisponible();
+    }
 
     // Stores then checks an upload; every change to the tree lies in the upload's own folder.
     std::string deposerEtVerifier(const std::string &nom, const std::string &contenu, Joueur &j,
@@ -338,6 +345,29 @@ TEST_F(Depots, UneArchiveQuiEnfleEstArretee) {
     Joueur j;
     EXPECT_EQ(deposer(arene, "alice", "a.tar.gz", bombe, j).raison,
               "archive refusée : plus de 64 Mio une fois dépliée");
+    EXPECT_EQ(differences(avant, arbre(racine)), std::vector<std::string>{});
+}
+
+// An upload taken back (its version refused) leaves the arena as it was; only an upload's
+// folder can be taken back.
+TEST_F(Depots, UnDepotRetireNeLaisseRien) {
+    Joueur premier;
+    ASSERT_FALSE(deposer(arene, "alice", "a.py", "print()\n", premier));
+    const auto avant = arbre(racine);
+    Joueur j;
+    ASSERT_FALSE(deposer(arene, "bob", "b.py", "print()\n", j));
+    EXPECT_FALSE(retirerDepot(arene, j));
+    EXPECT_EQ(differences(avant, arbre(racine)), std::vector<std::string>{});
+    ASSERT_FALSE(deposer(arene, "alice", "c.py", "print()\n", j));
+    EXPECT_FALSE(retirerDepot(arene, j));
+    EXPECT_EQ(differences(avant, arbre(racine)), std::vector<std::string>{});
+    for (const std::string &dossier :
+         {racine + "/dehors", arene + "/depots/alice", arene + "/depots/../../dehors/x/fichiers",
+          dossierDuDepot(premier) + "/fichiers/.."}) {
+        j.dossier = dossier;
+        EXPECT_EQ(retirerDepot(arene, j).raison,
+                  dossier + " n'est pas un dépôt de l'arène " + arene);
+    }
     EXPECT_EQ(differences(avant, arbre(racine)), std::vector<std::string>{});
 }
 
