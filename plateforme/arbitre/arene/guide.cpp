@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
-#include <filesystem>
 
 namespace arbitre {
 
@@ -154,9 +153,8 @@ Erreur deposerVersion(const std::string &dossier, const std::string &nomJoueur,
     Version v;
     Erreur e = ouvrirBase(dossier, base);
     if (!e) e = ajouterVersion(base, nomJoueur, auteur, config, A_VERIFIER, v);
-    if (e) { // the upload's own folder, above its files, goes
-        std::error_code ignoree;
-        std::filesystem::remove_all(std::filesystem::path(config.dossier).parent_path(), ignoree);
+    if (e) {
+        if (Erreur r = retirerDepot(dossier, config)) avertir(r.raison);
         return e;
     }
     reponse = "Version " + v.nom +
