@@ -1,8 +1,9 @@
 // What the arena's database, scheduling and page cost: the games per second of an arena (page
 // served, every game imported and the ratings fitted again) against a tournament of the same
 // four players on the same number of workers, with openings of the same length drawn from the same
-// seed. Measured in rounds, each round running both once (in turns), the ratio taken within a
-// round; printed: the median ratio over the rounds and its spread. Asserts nothing.
+// seed. The arena's first start, which checks each version once, is left out: an arena starts
+// once and plays for days. Measured in rounds, each round running both once (in turns), the ratio
+// taken within a round; printed: the median ratio over the rounds and its spread. Asserts nothing.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,7 +20,7 @@ extern char **environ;
 namespace {
 
 const std::vector<std::string> JOUEURS = {"ia_glouton", "ia_discret", "ia_empileur", "ia_prudent"};
-constexpr int JOBS = 2, PLIS = 4, OUVERTURES = 4;
+constexpr int JOBS = 2, PLIS = 4, OUVERTURES = 8;
 // A tournament of four plays 6 pairs x OUVERTURES openings x 2 colours.
 constexpr int PARTIES = 6 * OUVERTURES * 2;
 
@@ -63,20 +64,26 @@ double tournoi(const std::string &dossier) {
     return PARTIES / chronometrer(args);
 }
 
+long lignes(const std::string &arene) {
+    long n = 0;
+    if (FILE *f = fopen((arene + "/parties.jsonl").c_str(), "r")) {
+        for (int c; (c = fgetc(f)) != EOF;) n += c == '\n';
+        fclose(f);
+    }
+    return n;
+}
+
 // The arena stops once PARTIES games are recorded; the games under way then are played to their
 // end and recorded too, and counted.
 double arene(const std::string &dossier) {
     const std::string ici = dossier + "/arene";
     for (const std::string &j : JOUEURS) chronometrer({"arene", ici, "ajouter", j.substr(3), j});
+    chronometrer({"arene", ici, "--jobs", std::to_string(JOBS), "--arret-apres", "1"});
+    const long avant = lignes(ici);
     const double secondes =
         chronometrer({"arene", ici, "--jobs", std::to_string(JOBS), "--plis", std::to_string(PLIS),
                       "--arret-apres", std::to_string(PARTIES)});
-    long lignes = 0;
-    if (FILE *f = fopen((ici + "/parties.jsonl").c_str(), "r")) {
-        for (int c; (c = fgetc(f)) != EOF;) lignes += c == '\n';
-        fclose(f);
-    }
-    return double(lignes) / secondes;
+    return double(lignes(ici) - avant) / secondes;
 }
 
 } // namespace

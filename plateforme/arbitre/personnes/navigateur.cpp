@@ -107,10 +107,6 @@ struct Salle {
     int reveilDepart = -1; // the page is done with the finished game
 
     // The event streams being served, oldest first; one marked fini ends at once.
-    struct Flux {
-        std::string adresse;
-        bool fini = false;
-    };
     std::list<Flux> flux;
 
     ServeurBorne serveur{BORNES_PAGES};
@@ -346,19 +342,7 @@ struct Salle {
         std::list<Flux>::iterator moi;
         {
             std::lock_guard<std::mutex> g(verrou);
-            int deLAdresse = 0, actifs = 0;
-            for (const Flux &f : flux)
-                if (!f.fini) {
-                    ++actifs;
-                    deLAdresse += f.adresse == req.remote_addr;
-                }
-            for (Flux &f : flux)
-                if (!f.fini && (deLAdresse >= FLUX_PAR_ADRESSE ? f.adresse == req.remote_addr
-                                                               : actifs >= FLUX)) {
-                    f.fini = true;
-                    break;
-                }
-            moi = flux.insert(flux.end(), Flux{req.remote_addr});
+            moi = admettreFlux(flux, req.remote_addr, FLUX_PAR_ADRESSE, FLUX);
         }
         changement.notify_all();
         res.set_chunked_content_provider(

@@ -469,4 +469,20 @@ void ServeurBorne::travailleur() {
     }
 }
 
+std::list<Flux>::iterator admettreFlux(std::list<Flux> &flux, const std::string &adresse,
+                                       int parAdresse, int total) {
+    int deLAdresse = 0, actifs = 0;
+    for (const Flux &f : flux)
+        if (!f.fini) {
+            ++actifs;
+            deLAdresse += f.adresse == adresse;
+        }
+    for (Flux &f : flux)
+        if (!f.fini && (deLAdresse >= parAdresse ? f.adresse == adresse : actifs >= total)) {
+            f.fini = true;
+            break;
+        }
+    return flux.insert(flux.end(), Flux{adresse});
+}
+
 } // namespace arbitre

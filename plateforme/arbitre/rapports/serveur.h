@@ -31,6 +31,7 @@
 #include <httplib.h>
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,6 +48,17 @@ struct BornesServeur {
     int requetesParConnexion = 100;
     size_t tailleEntete = 16384; // a head longer than this gets 431 and is closed
 };
+
+// The event streams a page keeps open, each until it ends or is ended to make room.
+struct Flux {
+    std::string adresse;
+    bool fini = false;
+};
+
+// Admits a new stream from adresse, under the caller's lock: past parAdresse streams from that
+// address (else past total in all), the oldest of them is ended first.
+std::list<Flux>::iterator admettreFlux(std::list<Flux> &flux, const std::string &adresse,
+                                       int parAdresse, int total);
 
 class ServeurBorne : private httplib::Server {
   public:
