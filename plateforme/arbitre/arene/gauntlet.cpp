@@ -16,19 +16,20 @@ namespace arbitre {
 
 namespace {
 
-// The version a name stands for: a version's own name, or a player's last ready version.
+// The version a name stands for: a version's own name, or a player's last version that was not
+// refused (one still to be checked is checked before the gauntlet's first game).
 Erreur versionNommee(Base &base, const std::string &nom, int64_t &id) {
     Requete r(base, nom.find('@') != std::string::npos
                         ? "SELECT id FROM versions WHERE nom = ?"
                         : "SELECT v.id FROM versions v JOIN joueurs j ON j.id = v.joueur WHERE "
-                          "j.nom = ? AND v.etat = 'prete' ORDER BY v.numero DESC LIMIT 1");
+                          "j.nom = ? AND v.etat != 'refusee' ORDER BY v.numero DESC LIMIT 1");
     r.lier(1, nom);
     if (r.ligne()) {
         id = r.entier(0);
         return {};
     }
     if (r.erreur()) return r.erreur();
-    return echecUsage("l'arène n'a pas de version prête nommée " + nom);
+    return echecUsage("l'arène n'a pas de version " + nom + " (ou elle a été refusée)");
 }
 
 // The record line at this offset of a record file of the arena.

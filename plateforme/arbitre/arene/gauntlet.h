@@ -24,7 +24,7 @@ struct Gauntlet {
 };
 
 // A gauntlet of `candidat` against `adversaires`, each a version's name ("alice@2") or a
-// player's (its last ready version).
+// player's (its last version not refused).
 Erreur creerGauntlet(Base &base, const std::string &candidat,
                      const std::vector<std::string> &adversaires, const Hypotheses &hypotheses,
                      Gauntlet &gauntlet);
