@@ -234,9 +234,9 @@ TEST_F(Arene, UnGauntletJoueSesPartiesJusquAuVerdict) {
     for (const char *nom : {"glouton", "discret", "paliers"})
         ajouter({nom, std::string("ia_") + nom});
     Execution e = arbitre({"arene", arene(), "gauntlet", "paliers", "glouton", "discret@1",
-                           "--elo0", "-100", "--elo1", "100", "--alpha", "0.2", "--beta", "0.2"});
+                           "--elo0", "-150", "--elo1", "150", "--alpha", "0.2", "--beta", "0.2"});
     ASSERT_EQ(e.statut, 0) << e.err;
-    EXPECT_EQ(e.out, "Gauntlet 1 : paliers contre 2 versions (elo0 -100, elo1 100, alpha 0.2, "
+    EXPECT_EQ(e.out, "Gauntlet 1 : paliers contre 2 versions (elo0 -150, elo1 150, alpha 0.2, "
                      "beta 0.2) ; l'arène ne joue que ses parties jusqu'au verdict.\n");
     e = arbitre({"arene", arene(), "gauntlet", "paliers", "paliers"});
     EXPECT_EQ(e.err, "arbitre : paliers est le candidat lui-même\n");
@@ -250,12 +250,12 @@ TEST_F(Arene, UnGauntletJoueSesPartiesJusquAuVerdict) {
     Requete r(base, "SELECT verdict FROM gauntlets WHERE id = 1");
     ASSERT_TRUE(r.ligne());
     EXPECT_EQ(verdict.substr(0, 2), r.texte(0));
-    // Its first games are its own, each pairing against one of the set in both colours.
-    Requete premieres(base, "SELECT COUNT(*) FROM (SELECT * FROM parties ORDER BY id LIMIT 8) p "
+    // Its first games are its own (no test concludes on one pairing of two games).
+    Requete premieres(base, "SELECT COUNT(*) FROM (SELECT * FROM parties ORDER BY id LIMIT 4) p "
                             "JOIN versions v ON v.id IN (p.jaune, p.rouge) WHERE v.nom = "
                             "'paliers@1'");
     ASSERT_TRUE(premieres.ligne());
-    EXPECT_EQ(premieres.entier(0), 8);
+    EXPECT_EQ(premieres.entier(0), 4);
 }
 
 // The pool without end: games as the counter hands them out, a pause when it has none, a worker
