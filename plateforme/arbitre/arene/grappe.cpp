@@ -141,8 +141,7 @@ bool enFile(const std::string &travail) {
 }
 
 // Writes the next batch and submits it; false when there is nothing to play yet.
-bool soumettre(const OptionsArene &o, Base &base, Guide &guide, std::vector<Soumis> &soumis,
-               Erreur &erreur) {
+bool soumettre(const OptionsArene &o, Guide &guide, std::vector<Soumis> &soumis, Erreur &erreur) {
     std::string lignes;
     for (int k = 0; k < o.lotPaires && guide.choisir(); ++k)
         while (!guide.file.empty()) {
@@ -174,7 +173,6 @@ bool soumettre(const OptionsArene &o, Base &base, Guide &guide, std::vector<Soum
     soumis.push_back({lot, travail});
     printf("Lot %ld soumis à Slurm : travail %s, %d tranches.\n", lot, travail.c_str(), o.tranches);
     fflush(stdout);
-    (void)base;
     return true;
 }
 
@@ -243,7 +241,7 @@ Erreur jouerSurSlurm(const OptionsArene &o, Base &base, Guide &guide) {
         const bool assez = o.partiesMax && guide.recues >= o.partiesMax;
         if (assez && soumis.empty()) break;
         Erreur erreur;
-        while (!assez && soumis.size() < 2 && soumettre(o, base, guide, soumis, erreur)) {}
+        while (!assez && soumis.size() < 2 && soumettre(o, guide, soumis, erreur)) {}
         if (erreur) return erreur;
         pollfd attente{signal, POLLIN, 0};
         if (poll(&attente, 1, 1000) > 0) fin = true;

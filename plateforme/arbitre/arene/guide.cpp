@@ -8,9 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace arbitre {
+
+using json = nlohmann::json;
 
 void Guide::relire() {
     enJeu.clear();
@@ -44,7 +48,7 @@ std::optional<Paire> Guide::paireDuGauntlet() {
 
 int64_t Guide::prendreNumeros(int64_t combien) {
     Requete lue(base, "SELECT valeur FROM reglages WHERE cle = 'prochaine_partie'");
-    const int64_t n = lue.ligne() ? std::stoll(lue.texte(0)) : 0;
+    const int64_t n = lue.ligne() ? std::max(0LL, strtoll(lue.texte(0).c_str(), nullptr, 10)) : 0;
     Requete ecrite(base, "INSERT OR REPLACE INTO reglages(cle, valeur) VALUES "
                          "('prochaine_partie', ?)");
     if (Erreur e = ecrite.lier(1, std::to_string(n + combien)).executer()) avertir(e.raison);
@@ -84,7 +88,8 @@ bool Guide::choisir() {
     std::vector<Candidat> candidats;
     for (const Version &v : enJeu) {
         const auto n = notes.find(v.id);
-        candidats.push_back({int(v.id), n != notes.end() ? n->second : Note{0, 1e3, 0, 0}});
+        candidats.push_back(
+            {int(v.id), n != notes.end() ? n->second : Note{0, ECART_A_PRIORI, 0, 0}});
     }
     ReglesAppariement regles;
     regles.borneEcart = o.borneEcart;
@@ -107,7 +112,11 @@ bool Guide::recu(size_t i, const std::string &ligne) {
         const int64_t id = int64_t(i - VERIFICATION);
         const nlohmann::json j = nlohmann::json::parse(ligne, nullptr, false);
         enVerification.erase(id);
-        if (Erreur e = marquerVersion(base, id, j.value("etat", REFUSEE), j.value("message", "")))
+        const bool lu = j.is_object() && j.value("etat", json()).is_string() &&
+                        j.value("message", json()).is_string();
+        if (Erreur e =
+                marquerVersion(base, id, lu ? j["etat"].get<std::string>() : REFUSEE,
+                               lu ? j["message"].get<std::string>() : "vérification illisible"))
             avertir(e.raison);
         relire();
         return true;
