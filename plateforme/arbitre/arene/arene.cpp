@@ -134,9 +134,12 @@ Erreur arene(OptionsArene o) {
     }
     fermerPageArene(guide.page);
     faucherOrphelins();
+    // What came in since the last wake is imported, the ratings fitted on it.
+    guide.enCours.clear();
+    guide.enCoursChange = guide.aImporter = guide.aRefaire = true;
+    guide.mettreAJour();
     if (guide.erreur) return guide.erreur;
     if (bilan.erreur) return bilan.erreur;
-    if (Erreur e = recalculerNotes(base)) return e;
     printf("\nArène arrêtée : %ld parties jouées cette fois, toutes dans %s/%s.\n\n", guide.recues,
            o.dossier.c_str(), o.slurm ? "lots/lot-*-sur-*.jsonl" : PARTIES_ARENE);
     direLeClassement(base);

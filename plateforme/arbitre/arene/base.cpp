@@ -79,7 +79,7 @@ CREATE TABLE IF NOT EXISTS gauntlets(
     candidat INTEGER NOT NULL REFERENCES versions(id),
     adversaires TEXT NOT NULL,           -- a JSON list of version ids
     elo0 REAL NOT NULL, elo1 REAL NOT NULL, alpha REAL NOT NULL, beta REAL NOT NULL,
-    verdict TEXT NOT NULL DEFAULT '',    -- empty while it runs; 'H0' or 'H1'
+    verdict TEXT NOT NULL DEFAULT '',    -- empty while it runs; 'H0', 'H1' or 'abandonne'
     llr REAL NOT NULL DEFAULT 0,
     cree TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS reglages(

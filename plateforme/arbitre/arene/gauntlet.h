@@ -19,7 +19,7 @@ struct Gauntlet {
     int64_t candidat = 0;
     std::vector<int64_t> adversaires; // versions
     Hypotheses hypotheses;
-    std::string verdict; // empty while it runs; "H0" or "H1"
+    std::string verdict; // empty while it runs; "H0", "H1", or "abandonne" (nobody to play)
     double llr = 0;
 };
 

@@ -37,34 +37,61 @@ const Version *Guide::version(int64_t id) const {
 }
 
 std::optional<Paire> Guide::paireDuGauntlet() {
+    // A gauntlet whose candidate, or whose whole set, cannot start is abandoned; it waits for
+    // versions still to be checked.
+    auto etat = [&](int64_t id) {
+        const Version *v = version(id);
+        return v ? v->etat : std::string(REFUSEE);
+    };
+    bool attente = etat(gauntlet->candidat) == A_VERIFIER, unAdversaire = false;
+    for (int64_t a : gauntlet->adversaires) {
+        attente = attente || etat(a) == A_VERIFIER;
+        unAdversaire = unAdversaire || etat(a) == PRETE;
+    }
+    if (etat(gauntlet->candidat) == REFUSEE || !unAdversaire) {
+        if (!attente) abandonner();
+        return std::nullopt;
+    }
     std::vector<int> contre, adversaires;
     if (Erreur e = partiesContre(base, *gauntlet, contre)) {
         avertir(e.raison);
         return std::nullopt;
     }
-    for (int64_t a : gauntlet->adversaires) adversaires.push_back(int(a));
-    return paireDeGauntlet(int(gauntlet->candidat), adversaires, contre);
+    std::vector<int> prets;
+    for (size_t k = 0; k < gauntlet->adversaires.size(); ++k)
+        if (etat(gauntlet->adversaires[k]) == PRETE) {
+            adversaires.push_back(int(gauntlet->adversaires[k]));
+            prets.push_back(contre[k]);
+        }
+    return paireDeGauntlet(int(gauntlet->candidat), adversaires, prets);
+}
+
+void Guide::abandonner() {
+    Requete r(base, "UPDATE gauntlets SET verdict = 'abandonne' WHERE id = ?");
+    if (Erreur e = r.lier(1, gauntlet->id).executer()) avertir(e.raison);
+    const Version *candidat = version(gauntlet->candidat);
+    printf("Gauntlet %lld de %s abandonné : le candidat, ou chacun de ses adversaires, ne peut "
+           "pas jouer.\n",
+           (long long)gauntlet->id, candidat ? candidat->nom.c_str() : "?");
+    fflush(stdout);
+    gauntlet.reset();
 }
 
 int64_t Guide::prendreNumeros(int64_t combien) {
-    Requete lue(base, "SELECT valeur FROM reglages WHERE cle = 'prochaine_partie'");
-    const int64_t n = lue.ligne() ? std::max(0LL, strtoll(lue.texte(0).c_str(), nullptr, 10)) : 0;
-    Requete ecrite(base, "INSERT OR REPLACE INTO reglages(cle, valeur) VALUES "
-                         "('prochaine_partie', ?)");
-    if (Erreur e = ecrite.lier(1, std::to_string(n + combien)).executer()) avertir(e.raison);
+    constexpr int64_t BLOC = 1000;
+    if (numeroSuivant < 0 || numeroSuivant + combien > numeroReserve) {
+        Requete lue(base, "SELECT valeur FROM reglages WHERE cle = 'prochaine_partie'");
+        const int64_t garde =
+            lue.ligne() ? std::max(0LL, strtoll(lue.texte(0).c_str(), nullptr, 10)) : 0;
+        numeroSuivant = std::max(numeroSuivant, garde);
+        numeroReserve = numeroSuivant + combien + BLOC;
+        Requete ecrite(base, "INSERT OR REPLACE INTO reglages(cle, valeur) VALUES "
+                             "('prochaine_partie', ?)");
+        if (Erreur e = ecrite.lier(1, std::to_string(numeroReserve)).executer()) avertir(e.raison);
+    }
+    const int64_t n = numeroSuivant;
+    numeroSuivant += combien;
     return n;
-}
-
-void Guide::annoncer(const Guide::Prevue &p) {
-    Requete r(base, "INSERT OR REPLACE INTO en_cours(numero, jaune, rouge, debut) VALUES (?, "
-                    "?, ?, ?)");
-    r.lier(1, int64_t(p.numero)).lier(2, p.jaune).lier(3, p.rouge).lier(4, horodatage());
-    if (Erreur e = r.executer()) avertir(e.raison);
-}
-
-void Guide::oublier(size_t i) {
-    Requete r(base, "DELETE FROM en_cours WHERE numero = ?");
-    if (Erreur e = r.lier(1, int64_t(i)).executer()) avertir(e.raison);
 }
 
 Guichet::Reponse Guide::prochaine(size_t &i, std::string &ordre) {
@@ -80,7 +107,8 @@ Guichet::Reponse Guide::prochaine(size_t &i, std::string &ordre) {
     file.pop_front();
     i = p.numero;
     ordre = p.ordre;
-    annoncer(p);
+    enCours.emplace(p.numero, p).first->second.debut = horodatage();
+    enCoursChange = true;
     return PARTIE;
 }
 
@@ -102,7 +130,7 @@ bool Guide::choisir() {
     for (int k = 0; k < 2; ++k) {
         const Version &jaune = k == 0 ? *a : *b, &rouge = k == 0 ? *b : *a;
         file.push_back(
-            {size_t(n + k), ordreDePartie(jaune.config, rouge.config, n), jaune.id, rouge.id});
+            {size_t(n + k), ordreDePartie(jaune.config, rouge.config, n), jaune.id, rouge.id, ""});
     }
     return true;
 }
@@ -121,21 +149,20 @@ bool Guide::recu(size_t i, const std::string &ligne) {
         relire();
         return true;
     }
-    oublier(i);
+    enCoursChange = enCours.erase(i) > 0 || enCoursChange;
     if (Erreur e = ecrireLigne(registre, ligne)) {
         avertir(e.raison);
         return false;
     }
-    int importees = 0;
-    if (Erreur e = importerParties(base, o.dossier, PARTIES_ARENE, importees)) avertir(e.raison);
-    aRefaire = true;
+    // Imported at the next wake, with every game recorded meanwhile, in one transaction.
+    aImporter = true;
     ++recues;
     if (o.partiesMax && recues >= o.partiesMax) fini = true;
     return true;
 }
 
 void Guide::refusee(size_t i, const std::string &raison) {
-    oublier(i);
+    enCoursChange = enCours.erase(i) > 0 || enCoursChange;
     avertir(raison);
 }
 
@@ -144,7 +171,7 @@ void Guide::perdue(size_t i) {
         enVerification.erase(int64_t(i - VERIFICATION));
         return;
     }
-    oublier(i);
+    enCoursChange = enCours.erase(i) > 0 || enCoursChange;
     avertir("partie " + std::to_string(i) + " perdue avec son travailleur");
 }
 
@@ -191,12 +218,41 @@ void Guide::demarre() {
     fflush(stdout);
 }
 
-void Guide::veiller() {
+void Guide::mettreAJour() {
+    if (aImporter) {
+        int importees = 0;
+        if (Erreur e = importerParties(base, o.dossier, PARTIES_ARENE, importees))
+            avertir(e.raison);
+        aRefaire = aRefaire || importees > 0;
+        aImporter = false;
+    }
+    if (enCoursChange) {
+        Transaction t(base);
+        Erreur e = t.erreur();
+        if (!e) e = executerSql(base, "DELETE FROM en_cours");
+        for (const auto &[numero, p] : enCours) {
+            if (e) break;
+            Requete r(base,
+                      "INSERT INTO en_cours(numero, jaune, rouge, debut) VALUES (?, ?, ?, ?)");
+            e = r.lier(1, int64_t(numero))
+                    .lier(2, p.jaune)
+                    .lier(3, p.rouge)
+                    .lier(4, p.debut)
+                    .executer();
+        }
+        if (!e) e = t.valider();
+        if (e) avertir(e.raison);
+        enCoursChange = false;
+    }
     if (aRefaire) {
         if (Erreur e = recalculerNotes(base)) avertir(e.raison);
         if (gauntlet) juger();
         aRefaire = false;
     }
+}
+
+void Guide::veiller() {
+    mettreAJour();
     relire();
 }
 

@@ -41,11 +41,20 @@ struct Guide : Guichet {
         size_t numero;
         std::string ordre;
         int64_t jaune, rouge; // versions
+        std::string debut;    // when it was handed out
     };
     std::deque<Prevue> file;          // the other colour of the last pairing
     std::set<int64_t> enVerification; // versions being checked
     long recues = 0;
-    bool aRefaire = false; // games came in since the ratings were fitted
+    bool aImporter = false; // games recorded since the last import
+    bool aRefaire = false;  // games imported since the ratings were fitted
+    // The games under way, as the page shows them (written to the database at each wake, when
+    // they changed), by number.
+    std::map<size_t, Prevue> enCours;
+    bool enCoursChange = true;
+    // Game numbers: the next one, and the end of the block kept in the database (a block at a
+    // time, so that numbers are never used twice, even after a kill, without a write per game).
+    int64_t numeroSuivant = -1, numeroReserve = -1;
     bool fini = false;
     std::unique_ptr<PageArene> page; // its page, once the workers run
     Erreur erreur;                   // what stopped it before its first game
@@ -61,15 +70,14 @@ struct Guide : Guichet {
 
     // The pairing a gauntlet asks for: its candidate against the one of its set it met least.
     std::optional<Paire> paireDuGauntlet();
+    // Ends the running gauntlet without a verdict, and says so.
+    void abandonner();
 
-    // The next `combien` game numbers, kept in the database so that none is used twice.
+    // The next `combien` game numbers: never used twice, even across a kill.
     int64_t prendreNumeros(int64_t combien);
-
-    // The game handed out, among those under way that the page shows.
-    void annoncer(const Prevue &p);
-
-    // A game no longer under way.
-    void oublier(size_t i);
+    // Imports what was recorded, writes the games under way, fits the ratings again and tests
+    // the gauntlet, when there is something new for each.
+    void mettreAJour();
 
     Reponse prochaine(size_t &i, std::string &ordre) override;
 

@@ -47,13 +47,16 @@ ConduitePartie optionsDe(const OptionsTournoi &o, const Rencontre &r,
 }
 
 // A player's seat for the game: the one kept from its last game while its program is still
-// there, else started now (its output, after its colour, in the log when there is one).
-Erreur asseoir(const OptionsTournoi &o, Siege &s, const Joueur &joueur, uint8_t c, int journal) {
+// there, else started now (its output, after its colour, in the game's log when there is one;
+// else its error output alone in the player's own log, when there is one).
+Erreur asseoir(const OptionsTournoi &o, Siege &s, const Joueur &joueur, uint8_t c, int journal,
+               int journalDuJoueur) {
     if (s.enJeu() && finiDepuis(s)) arreter(s, 0);
     if (s.enJeu()) return {};
     Lancement l = lancementDe(joueur, o.bacASable, o.limites);
     l.destination = journal;
-    if (journal >= 0) l.prefixe = std::string(nomCouleur(c)) + " | ";
+    if (journal < 0) l.journalErreurs = journalDuJoueur;
+    if (journal >= 0 || journalDuJoueur >= 0) l.prefixe = std::string(nomCouleur(c)) + " | ";
     return lancer(l, s);
 }
 
@@ -97,8 +100,8 @@ std::string Places::jouerRencontre(const Rencontre &r, const Ouverture &ouvertur
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
         const std::string cle = r.noms[c] + '\n' + nomCouleur(c);
         sieges[c] = journal >= 0 ? &propres[c] : &gardes[cle];
-        const int sortie = journal >= 0 ? journal : journalDuJoueur(cle, r.noms[c]);
-        if (const Erreur e = asseoir(o, *sieges[c], *joueurs[c], c, sortie)) {
+        const int sien = journal >= 0 ? -1 : journalDuJoueur(cle, r.noms[c]);
+        if (const Erreur e = asseoir(o, *sieges[c], *joueurs[c], c, journal, sien)) {
             // A player that cannot be started loses the game before it begins.
             p = partieNonJouee(r.noms, ouverture.depart, ouverture.coups, options, c,
                                {GenreForfait::LANCEMENT, e.raison}, silence);
@@ -139,7 +142,7 @@ void Places::finir() {
 }
 
 int Places::journalDuJoueur(const std::string &cle, const std::string &nom) {
-    if (journauxDesJoueurs.empty()) return VERS_NULLE_PART;
+    if (journauxDesJoueurs.empty()) return -1;
     auto j = journauxOuverts.find(cle);
     if (j == journauxOuverts.end()) {
         const std::string chemin = journauxDesJoueurs + "/" + nom + ".log";

@@ -26,8 +26,8 @@ struct Places : Ouvrage {
     std::map<std::string, long> servis;   // when each kept seat last played, in games
     long parties = 0;                     // games played by this worker
     size_t gardesMax = SIZE_MAX;          // seats kept at most: past it, the longest idle stops
-    // Without a log per game: a folder where each player's output goes, to NOM.log, whatever
-    // game it plays (each line after its colour); empty: nowhere.
+    // Without a log per game: a folder where each player's error output goes, to NOM.log,
+    // whatever game it plays (each line after its colour); empty: nowhere.
     std::string journauxDesJoueurs;
     std::map<std::string, int> journauxOuverts; // by seat
 
@@ -43,7 +43,7 @@ struct Places : Ouvrage {
     void finir() override;
 
   private:
-    // The log of a kept seat's player, open for as long as the seat may be kept.
+    // The log of a kept seat's player, open for as long as the seat may be kept; -1: none.
     int journalDuJoueur(const std::string &cle, const std::string &nom);
 };
 

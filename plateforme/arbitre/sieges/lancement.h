@@ -37,6 +37,8 @@ struct Lancement {
     int destination = VERS_L_ARBITRE; // where its output goes: VERS_L_ARBITRE, VERS_NULLE_PART,
                                       // or a descriptor (a game's log)
     std::string prefixe;              // opens each line of its output (in a log both players share)
+    int journalErreurs = -1; // with VERS_NULLE_PART: a descriptor its error output is copied to
+                             // (a player's own log across games); -1: none
     std::vector<std::string> arguments;               // passed on after the host's own
     std::string dossier;                              // where it starts (absolute); empty: the
                                                       // sandbox's /tmp, or the referee's folder

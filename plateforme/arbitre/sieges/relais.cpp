@@ -69,13 +69,16 @@ void relayer(Siege &s, int &tube) {
         if (s.finDesErreurs.size() > FIN_DES_ERREURS)
             s.finDesErreurs.erase(0, s.finDesErreurs.size() - FIN_DES_ERREURS);
     }
-    if (s.lancement.destination == VERS_NULLE_PART) return;
+    // Output to nowhere: only the error output, and only to a log of its own when it has one.
+    const bool nullePart = s.lancement.destination == VERS_NULLE_PART;
+    if (nullePart && (quel == 0 || s.lancement.journalErreurs < 0)) return;
     const long permis = std::max(0L, s.lancement.limites.sortieOctets - s.sortieEcrite);
     const size_t garde = size_t(std::min<long>(n, permis));
     s.sortieEcrite += long(garde);
-    const int vers = s.lancement.destination >= 0 ? s.lancement.destination
-                     : &tube == &s.erreurs        ? STDERR_FILENO
-                                                  : STDOUT_FILENO;
+    const int vers = nullePart                      ? s.lancement.journalErreurs
+                     : s.lancement.destination >= 0 ? s.lancement.destination
+                     : &tube == &s.erreurs          ? STDERR_FILENO
+                                                    : STDOUT_FILENO;
     fflush(vers == STDERR_FILENO ? stderr : stdout);
     auto ecrire = [&](const char *texte, size_t taille) {
         while (taille > 0) {

@@ -137,12 +137,6 @@ TEST_F(Arene, TueeEnPleinJeuPuisRelanceeNePerdNiNeCompteAucunePartieDeuxFois) {
         EXPECT_NEAR(g.ecart, a.ecart, 1e-6) << v.nom;
         EXPECT_EQ(g.parties, a.parties) << v.nom;
     }
-    // What each version wrote is in its own log, each line after its colour.
-    const std::string journal = lire(arene() + "/journaux/glouton@1.log");
-    ASSERT_FALSE(journal.empty());
-    EXPECT_TRUE(journal.rfind("jaune | ", 0) == 0 || journal.rfind("rouge | ", 0) == 0)
-        << journal.substr(0, 200);
-
     // The games under way when the fourth came back are played to their end, and recorded.
     const size_t arret = e.out.find("Arène arrêtée : ");
     ASSERT_NE(arret, std::string::npos) << e.out;
@@ -231,8 +225,17 @@ TEST_F(Arene, JoueursEtAuteursEnLigneDeCommande) {
 // A gauntlet: while it runs, the arena plays its candidate's games only, against the set, both
 // colours of each opening; its verdict is said and kept, and the league goes on.
 TEST_F(Arene, UnGauntletJoueSesPartiesJusquAuVerdict) {
-    for (const char *nom : {"glouton", "discret", "paliers"})
+    for (const char *nom : {"glouton", "paliers", "discret"})
         ajouter({nom, std::string("ia_") + nom});
+    // This one says a word on its error output each time it starts: its log keeps it.
+    std::string python;
+    const bool avecPython = !trouverProgramme("python3", python);
+    if (avecPython) {
+        std::ofstream(dossier + "/crieur.py")
+            << "import sys, vaskor\nprint('bonjour', file=sys.stderr, flush=True)\n"
+               "vaskor.jouer(lambda position, coups, pendule: 0)\n";
+        ajouter({"crieur", "python3", dossier + "/crieur.py"});
+    }
     Execution e = arbitre({"arene", arene(), "gauntlet", "paliers", "glouton", "discret@1",
                            "--elo0", "-150", "--elo1", "150", "--alpha", "0.2", "--beta", "0.2"});
     ASSERT_EQ(e.statut, 0) << e.err;
@@ -240,8 +243,10 @@ TEST_F(Arene, UnGauntletJoueSesPartiesJusquAuVerdict) {
                      "beta 0.2) ; l'arène ne joue que ses parties jusqu'au verdict.\n");
     e = arbitre({"arene", arene(), "gauntlet", "paliers", "paliers"});
     EXPECT_EQ(e.err, "arbitre : paliers est le candidat lui-même\n");
+    // The test concludes within a few tens of games (it may take more): 300 leave it room, and
+    // the league some games after it.
     e = arbitre(
-        {"arene", arene(), "--jobs", "2", "--sans-page", "--plis", "2", "--arret-apres", "60"});
+        {"arene", arene(), "--jobs", "2", "--sans-page", "--plis", "2", "--arret-apres", "300"});
     ASSERT_EQ(e.statut, 0) << e.err;
     const std::string verdict = apres(e.out, "Gauntlet 1 de paliers@1 : ");
     ASSERT_FALSE(verdict.empty()) << e.out;
@@ -256,6 +261,12 @@ TEST_F(Arene, UnGauntletJoueSesPartiesJusquAuVerdict) {
                             "'paliers@1'");
     ASSERT_TRUE(premieres.ligne());
     EXPECT_EQ(premieres.entier(0), 4);
+    // Each version's error output is in its own log, each line after its colour.
+    if (!avecPython) return;
+    const std::string journal = lire(arene() + "/journaux/crieur@1.log");
+    EXPECT_TRUE(journal.find("jaune | bonjour\n") != std::string::npos ||
+                journal.find("rouge | bonjour\n") != std::string::npos)
+        << journal.substr(0, 400);
 }
 
 // The pool without end: games as the counter hands them out, a pause when it has none, a worker
