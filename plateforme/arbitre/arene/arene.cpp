@@ -9,25 +9,16 @@
 #include "arene/inscriptions.h"
 #include "arene/notes.h"
 #include "commun/fichiers.h"
-#include "commun/horodatage.h"
 #include "commun/processus.h"
 #include "commun/texte.h"
 #include "partie/ouvertures.h"
-#include "plateau.h"
 #include "registres/registre.h"
-#include "series/appariement.h"
-#include "series/calendrier.h"
-#include "series/places.h"
 #include "series/travailleurs.h"
 #include "sieges/siege.h"
 
-#include <nlohmann/json.hpp>
-
+#include <algorithm>
 #include <cstdio>
-#include <deque>
 #include <map>
-#include <random>
-#include <set>
 #include <thread>
 #include <unistd.h>
 
