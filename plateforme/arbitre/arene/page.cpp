@@ -322,13 +322,9 @@ PageArene::~PageArene() {
 
 Erreur ouvrirPageArene(const std::string &dossier, const std::string &adresse, ActionsArene actions,
                        std::unique_ptr<PageArene> &page, std::string &url) {
-    std::string hote = "127.0.0.1", port = "0";
-    if (!adresse.empty())
-        if (Erreur e = decouperAdresse(adresse, hote, port)) return e;
-    char *fin = nullptr;
-    const long numero = strtol(port.c_str(), &fin, 10);
-    if (hote.empty() || port.empty() || *fin || numero < 0 || numero > 65535)
-        return echec("adresse invalide : " + adresse + " (attendu : ADRESSE:PORT)");
+    std::string hote;
+    int numero = 0;
+    if (Erreur e = adresseDePage(adresse, hote, numero)) return e;
     auto p = std::make_unique<PageArene>();
     PageArene::Etat &s = *p->etat;
     s.dossier = dossier;
@@ -350,7 +346,7 @@ Erreur ouvrirPageArene(const std::string &dossier, const std::string &adresse, A
     s.serveur.Get(".*", servir);
     s.serveur.Post(".*", servir);
     int vrai = 0;
-    if (Erreur e = s.serveur.ecouter(hote, int(numero), vrai)) return e;
+    if (Erreur e = s.serveur.ecouter(hote, numero, vrai)) return e;
     const std::string enUrl = hote.find(':') != std::string::npos ? "[" + hote + "]" : hote;
     url = "http://" + enUrl + ":" + std::to_string(vrai) + "/";
     if (!boucleLocale(hote))

@@ -388,13 +388,9 @@ Erreur PartieNavigateur::ouvrir(const std::string &adresse) {
     Salle &s = *salle_;
     if (s.reveilSiege < 0 || s.reveilDepart < 0)
         return echec("eventfd : " + std::string(strerror(errno)));
-    std::string hote = "127.0.0.1", port = "0";
-    if (!adresse.empty())
-        if (Erreur e = decouperAdresse(adresse, hote, port)) return e;
-    char *fin = nullptr;
-    const long numero = strtol(port.c_str(), &fin, 10);
-    if (hote.empty() || port.empty() || *fin || numero < 0 || numero > 65535)
-        return echec("adresse invalide : " + adresse + " (attendu : ADRESSE:PORT)");
+    std::string hote;
+    int numero = 0;
+    if (Erreur e = adresseDePage(adresse, hote, numero)) return e;
     s.jeton = jetonAuHasard();
     // No token, no further than a refusal: the hall checks the request line before any worker,
     // route or body; the routes check the decoded path again.
@@ -434,7 +430,7 @@ Erreur PartieNavigateur::ouvrir(const std::string &adresse) {
     s.serveur.Get(".*", sousLeJeton);
     s.serveur.Post(".*", sousLeJeton);
     int vrai = 0;
-    if (Erreur e = s.serveur.ecouter(hote, int(numero), vrai)) return e;
+    if (Erreur e = s.serveur.ecouter(hote, numero, vrai)) return e;
     const std::string enUrl = hote.find(':') != std::string::npos ? "[" + hote + "]" : hote;
     s.adresseUrl = "http://" + enUrl + ":" + std::to_string(vrai) + "/" + s.jeton + "/";
     if (!boucleLocale(hote))

@@ -353,4 +353,17 @@ Erreur attendreJoueurs(const Attente &attente, int connexions[3]) {
     return erreur;
 }
 
+Erreur adresseDePage(const std::string &adresse, std::string &hote, int &port) {
+    std::string texte = "0";
+    hote = "127.0.0.1";
+    if (!adresse.empty())
+        if (Erreur e = decouperAdresse(adresse, hote, texte)) return e;
+    char *fin = nullptr;
+    const long numero = strtol(texte.c_str(), &fin, 10);
+    if (hote.empty() || texte.empty() || *fin || numero < 0 || numero > 65535)
+        return echec("adresse invalide : " + adresse + " (attendu : ADRESSE:PORT)");
+    port = int(numero);
+    return {};
+}
+
 } // namespace arbitre

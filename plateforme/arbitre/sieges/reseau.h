@@ -43,4 +43,8 @@ Erreur attendreJoueurs(const Attente &attente, int connexions[3]);
 // without a port, or with one that is not a number from 0 (any free port) to 65535 in digits.
 Erreur decouperAdresse(const std::string &adresse, std::string &hote, std::string &port);
 
+// Where a page is served: "" is this machine alone, on any free port; else as decouperAdresse
+// reads it, the port a number from 0 to 65535.
+Erreur adresseDePage(const std::string &adresse, std::string &hote, int &port);
+
 } // namespace arbitre
