@@ -1,5 +1,6 @@
 #include "arene/api.h"
 
+#include "arene/importation.h"
 #include "arene/inscriptions.h"
 #include "commun/forfait.h"
 #include "commun/texte.h"
@@ -441,68 +442,15 @@ Reponse apiJoueur(Base &base, const std::string &dossier, const std::string &nom
     return {200, r};
 }
 
-Erreur chargerPartieArene(Base &base, const std::string &dossier, int64_t id, Partie &partie,
-                          std::string &fichier, int &numero, int &statut) {
-    statut = 500;
-    int64_t position = 0;
-    {
-        Requete q(base, "SELECT fichier, numero, position FROM parties WHERE id = ?");
-        q.lier(1, id);
-        if (!q.ligne()) {
-            if (q.erreur()) return q.erreur();
-            statut = 404;
-            return echec("pas de partie " + std::to_string(id) + " dans l'arène.");
-        }
-        fichier = q.texte(0);
-        numero = int(q.entier(1));
-        position = q.entier(2);
-    }
-    // The database names files inside the arena's folder; nothing else is read.
-    if (fichier.empty() || fichier[0] == '/' || fichier.find("..") != std::string::npos ||
-        position < 0)
-        return echec("partie " + std::to_string(id) + " : emplacement refusé.");
-    const std::string chemin = dossier + "/" + fichier;
-    const int fd = open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return echec(fichier + " : " + strerror(errno));
-    struct stat s;
-    std::string ligne(LIGNE_MAX + 1, '\0');
-    size_t lu = 0;
-    Erreur e;
-    if (fstat(fd, &s) != 0 || !S_ISREG(s.st_mode))
-        e = echec(fichier + " n'est pas un fichier ordinaire");
-    while (!e && lu < ligne.size()) {
-        const ssize_t n =
-            pread(fd, ligne.data() + lu, ligne.size() - lu, off_t(position) + off_t(lu));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) e = echec(fichier + " : " + strerror(errno));
-        if (n <= 0) break;
-        if (memchr(ligne.data() + lu, '\n', size_t(n))) {
-            lu += size_t(n);
-            break;
-        }
-        lu += size_t(n);
-    }
-    close(fd);
-    if (e) return e;
-    const size_t fin = ligne.find('\n');
-    if (fin == std::string::npos || fin >= lu)
-        return echec(fichier + ", partie " + std::to_string(numero) +
-                     " : ligne introuvable ou trop longue");
-    ligne.resize(fin);
-    if (Erreur f = depuisJson(ligne, partie))
-        return echec(fichier + ", partie " + std::to_string(numero) + " : " + f.raison);
-    statut = 200;
-    return {};
-}
-
 Reponse apiPartie(Base &base, const std::string &dossier, const std::string &texteId) {
     int64_t id = 0;
     if (!entierPositif(texteId, INT64_MAX / 2, id)) return erreurApi(404, "partie introuvable.");
     Partie partie;
     std::string fichier;
-    int numero = 0, statut = 0;
-    if (Erreur e = chargerPartieArene(base, dossier, id, partie, fichier, numero, statut))
-        return erreurApi(statut, e.raison);
+    int numero = 0;
+    bool introuvable = false;
+    if (Erreur e = relirePartie(base, dossier, id, partie, fichier, numero, introuvable))
+        return erreurApi(introuvable ? 404 : 500, e.raison);
     Requete q(base,
               ("SELECT " + std::string(CHAMPS_PARTIE) + TABLES_PARTIE + "WHERE p.id = ?").c_str());
     q.lier(1, id);

@@ -62,11 +62,6 @@ Reponse apiJoueur(Base &base, const std::string &dossier, const std::string &nom
 Reponse apiPartie(Base &base, const std::string &dossier, const std::string &id);
 Reponse apiDirect(Base &base);
 
-// Game `id` read back from its record line (only that line, LIGNE_MAX bytes at most); fichier
-// and numero receive where it is recorded. statut: 404 when there is no such game.
-Erreur chargerPartieArene(Base &base, const std::string &dossier, int64_t id, Partie &partie,
-                          std::string &fichier, int &numero, int &statut);
-
 // What the event stream watches: the games imported, the games under way and the ratings, as one
 // value that changes whenever any of them does.
 Erreur etatArene(Base &base, json &etat);

@@ -47,20 +47,6 @@ bool fichierOrdinaire(const std::string &chemin) {
     return stat(chemin.c_str(), &s) == 0 && S_ISREG(s.st_mode);
 }
 
-// The compiler's messages as the page may show them: each line with its control characters
-// escaped, the line ends and tabs kept.
-std::string lisible(const std::string &brut) {
-    std::string r;
-    size_t debut = 0;
-    for (size_t k = 0; k <= brut.size(); ++k)
-        if (k == brut.size() || brut[k] == '\n' || brut[k] == '\t') {
-            r += affichable(brut.substr(debut, k - debut));
-            if (k < brut.size()) r += brut[k];
-            debut = k + 1;
-        }
-    return r;
-}
-
 // Copies a file of the kit (followed through its links: the kit is the referee's own) into the
 // scratch folder.
 Erreur copierDuKit(const std::string &chemin, int vers) {
@@ -81,7 +67,7 @@ std::string lireMessages(int fd) {
            ((n = read(fd, tampon, sizeof tampon)) > 0 || (n < 0 && errno == EINTR)))
         if (n > 0) brut.append(tampon, size_t(n));
     while (!brut.empty() && brut.back() == '\n') brut.pop_back();
-    return lisible(brut);
+    return affichableParLignes(brut);
 }
 
 } // namespace

@@ -1,16 +1,14 @@
 #include "arene/gauntlet.h"
 
+#include "arene/importation.h"
 #include "arene/inscriptions.h"
 #include "commun/horodatage.h"
-#include "registres/enregistrement.h"
 #include "registres/registre.h"
 #include "series/appariement.h"
 
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
 #include <map>
-#include <unistd.h>
 
 namespace arbitre {
 
@@ -30,25 +28,6 @@ Erreur versionNommee(Base &base, const std::string &nom, int64_t &id) {
     }
     if (r.erreur()) return r.erreur();
     return echecUsage("l'arène n'a pas de version " + nom + " (ou elle a été refusée)");
-}
-
-// The record line at this offset of a record file of the arena.
-Erreur lirePartieA(const std::string &chemin, int64_t position, Partie &p) {
-    const int fd = open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return echec(chemin + " illisible");
-    std::string ligne;
-    char tampon[65536];
-    for (off_t ici = off_t(position); ligne.size() <= LIGNE_MAX;) {
-        const ssize_t lu = pread(fd, tampon, sizeof tampon, ici);
-        if (lu <= 0) break;
-        const std::string_view morceau(tampon, size_t(lu));
-        const size_t fin = morceau.find('\n');
-        ligne.append(morceau.substr(0, fin));
-        if (fin != std::string_view::npos) break;
-        ici += lu;
-    }
-    close(fd);
-    return depuisJson(ligne, p);
 }
 
 } // namespace
@@ -119,12 +98,15 @@ Erreur jugerGauntlet(Base &base, const std::string &dossier, Gauntlet &g, std::s
         if (r.erreur()) return r.erreur();
     }
     std::vector<Partie> jouees;
-    Requete r(base, "SELECT fichier, position FROM parties WHERE jaune = ?1 OR rouge = ?1 ORDER "
-                    "BY id");
+    Requete r(base, "SELECT id FROM parties WHERE jaune = ?1 OR rouge = ?1 ORDER BY id");
     r.lier(1, g.candidat);
     while (r.ligne()) {
         Partie p;
-        if (Erreur e = lirePartieA(dossier + "/" + r.texte(0), r.entier(1), p)) return e;
+        std::string fichier;
+        int numero = 0;
+        bool introuvable = false;
+        if (Erreur e = relirePartie(base, dossier, r.entier(0), p, fichier, numero, introuvable))
+            return e;
         jouees.push_back(std::move(p));
     }
     if (r.erreur()) return r.erreur();

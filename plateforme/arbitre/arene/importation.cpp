@@ -158,4 +158,57 @@ Erreur reparerFin(const std::string &chemin, long &coupes) {
     return e;
 }
 
+Erreur relirePartie(Base &base, const std::string &dossier, int64_t id, Partie &partie,
+                    std::string &fichier, int &numero, bool &introuvable) {
+    introuvable = false;
+    int64_t position = 0;
+    {
+        Requete q(base, "SELECT fichier, numero, position FROM parties WHERE id = ?");
+        q.lier(1, id);
+        if (!q.ligne()) {
+            if (q.erreur()) return q.erreur();
+            introuvable = true;
+            return echec("pas de partie " + std::to_string(id) + " dans l'arène.");
+        }
+        fichier = q.texte(0);
+        numero = int(q.entier(1));
+        position = q.entier(2);
+    }
+    // The database names files inside the arena's folder; nothing else is read.
+    if (fichier.empty() || fichier[0] == '/' || fichier.find("..") != std::string::npos ||
+        position < 0)
+        return echec("partie " + std::to_string(id) + " : emplacement refusé.");
+    const std::string chemin = dossier + "/" + fichier;
+    const int fd = open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return echec(fichier + " : " + strerror(errno));
+    struct stat s;
+    std::string ligne(LIGNE_MAX + 1, '\0');
+    size_t lu = 0;
+    Erreur e;
+    if (fstat(fd, &s) != 0 || !S_ISREG(s.st_mode))
+        e = echec(fichier + " n'est pas un fichier ordinaire");
+    while (!e && lu < ligne.size()) {
+        const ssize_t n =
+            pread(fd, ligne.data() + lu, ligne.size() - lu, off_t(position) + off_t(lu));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) e = echec(fichier + " : " + strerror(errno));
+        if (n <= 0) break;
+        if (memchr(ligne.data() + lu, '\n', size_t(n))) {
+            lu += size_t(n);
+            break;
+        }
+        lu += size_t(n);
+    }
+    close(fd);
+    if (e) return e;
+    const size_t fin = ligne.find('\n');
+    if (fin == std::string::npos || fin >= lu)
+        return echec(fichier + ", partie " + std::to_string(numero) +
+                     " : ligne introuvable ou trop longue");
+    ligne.resize(fin);
+    if (Erreur f = depuisJson(ligne, partie))
+        return echec(fichier + ", partie " + std::to_string(numero) + " : " + f.raison);
+    return {};
+}
+
 } // namespace arbitre

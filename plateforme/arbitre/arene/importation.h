@@ -5,6 +5,7 @@
 #pragma once
 
 #include "arene/base.h"
+#include "partie/modele.h"
 
 #include <string>
 
@@ -16,6 +17,12 @@ namespace arbitre {
 // (replaced, or cut by hand) is an error: nothing is imported from it.
 Erreur importerParties(Base &base, const std::string &dossier, const std::string &fichier,
                        int &importees);
+
+// Game `id` of the database read back from its record file (only its line, LIGNE_MAX bytes at
+// most, in a file inside the arena's folder); fichier and numero receive where it is recorded.
+// introuvable: the database has no such game.
+Erreur relirePartie(Base &base, const std::string &dossier, int64_t id, Partie &partie,
+                    std::string &fichier, int &numero, bool &introuvable);
 
 // A record file whose last line was cut (the referee killed while writing it) is cut back to its
 // last whole line, so that appending can go on; coupes receives the bytes taken away.

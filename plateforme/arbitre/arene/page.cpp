@@ -4,6 +4,7 @@
 
 #include "arene/api.h"
 #include "arene/base.h"
+#include "arene/importation.h"
 #include "arene/inscriptions.h"
 #include "commun/texte.h"
 #include "rapports/page.h"
@@ -235,10 +236,11 @@ struct PageArene::Etat {
         if (Erreur e = ouvrir(base)) return refus(503, "Base de l'arène indisponible.");
         Partie partie;
         std::string fichier;
-        int numero = 0, statut = 0;
-        if (Erreur e = chargerPartieArene(base, dossier, std::stoll(texteId), partie, fichier,
-                                          numero, statut))
-            return refus(statut, affichable(e.raison));
+        int numero = 0;
+        bool introuvable = false;
+        if (Erreur e = relirePartie(base, dossier, std::stoll(texteId), partie, fichier, numero,
+                                    introuvable))
+            return refus(introuvable ? 404 : 500, affichable(e.raison));
         Deroulement d;
         if (Erreur e = derouler(partie, numero, d)) return refus(500, affichable(e.raison));
         res.set_header("Content-Security-Policy", CSP_REJEU);

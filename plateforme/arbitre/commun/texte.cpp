@@ -87,4 +87,16 @@ const char *nomCouleur(uint8_t couleur) {
     return couleur == ROUGE ? "rouge" : "jaune";
 }
 
+std::string affichableParLignes(const std::string &texte) {
+    std::string r;
+    size_t debut = 0;
+    for (size_t k = 0; k <= texte.size(); ++k)
+        if (k == texte.size() || texte[k] == '\n' || texte[k] == '\t') {
+            r += affichable(texte.substr(debut, k - debut));
+            if (k < texte.size()) r += texte[k];
+            debut = k + 1;
+        }
+    return r;
+}
+
 } // namespace arbitre

@@ -9,6 +9,9 @@ namespace arbitre {
 // The text with every control character (C0, DEL and C1, which a terminal would obey) and every
 // byte that is not UTF-8 written as \xHH, so that no name or message can drive the terminal.
 std::string affichable(const std::string &texte);
+// The same, line by line: the line ends and tabs are kept as they are (a program's messages,
+// shown as lines).
+std::string affichableParLignes(const std::string &texte);
 
 // At most n bytes of the text, cut on a character boundary, with "…" when cut: enough of a bad
 // value to recognise it in a message.

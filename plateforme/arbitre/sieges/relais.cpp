@@ -36,15 +36,7 @@ std::string pourLeTerminal(Siege &s, int quel, const char *octets, size_t n, boo
         }
         break;
     }
-    std::string r;
-    size_t debut = 0;
-    for (size_t k = 0; k <= texte.size(); ++k)
-        if (k == texte.size() || texte[k] == '\n' || texte[k] == '\t') {
-            r += affichable(texte.substr(debut, k - debut));
-            if (k < texte.size()) r += texte[k];
-            debut = k + 1;
-        }
-    return r;
+    return affichableParLignes(texte);
 }
 
 } // namespace
