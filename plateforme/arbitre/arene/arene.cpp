@@ -129,6 +129,10 @@ Erreur arene(OptionsArene o) {
     guide.enCours.clear();
     guide.enCoursChange = guide.aImporter = guide.aRefaire = true;
     guide.mettreAJour();
+    if (guide.importManque)
+        avertir("des parties de " + o.dossier + "/" + PARTIES_ARENE +
+                " ne sont pas encore dans la base de l'arène, ni dans le classement ci-dessous : "
+                "la même commande les importera, la cause levée");
     if (guide.erreur) return guide.erreur;
     if (bilan.erreur) return bilan.erreur;
     printf("\nArène arrêtée : %ld parties jouées cette fois, toutes dans %s/%s.\n\n", guide.recues,

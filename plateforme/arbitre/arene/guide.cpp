@@ -221,8 +221,9 @@ void Guide::demarre() {
 void Guide::mettreAJour() {
     if (aImporter) {
         int importees = 0;
-        if (Erreur e = importerParties(base, o.dossier, PARTIES_ARENE, importees))
-            avertir(e.raison);
+        const Erreur e = importerParties(base, o.dossier, PARTIES_ARENE, importees);
+        if (e) avertir(e.raison);
+        importManque = bool(e);
         aRefaire = aRefaire || importees > 0;
         aImporter = false;
     }

@@ -46,8 +46,9 @@ struct Guide : Guichet {
     std::deque<Prevue> file;          // the other colour of the last pairing
     std::set<int64_t> enVerification; // versions being checked
     long recues = 0;
-    bool aImporter = false; // games recorded since the last import
-    bool aRefaire = false;  // games imported since the ratings were fitted
+    bool aImporter = false;    // games recorded since the last import
+    bool importManque = false; // the last import failed: the record file is ahead of the base
+    bool aRefaire = false;     // games imported since the ratings were fitted
     // The games under way, as the page shows them (written to the database at each wake, when
     // they changed), by number.
     std::map<size_t, Prevue> enCours;

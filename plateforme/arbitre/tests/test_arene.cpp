@@ -15,6 +15,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sys/mount.h>
 
 using namespace essais;
 
@@ -141,6 +142,57 @@ TEST_F(Arene, TueeEnPleinJeuPuisRelanceeNePerdNiNeCompteAucunePartieDeuxFois) {
     const size_t arret = e.out.find("Arène arrêtée : ");
     ASSERT_NE(arret, std::string::npos) << e.out;
     EXPECT_GE(atoi(e.out.c_str() + arret + strlen("Arène arrêtée : ")), 4) << e.out;
+}
+
+// A full disk stops the arena with whole records only, says what is not yet in its database, and
+// the same command, once there is room, imports it all. Needs the right to mount a tmpfs.
+TEST_F(Arene, DisquePleinPuisReprise) {
+    const std::string plein = dossier + "/plein";
+    mkdir(plein.c_str(), 0755);
+    if (mount("tmpfs", plein.c_str(), "tmpfs", 0, "size=400k") != 0)
+        GTEST_SKIP() << "tmpfs : " << strerror(errno);
+    struct Demonter {
+        std::string point;
+        ~Demonter() { umount2(point.c_str(), MNT_DETACH); }
+    } demonter{plein};
+    const std::string ici = plein + "/a";
+    for (const char *nom : {"glouton", "paliers"}) {
+        const Execution e = arbitre({"arene", ici, "ajouter", nom, std::string("ia_") + nom});
+        ASSERT_EQ(e.statut, 0) << e.err;
+    }
+    Execution e = arbitre({"arene", ici, "--jobs", "2", "--sans-page", "--plis", "2"});
+    EXPECT_EQ(e.statut, 1);
+    EXPECT_NE(e.err.find("No space left on device ; l'enregistrement incomplet a été retiré"),
+              std::string::npos)
+        << e.err;
+    const std::string lignes = lire(ici + "/parties.jsonl");
+    ASSERT_FALSE(lignes.empty());
+    EXPECT_EQ(lignes.back(), '\n');
+    // Games the database could not take are said to be missing from it (when the base filled
+    // up before the record file, which is the usual order).
+    const std::string fin = "arbitre : des parties de " + ici +
+                            "/parties.jsonl ne sont pas encore dans la base de l'arène, ni dans "
+                            "le classement ci-dessous : la même commande les importera, la cause "
+                            "levée\n";
+    const bool ditManque = e.err.size() >= fin.size() &&
+                           e.err.compare(e.err.size() - fin.size(), fin.size(), fin) == 0;
+    {
+        Base base;
+        ASSERT_FALSE(ouvrirBase(ici, base));
+        const long enBase = long(compter(base, "SELECT COUNT(*) FROM parties"));
+        const long enregistrees = long(std::count(lignes.begin(), lignes.end(), '\n'));
+        EXPECT_EQ(ditManque, enBase < enregistrees) << e.err;
+    }
+    ASSERT_EQ(mount("tmpfs", plein.c_str(), "tmpfs", MS_REMOUNT, "size=8m"), 0);
+    e = arbitre({"arene", ici, "--jobs", "2", "--sans-page", "--plis", "2", "--arret-apres", "1"});
+    EXPECT_EQ(e.statut, 0) << e.err;
+    std::vector<Partie> jouees;
+    ASSERT_FALSE(lireParties(ici + "/parties.jsonl", jouees));
+    {
+        Base base;
+        ASSERT_FALSE(ouvrirBase(ici, base));
+        EXPECT_EQ(size_t(compter(base, "SELECT COUNT(*) FROM parties")), jouees.size());
+    }
 }
 
 // A record line cut by a kill is cut back; what was imported is never imported again; a file
