@@ -28,3 +28,4 @@ find_program(VASKOR_MAN man)
 add_test(NAME man.arbitre
     COMMAND ${CMAKE_COMMAND} -DARBITRE=$<TARGET_FILE:arbitre> -DPAGE=${pageArbitre}
             -DMAN=${VASKOR_MAN} -P ${CMAKE_CURRENT_LIST_DIR}/verifier_manuel.cmake)
+set_tests_properties(man.arbitre PROPERTIES ENVIRONMENT "${VASKOR_EN_FRANCAIS}")
