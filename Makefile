@@ -20,7 +20,7 @@ ADVERSAIRE ?= ia_arbre
 # a test (readme.paquets) keeps it true.
 PAQUETS_JEU := cmake g++ make ninja-build nlohmann-json3-dev libcli11-dev libcpp-httplib-dev \
                libseccomp-dev binutils pkg-config bubblewrap help2man libsqlite3-dev nettle-dev \
-               libarchive-dev
+               libarchive-dev gettext
 # What the tests need besides: make test, make san, make bench and CI install these too.
 PAQUETS_TESTS := libgtest-dev libgmock-dev libbenchmark-dev valgrind clang-format sqlite3
 
