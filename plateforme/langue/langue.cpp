@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <libintl.h>
@@ -50,10 +51,26 @@ std::string dossierDesCatalogues() {
     return VASKOR_LOCALEDIR;
 }
 
+// The locale the environment asks for messages, as setlocale reads it.
+std::string localeDemandee() {
+    for (const char *variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char *valeur = getenv(variable);
+        if (valeur && *valeur) return valeur;
+    }
+    return "C";
+}
+
 bool preparer() {
-    // Messages only: numbers, character classes and collation stay those of "C". A French locale
-    // this machine lacks leaves "C", where LANGUAGE is not consulted; C.UTF-8 lets it be.
-    if (!setlocale(LC_MESSAGES, "")) setlocale(LC_MESSAGES, "C.UTF-8");
+    // Messages only: numbers, character classes and collation stay those of "C".
+    if (!setlocale(LC_MESSAGES, "")) {
+        // A locale this machine lacks (fr_FR.UTF-8 without the locales package) would leave "C",
+        // where gettext translates nothing: its language is still the one the user asked for,
+        // given through LANGUAGE (unless set already) under C.UTF-8, where LANGUAGE is read.
+        setlocale(LC_MESSAGES, "C.UTF-8");
+        std::string demandee = localeDemandee();
+        demandee = demandee.substr(0, demandee.find_first_of(".@"));
+        if (demandee != "C" && demandee != "POSIX") setenv("LANGUAGE", demandee.c_str(), 0);
+    }
     bindtextdomain(DOMAINE, dossierDesCatalogues().c_str());
     // The catalogues are UTF-8, and so is everything the system writes, whatever LC_CTYPE says.
     bind_textdomain_codeset(DOMAINE, "UTF-8");

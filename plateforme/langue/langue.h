@@ -8,8 +8,9 @@
 // into share/locale/LANGUE/LC_MESSAGES/vaskor.mo beside the programs, as built and as installed.
 //
 // The language follows LANGUAGE, LC_ALL, LC_MESSAGES and LANG as in every GNU program: French where
-// they say French, English otherwise, the C and POSIX locales included. LANGUAGE=fr with the
-// C.UTF-8 locale gives French even where no French locale is installed. Only the messages follow
+// they say French, English otherwise, the C and POSIX locales included. A locale this machine
+// lacks still gives its language (LANG=fr_FR.UTF-8 without the French locale installed speaks
+// French), and so does LANGUAGE=fr under the C.UTF-8 locale. Only the messages follow
 // the locale: numbers written to files and records never do (LC_NUMERIC stays "C"), and a person
 // reads a decimal number through nombre(), with the decimal comma in French.
 //
