@@ -3,7 +3,7 @@
 #   make partie [JAUNE=joueur] [ROUGE=joueur]   plays a game through the referee, to its end
 #   make test                                   builds everything and runs every test
 # and a few more for developers: make san (tests under ASan+UBSan), make bench, make fuzz,
-# make format.
+# make format, make catalogues (the French catalogue brought up to date with the source).
 
 BUILD      ?= build
 BUILD_SAN  ?= build-san
@@ -30,7 +30,7 @@ PAQUETS_TESTS := libgtest-dev libgmock-dev libbenchmark-dev valgrind clang-forma
 # the Python and JavaScript kits and their players need python3 and nodejs.
 PAQUETS_FACULTATIFS := chromium openssh-server parallel rsync slurm-wlm munge python3 nodejs
 
-.PHONY: test partie jouer san bench fuzz format format-verifier dependances dependances-jeu \
+.PHONY: test partie jouer san bench fuzz format format-verifier catalogues dependances dependances-jeu \
         configure configure-jeu
 
 # $(call installer,PAQUETS,FACULTATIFS): installs the missing packages of PAQUETS (as root;
@@ -105,6 +105,11 @@ FUZZ_SECONDES ?= 60
 fuzz: PAQUETS_EN_PLUS := clang libclang-rt-dev
 fuzz: dependances
 	FUZZ_SECONDES=$(FUZZ_SECONDES) fuzz/lancer.sh
+
+# The messages marked in the source since fr.po was last brought up to date are added to it,
+# untranslated, for a contributor to translate (ctest -R catalogues says which are missing).
+catalogues: configure-jeu
+	cmake --build $(BUILD) --target catalogues-a-jour
 
 format:
 	git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format -i
