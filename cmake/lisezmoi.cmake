@@ -1,0 +1,41 @@
+# The French front page says what the English one says: the same links in the same order, the
+# same commands to type (their comments apart), and the same table of packages.
+#   cmake -DSOURCE=<the tree> -P lisezmoi.cmake
+cmake_minimum_required(VERSION 3.20)
+
+# What a front page gives a reader to follow or to type, one item per line, in its order.
+function(contenu fichier sortie)
+    file(STRINGS "${fichier}" lignes ENCODING UTF-8)
+    set(liste)
+    foreach(ligne IN LISTS lignes)
+        # Brackets would keep a list's semicolons from parting its items: none is kept.
+        string(REPLACE ";" "," ligne "${ligne}")
+        string(REPLACE "](" " LIEN " ligne "${ligne}")
+        string(REGEX REPLACE "[][]" "" ligne "${ligne}")
+        if(ligne MATCHES "^    +(make|build/bin/|cmake|curl|import|def|return|vaskor\\.|\")")
+            string(REGEX REPLACE " *#.*$" "" commande "${ligne}")
+            string(STRIP "${commande}" commande)
+            list(APPEND liste "commande: ${commande}")
+        elseif(ligne MATCHES "^\\| ")
+            string(REGEX MATCHALL "`[^`]+`" mots "${ligne}")
+            string(REPLACE ";" " " mots "${mots}")
+            list(APPEND liste "paquets: ${mots}")
+        endif()
+        string(REGEX MATCHALL " LIEN [^)]+" liens "${ligne}")
+        foreach(lien IN LISTS liens)
+            if(NOT lien MATCHES "README\\.md|LISEZMOI\\.md")
+                string(REPLACE " LIEN " "" lien "${lien}")
+            list(APPEND liste "lien: ${lien}")
+            endif()
+        endforeach()
+    endforeach()
+    set(${sortie} "${liste}" PARENT_SCOPE)
+endfunction()
+
+contenu("${SOURCE}/README.md" anglais)
+contenu("${SOURCE}/LISEZMOI.md" francais)
+if(NOT anglais STREQUAL francais)
+    list(JOIN anglais "\n" a)
+    list(JOIN francais "\n" f)
+    message(FATAL_ERROR "LISEZMOI.md ne dit pas ce que dit README.md.\nREADME.md :\n${a}\n\nLISEZMOI.md :\n${f}")
+endif()
