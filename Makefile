@@ -15,6 +15,12 @@ COEURS     := $(shell nproc 2>/dev/null || echo 2)
 COULEUR    ?= jaune
 ADVERSAIRE ?= ia_arbre
 
+# The Makefile's own few sentences follow the language as the programs do: French where the first
+# of LANGUAGE, LC_ALL, LC_MESSAGES and LANG that is set names French, English otherwise.
+LANGUE := $(if $(filter fr%,$(firstword $(subst :, ,$(LANGUAGE)) $(LC_ALL) $(LC_MESSAGES) $(LANG))),fr,en)
+# $(call dire,FRENCH,ENGLISH): the sentence in the user's language.
+dire = $(if $(filter fr,$(LANGUE)),$(1),$(2))
+
 # Debian packages that building and playing need: make partie and make jouer install these alone
 # (help2man makes the referee's manual page from its help). The README's table names these lists:
 # a test (readme.paquets) keeps it true.
@@ -41,20 +47,20 @@ define installer
 done; \
 if [ -n "$$manquants" ]; then \
   if [ "$$(id -u)" = 0 ]; then \
-    echo "Installation des paquets manquants :$$manquants"; \
+    echo "$(call dire,Installation des paquets manquants :,Installing the missing packages:)$$manquants"; \
     apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$manquants; \
   else \
-    echo "Paquets manquants :$$manquants"; \
-    echo "Installez-les (sudo apt-get install$$manquants) puis relancez."; exit 1; \
+    echo "$(call dire,Paquets manquants :,Missing packages:)$$manquants"; \
+    echo "$(call dire,Installez-les,Install them) (sudo apt-get install$$manquants)$(call dire, puis relancez., and run it again.)"; exit 1; \
   fi; \
 fi
 @for p in $(2); do \
   dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" && continue; \
   if [ "$$(id -u)" = 0 ]; then \
     (apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$p) \
-      || echo "$$p n'a pas pu être installé : les tests qui en ont besoin seront ignorés."; \
+      || echo "$$p$(call dire, n'a pas pu être installé : les tests qui en ont besoin seront ignorés., could not be installed: the tests that need it will be skipped.)"; \
   else \
-    echo "Paquet facultatif manquant : $$p (sudo apt-get install $$p) ; les tests qui en ont besoin seront ignorés."; \
+    echo "$(call dire,Paquet facultatif manquant : $$p (sudo apt-get install $$p) ; les tests qui en ont besoin seront ignorés.,Optional package missing: $$p (sudo apt-get install $$p); the tests that need it will be skipped.)"; \
   fi; \
 done
 endef
@@ -84,7 +90,7 @@ CIBLES_PARTIE = arbitre $(foreach j,$(JAUNE) $(ROUGE),$(if $(findstring /,$(j)),
 
 partie: configure-jeu
 	cmake --build $(BUILD) --parallel $(COEURS) --target $(sort $(CIBLES_PARTIE))
-	@echo "Une partie jusqu'au bout : un joueur qui ne choisit aucun coup se voit jouer un coup au hasard (SANS_COUP=forfait pour le forfait)."
+	@echo "$(call dire,Une partie jusqu'au bout : un joueur qui ne choisit aucun coup se voit jouer un coup au hasard (SANS_COUP=forfait pour le forfait).,A game to its end: a player that chooses no move has a random move played for it (SANS_COUP=forfait for a forfeit).)"
 	$(BUILD)/bin/arbitre --sans-coup $(SANS_COUP) $(JAUNE) $(ROUGE)
 
 jouer: configure-jeu
