@@ -72,8 +72,11 @@ bool preparer() {
         if (demandee != "C" && demandee != "POSIX") setenv("LANGUAGE", demandee.c_str(), 0);
     }
     bindtextdomain(DOMAINE, dossierDesCatalogues().c_str());
-    // The catalogues are UTF-8, and so is everything the system writes, whatever LC_CTYPE says.
+    // The catalogues are UTF-8, and so is everything the system writes, whatever LC_CTYPE says:
+    // the C library's own messages (strerror, strsignal) too, which would otherwise lose their
+    // accents to the "C" character set.
     bind_textdomain_codeset(DOMAINE, "UTF-8");
+    bind_textdomain_codeset("libc", "UTF-8");
     return true;
 }
 
