@@ -179,8 +179,7 @@ struct Arbitrage {
         const bool parPendule =
             options.cadence[couleur].active() &&
             (options.temps[couleur] <= 0 || reste[couleur] + ici < options.temps[couleur]);
-        if (!echoue(couleur, e,
-                    parPendule ? stocke::PENDULE_EPUISEE : stocke::PAS_DE_REPONSE) ||
+        if (!echoue(couleur, e, parPendule ? stocke::PENDULE_EPUISEE : stocke::PAS_DE_REPONSE) ||
             penduleEpuisee(couleur))
             return Reponse::FIN;
         const char *faute = nullptr;

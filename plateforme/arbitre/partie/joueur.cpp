@@ -233,9 +233,10 @@ Erreur lireObjet(const json &o, Joueur &j) {
             return echec(_("'environnement' must be an object of texts ({\"NAME\": \"value\"})"));
         for (const auto &[nom, valeur] : e.items()) {
             if (!nomDeVariable(nom))
-                return echec(langue::formater(_("'environnement': invalid variable name %s "
-                                                "(letters, digits and _, not starting with a digit)"),
-                                              guillemets(nom).c_str()));
+                return echec(
+                    langue::formater(_("'environnement': invalid variable name %s "
+                                       "(letters, digits and _, not starting with a digit)"),
+                                     guillemets(nom).c_str()));
             if (!valeur.is_string())
                 return echec(langue::formater(_("'environnement': %s must be a text"),
                                               guillemets(nom).c_str()));
@@ -266,9 +267,9 @@ Erreur lireObjet(const json &o, Joueur &j) {
         else if (m.is_number_integer())
             n = m.get<long long>();
         if (n < MEMOIRE_MIN || n > MEMOIRE_MAX)
-            return echec(
-                langue::formater(_("invalid 'memoire': %s (a whole number of MiB, from 16 to 1048576)"),
-                                 guillemets(extrait(m.dump())).c_str()));
+            return echec(langue::formater(
+                _("invalid 'memoire': %s (a whole number of MiB, from 16 to 1048576)"),
+                guillemets(extrait(m.dump())).c_str()));
         j.memoireMio = long(n);
     }
     return {};
@@ -436,10 +437,9 @@ Erreur ajouterJoueur(std::vector<Joueur> &joueurs, const Joueur &j) {
     for (const Joueur &autre : joueurs) {
         if (autre.nom != j.nom) continue;
         if (autre.memeConfiguration(j)) return {};
-        return echec(
-            langue::formater(_("two different players are called %s: give them names "
-                               "(NAME=PROGRAM ...)"),
-                             guillemets(j.nom).c_str()));
+        return echec(langue::formater(_("two different players are called %s: give them names "
+                                        "(NAME=PROGRAM ...)"),
+                                      guillemets(j.nom).c_str()));
     }
     joueurs.push_back(j);
     return {};
@@ -486,8 +486,8 @@ Erreur preparerJoueur(Joueur &j) {
         return echec(j.nom == j.programme
                          ? langue::formater(_("player not found: %s (%s)"), j.programme.c_str(),
                                             e.raison.c_str())
-                         : langue::formater(_("player %s: player not found: %s (%s)"),
-                                            nom.c_str(), j.programme.c_str(), e.raison.c_str()));
+                         : langue::formater(_("player %s: player not found: %s (%s)"), nom.c_str(),
+                                            j.programme.c_str(), e.raison.c_str()));
     return {};
 }
 
@@ -509,8 +509,8 @@ std::string differenceJoueur(const Joueur &ici, const Joueur &fichier) {
     std::string d;
     auto dire = [&](const char *cle, const std::string &a, const std::string &b) {
         if (a != b)
-            d += (d.empty() ? "" : ", ") + langue::formater(_("%s %s here, %s in the file"), cle,
-                                                            a.c_str(), b.c_str());
+            d += (d.empty() ? "" : ", ") +
+                 langue::formater(_("%s %s here, %s in the file"), cle, a.c_str(), b.c_str());
     };
     dire("programme", guillemets(ici.programme), guillemets(fichier.programme));
     dire("arguments", enMots(ici.arguments), enMots(fichier.arguments));

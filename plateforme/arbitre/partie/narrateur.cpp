@@ -17,8 +17,7 @@ void NarrateurTerminal::debut(const Partie &p, const Position &position) {
     printf(_("Game: yellow = %s, red = %s\n"), affichable(p.jaune).c_str(),
            affichable(p.rouge).c_str());
     if (memcmp(&p.depart, &plateau::POSITION_DEPART, sizeof p.depart) != 0)
-        printf(_("Starting from a given position, %s to move\n"),
-               couleurAffichee(p.depart.tour));
+        printf(_("Starting from a given position, %s to move\n"), couleurAffichee(p.depart.tour));
     if (!p.ouverture.empty())
         printf(langue::pluriel("Opening drawn by the referee: %zu move\n",
                                "Opening drawn by the referee: %zu moves\n", p.ouverture.size()),
@@ -42,8 +41,8 @@ void NarrateurTerminal::coup(const Partie &p, int numero, const CoupJoue &c,
     }
     printf(c.hasard ? _("\nMove %d: %s (%s) plays %d -> %d (drawn at random by the referee)\n")
                     : _("\nMove %d: %s (%s) plays %d -> %d\n"),
-           numero, couleurAffichee(c.couleur), affichable(p.nom(c.couleur)).c_str(),
-           c.coup.origine, c.coup.destination);
+           numero, couleurAffichee(c.couleur), affichable(p.nom(c.couleur)).c_str(), c.coup.origine,
+           c.coup.destination);
     plateau::dessinerPosition(stdout, apres, couleurs, c.coup.origine, c.coup.destination);
     fflush(stdout);
 }

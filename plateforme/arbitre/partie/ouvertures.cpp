@@ -48,9 +48,9 @@ std::string cite(const std::string &mot) {
 }
 
 Erreur pasUnCoup(const std::string &mot) {
-    return echec(langue::formater(
-        _("'%s' is not a move (expected origin-destination, for example 12-13)"),
-        cite(mot).c_str()));
+    return echec(
+        langue::formater(_("'%s' is not a move (expected origin-destination, for example 12-13)"),
+                         cite(mot).c_str()));
 }
 
 std::string enTexte(const Coup &c) {
@@ -72,8 +72,7 @@ Erreur lireCase(const std::string &chiffres, const std::string &mot, uint8_t &ce
 
 Erreur lireCoup(const std::string &mot, Coup &coup) {
     const size_t tiret = mot.find('-');
-    if (tiret == std::string::npos)
-        return pasUnCoup(mot);
+    if (tiret == std::string::npos) return pasUnCoup(mot);
     if (Erreur e = lireCase(mot.substr(0, tiret), mot, coup.origine)) return e;
     return lireCase(mot.substr(tiret + 1), mot, coup.destination);
 }
@@ -115,8 +114,8 @@ Erreur lirePosition(const std::string &rangees, const std::string &trait, Positi
             continue;
         }
         if (dansRangee == attendues[rangee])
-            return echec(langue::formater(_("row %zu: more than %d cells"), rangee + 1,
-                                          attendues[rangee]));
+            return echec(
+                langue::formater(_("row %zu: more than %d cells"), rangee + 1, attendues[rangee]));
         Colonne col{};
         if (c == '.') {
             ++i;
@@ -134,8 +133,7 @@ Erreur lirePosition(const std::string &rangees, const std::string &trait, Positi
     }
     if (Erreur e = finDeRangee()) return e;
     if (rangee + 1 != attendues.size())
-        return echec(
-            langue::formater(_("%zu rows instead of %zu"), rangee + 1, attendues.size()));
+        return echec(langue::formater(_("%zu rows instead of %zu"), rangee + 1, attendues.size()));
     return verifierPosition(p);
 }
 
@@ -161,17 +159,16 @@ Erreur verifierPosition(const Position &p) {
         dessous[c.sommet] += c.hauteur - 1; // pieces of either colour under the top one
     }
     if (pieces != NB_COLONNES)
-        return echec(
-            langue::formater(_("%d pieces instead of %d"), pieces, int(NB_COLONNES)));
+        return echec(langue::formater(_("%d pieces instead of %d"), pieces, int(NB_COLONNES)));
     // Each colour has 24 pieces: at least one on top of each of its stacks, at most all the
     // pieces of its stacks and those under the other colour's tops.
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
         const uint8_t autre = c == JAUNE ? ROUGE : JAUNE;
         const int min = sommets[c], max = sommets[c] + dessous[c] + dessous[autre];
         if (min > NB_COLONNES / 2 || max < NB_COLONNES / 2)
-            return echec(
-                langue::formater(_("impossible pieces: %s cannot have its %d pieces in these stacks"),
-                                 couleurAffichee(c), int(NB_COLONNES / 2)));
+            return echec(langue::formater(
+                _("impossible pieces: %s cannot have its %d pieces in these stacks"),
+                couleurAffichee(c), int(NB_COLONNES / 2)));
     }
     const int joues = NB_COLONNES - piles;
     const uint8_t tour = joues % 2 == 0 ? JAUNE : ROUGE;

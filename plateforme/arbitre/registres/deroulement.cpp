@@ -10,10 +10,10 @@ Erreur charger(const std::string &fichier, int n, Deroulement &d) {
     std::vector<Partie> parties;
     if (Erreur e = lireParties(fichier, parties)) return e;
     if (parties.empty() || n < 0 || n > int(parties.size()))
-        return echec(langue::formater(
-            langue::pluriel("%s holds %d game, not game %d", "%s holds %d games, not game %d",
-                            parties.size()),
-            fichier.c_str(), int(parties.size()), n));
+        return echec(
+            langue::formater(langue::pluriel("%s holds %d game, not game %d",
+                                             "%s holds %d games, not game %d", parties.size()),
+                             fichier.c_str(), int(parties.size()), n));
     const int numero = n == 0 ? int(parties.size()) : n;
     return derouler(parties[size_t(numero - 1)], numero, d);
 }

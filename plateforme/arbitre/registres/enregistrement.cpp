@@ -289,8 +289,8 @@ Erreur lireLigne(const std::string &ligne, Partie &p, Reglages &reglages, bool &
                 reglages.empreinte = o.at("empreinte").get<std::string>();
                 if (reglages.empreinte.size() != 16 ||
                     reglages.empreinte.find_first_not_of("0123456789abcdef") != std::string::npos)
-                    throw std::runtime_error(langue::formater(
-                        _("invalid opening fingerprint: %s"), extrait(reglages.empreinte).c_str()));
+                    throw std::runtime_error(langue::formater(_("invalid opening fingerprint: %s"),
+                                                              extrait(reglages.empreinte).c_str()));
                 reglages.melanger = o.at("melanger").get<bool>();
             }
             return {};

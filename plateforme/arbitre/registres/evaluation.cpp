@@ -46,14 +46,15 @@ std::vector<Evaluation> analyseDepuisJson(const json &j) {
     for (const json &v : j) {
         if (!v.is_object()) throw std::runtime_error(_("analysis: object expected"));
         Evaluation e;
-        e.valeur = entierDans(v.at("valeur"), -VALEUR_GAGNEE, VALEUR_GAGNEE, N_("analysis: invalid value: %s"));
+        e.valeur = entierDans(v.at("valeur"), -VALEUR_GAGNEE, VALEUR_GAGNEE,
+                              N_("analysis: invalid value: %s"));
         e.profondeur = entierDans(v.at("profondeur"), 0, PROFONDEUR_ANALYSE_MAX,
                                   N_("analysis: invalid depth: %s"));
         const json &coup = v.at("coup");
         if (!coup.is_null()) {
             if (!coup.is_array() || coup.size() != 2)
-                throw std::runtime_error(
-                    langue::formater(_("analysis: invalid move: %s"), extrait(coup.dump()).c_str()));
+                throw std::runtime_error(langue::formater(_("analysis: invalid move: %s"),
+                                                          extrait(coup.dump()).c_str()));
             e.aCoup = true;
             const char *faute = N_("analysis: invalid cell: %s");
             e.meilleur = Coup{uint8_t(entierDans(coup[0], 0, NB_COLONNES - 1, faute)),
@@ -76,10 +77,10 @@ std::vector<Evaluation> analyseDepuisJson(const json &j) {
 Erreur verifierAnalyse(const std::vector<Evaluation> &analyse,
                        const std::vector<Position> &positions) {
     if (analyse.size() != positions.size())
-        return echec(langue::formater(langue::pluriel("the analysis has %zu position, the game %zu",
-                                                      "the analysis has %zu positions, the game %zu",
-                                                      analyse.size()),
-                                      analyse.size(), positions.size()));
+        return echec(langue::formater(
+            langue::pluriel("the analysis has %zu position, the game %zu",
+                            "the analysis has %zu positions, the game %zu", analyse.size()),
+            analyse.size(), positions.size()));
     for (size_t k = 0; k < analyse.size(); ++k) {
         const Evaluation &e = analyse[k];
         const ListeCoups l = getCoupsLegaux(positions[k]);
@@ -158,10 +159,11 @@ std::string texteValeurEnMots(int32_t valeur) {
     const int32_t v = std::abs(valeur);
     if (v > VALEUR_GAGNEE_SEUIL) {
         const int32_t coups = VALEUR_GAGNEE - v;
-        return coups == 0 ? langue::formater(_("%s has won"), qui)
-                          : langue::formater(langue::pluriel("%s wins in %d move",
-                                                             "%s wins in %d moves", unsigned(coups)),
-                                             qui, int(coups));
+        return coups == 0
+                   ? langue::formater(_("%s has won"), qui)
+                   : langue::formater(langue::pluriel("%s wins in %d move", "%s wins in %d moves",
+                                                      unsigned(coups)),
+                                      qui, int(coups));
     }
     if (v == 0) return _("level");
     // Hundredths of a stack, with the language's decimal separator and no trailing zero: 1.5,

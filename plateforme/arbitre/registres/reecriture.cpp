@@ -79,10 +79,10 @@ Erreur modifierPartie(const std::string &fichier, int n, const Modification &mod
         if (Erreur e = lireRegistre(fichier, registre)) return e;
         const int nombre = int(registre.parties.size());
         if (nombre == 0 || n < 0 || n > nombre)
-            return echec(langue::formater(
-                langue::pluriel("%s holds %d game, not game %d", "%s holds %d games, not game %d",
-                                (unsigned long)nombre),
-                fichier.c_str(), nombre, n));
+            return echec(langue::formater(langue::pluriel("%s holds %d game, not game %d",
+                                                          "%s holds %d games, not game %d",
+                                                          (unsigned long)nombre),
+                                          fichier.c_str(), nombre, n));
         numero = n == 0 ? nombre : n;
         partie = registre.parties[size_t(numero - 1)];
         std::string texte;
@@ -97,8 +97,7 @@ Erreur modifierPartie(const std::string &fichier, int n, const Modification &mod
     try {
         j = nlohmann::json::parse(lue);
     } catch (const std::exception &ex) {
-        return echec(
-            langue::formater(_("%s: game %d: %s"), fichier.c_str(), numero, ex.what()));
+        return echec(langue::formater(_("%s: game %d: %s"), fichier.c_str(), numero, ex.what()));
     }
     if (Erreur e = modification(partie, numero, j)) return e;
     const std::string ligne = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -111,8 +110,8 @@ Erreur modifierPartie(const std::string &fichier, int n, const Modification &mod
         return echec(langue::formater(_("%s: game %d inconsistent once changed: %s"),
                                       fichier.c_str(), numero, e.raison.c_str()));
     if (ligne.size() > LIGNE_MAX)
-        return echec(langue::formater(_("%s: game %d: line longer than %zu bytes"),
-                                      fichier.c_str(), numero, LIGNE_MAX));
+        return echec(langue::formater(_("%s: game %d: line longer than %zu bytes"), fichier.c_str(),
+                                      numero, LIGNE_MAX));
 
     // Under the lock again, the file as it is now: the games that ended meanwhile are kept, and
     // the game must still be the one that was changed.

@@ -44,8 +44,8 @@ Erreur verifierPartie(const Partie &p) {
         const ListeCoups l = getCoupsLegaux(position);
         if (l.coups[c.indice].origine != c.coup.origine ||
             l.coups[c.indice].destination != c.coup.destination)
-            return echec(langue::formater(_("move %zu: index %d is not this move"), k + 1,
-                                          int(c.indice)));
+            return echec(
+                langue::formater(_("move %zu: index %d is not this move"), k + 1, int(c.indice)));
         position = jouerCoup(position, c.coup.origine, c.coup.destination);
         if (!p.analyse.empty()) positions.push_back(position);
     }
@@ -58,7 +58,8 @@ Erreur verifierPartie(const Partie &p) {
         if (p.resultat != (p.forfait.couleur == JAUNE ? ROUGE : JAUNE))
             return echec(_("the result contradicts the forfeit"));
     } else {
-        if (getCoupsLegaux(position).nombre != 0) return echec(_("unfinished game without a forfeit"));
+        if (getCoupsLegaux(position).nombre != 0)
+            return echec(_("unfinished game without a forfeit"));
         if (p.resultat != plateau::vainqueur(s))
             return echec(_("the result contradicts the final position"));
     }
@@ -219,7 +220,8 @@ namespace {
 // own: a line cut short (by a crash of the machine) would otherwise swallow the next record.
 Erreur verifierFin(const Ecriture &e) {
     struct stat s;
-    if (fstat(e.fd, &s) != 0) return echec(langue::formater(_("%s: %s"), e.fichier.c_str(), strerror(errno)));
+    if (fstat(e.fd, &s) != 0)
+        return echec(langue::formater(_("%s: %s"), e.fichier.c_str(), strerror(errno)));
     const uint64_t taille = uint64_t(s.st_size);
     char dernier = '\n';
     if (taille == 0 || (pread(e.fd, &dernier, 1, off_t(taille - 1)) == 1 && dernier == '\n'))
@@ -328,7 +330,8 @@ Erreur ouvrirEcriture(const std::string &fichier, Ecriture &e, int attenteMs) {
 
 Erreur ecrireLigne(Ecriture &e, const std::string &ligne) {
     struct stat avant;
-    if (fstat(e.fd, &avant) != 0) return echec(langue::formater(_("%s: %s"), e.fichier.c_str(), strerror(errno)));
+    if (fstat(e.fd, &avant) != 0)
+        return echec(langue::formater(_("%s: %s"), e.fichier.c_str(), strerror(errno)));
     const std::string texte = ligne + "\n";
     if (ecrireTout(e.fd, texte)) return {};
     const int erreur = errno;

@@ -67,10 +67,10 @@ std::string difference(const Reglages &ici, const Reglages &fichier, bool avecTr
             differenceJoueur(configuration(ici, nom), configuration(fichier, nom));
         if (!e.empty())
             d += (d.empty() ? "" : ", ") +
-                 langue::formater(_("player %s: %s"),
-                                  langue::formater(P_("quoted", "'%s'"), affichable(nom).c_str())
-                                      .c_str(),
-                                  e.c_str());
+                 langue::formater(
+                     _("player %s: %s"),
+                     langue::formater(P_("quoted", "'%s'"), affichable(nom).c_str()).c_str(),
+                     e.c_str());
     }
     comparer("gauntlet", ici.gauntlet, fichier.gauntlet);
     comparer("parties", ici.parties, fichier.parties);
