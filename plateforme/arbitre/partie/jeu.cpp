@@ -1,6 +1,7 @@
 #include "partie/jeu.h"
 
 #include "commun/horodatage.h"
+#include "partie/affichage.h"
 #include "partie/regles.h"
 #include "plateau.h"
 #include "protocole.h"
@@ -108,7 +109,7 @@ struct Arbitrage {
     // deadline.
     bool penduleEpuisee(uint8_t couleur) {
         if (!options.cadence[couleur].active() || reste[couleur] >= 0) return false;
-        declarerForfait(couleur, {GenreForfait::TEMPS, "pendule épuisée"});
+        declarerForfait(couleur, {GenreForfait::TEMPS, stocke::PENDULE_EPUISEE});
         return true;
     }
 
@@ -129,14 +130,14 @@ struct Arbitrage {
             declarerForfait(couleur, {GenreForfait::TEMPS, silence});
             break;
         case Echange::BLOQUE:
-            declarerForfait(couleur, {GenreForfait::BLOQUE, "ne lit pas ses messages"});
+            declarerForfait(couleur, {GenreForfait::BLOQUE, stocke::NE_LIT_PAS});
             break;
         case Echange::TROP_LONGUE:
-            declarerForfait(couleur, {GenreForfait::PROTOCOLE, "trame de longueur invalide"});
+            declarerForfait(couleur, {GenreForfait::PROTOCOLE, stocke::LONGUEUR_INVALIDE});
             break;
         case Echange::FIN: {
             arreter(*sieges[couleur], 1000);
-            declarerForfait(couleur, constaterFin(*sieges[couleur], "connexion perdue"));
+            declarerForfait(couleur, constaterFin(*sieges[couleur], stocke::CONNEXION_PERDUE));
             break;
         }
         }
@@ -178,8 +179,7 @@ struct Arbitrage {
         const bool parPendule =
             options.cadence[couleur].active() &&
             (options.temps[couleur] <= 0 || reste[couleur] + ici < options.temps[couleur]);
-        if (!echoue(couleur, e,
-                    parPendule ? "pendule épuisée" : "pas de réponse dans le temps permis") ||
+        if (!echoue(couleur, e, parPendule ? stocke::PENDULE_EPUISEE : stocke::PAS_DE_REPONSE) ||
             penduleEpuisee(couleur))
             return Reponse::FIN;
         const char *faute = nullptr;
@@ -191,18 +191,17 @@ struct Arbitrage {
         }
         const protocole::Reponse r = protocole::lireReponse(trame);
         if (r.choisi > 1) {
-            declarerForfait(couleur, {GenreForfait::PROTOCOLE, "réponse invalide"});
+            declarerForfait(couleur, {GenreForfait::PROTOCOLE, stocke::REPONSE_INVALIDE});
             return Reponse::FIN;
         }
         indice = r.choisi ? r.indice : -1;
         if (!r.choisi) {
-            raison = "aucun coup choisi";
+            raison = stocke::AUCUN_COUP_CHOISI;
             motif = protocole::AUCUN_COUP;
             return Reponse::REFUS;
         }
         if (r.indice < 0 || r.indice >= liste.nombre) {
-            raison = "indice " + std::to_string(r.indice) + " hors de la liste (0 à " +
-                     std::to_string(liste.nombre - 1) + ")";
+            raison = stocke::indiceHorsListe(r.indice, liste.nombre);
             motif = protocole::INDICE_HORS_LISTE;
             return Reponse::REFUS;
         }
@@ -251,8 +250,8 @@ struct Arbitrage {
                 }
             }
             if (!joue && !options.hasardSansCoup) {
-                declarerForfait(couleur, {GenreForfait::REFUS,
-                                          std::to_string(options.essais) + " réponses refusées"});
+                declarerForfait(couleur,
+                                {GenreForfait::REFUS, stocke::reponsesRefusees(options.essais)});
                 return;
             }
             if (!joue) indice = int32_t(hasard() % uint64_t(liste.nombre));

@@ -1,6 +1,7 @@
 #include "partie/joueur.h"
 
 #include "commun/texte.h"
+#include "langue.h"
 #include "sieges/bac_a_sable.h"
 
 #include <cerrno>
@@ -21,8 +22,9 @@ namespace {
 
 constexpr long MEMOIRE_MIN = 16, MEMOIRE_MAX = 1L << 20; // as --memoire
 
+// A text of the player's, quoted as the reader's language quotes.
 std::string guillemets(const std::string &texte) {
-    return "« " + affichable(texte) + " »";
+    return langue::formater(P_("quoted", "'%s'"), affichable(texte).c_str());
 }
 
 bool nomDeVariable(const std::string &nom) {
@@ -61,12 +63,14 @@ Erreur couper(const std::string &texte, std::vector<Mot> &mots) {
                     m.cite.push_back(true);
                 }
                 if (k >= texte.size())
-                    return echec(guillemets(texte) + " : " +
-                                 (c == '"' ? "guillemet non fermé" : "apostrophe non fermée"));
+                    return echec(langue::formater(c == '"' ? _("%s: unclosed double quote")
+                                                           : _("%s: unclosed single quote"),
+                                                  guillemets(texte).c_str()));
                 i = k + 1;
             } else if (c == '\\') {
                 if (i >= texte.size())
-                    return echec(guillemets(texte) + " : barre oblique inverse en fin de texte");
+                    return echec(langue::formater(_("%s: backslash at the end of the text"),
+                                                  guillemets(texte).c_str()));
                 m.texte += texte[i++];
                 m.cite.push_back(true);
             } else {
@@ -92,15 +96,16 @@ std::string enMots(const std::map<std::string, std::string> &m) {
 }
 
 std::string enMots(const std::optional<Cadence> &c) {
-    return c ? ecrireCadence(*c) : "aucune";
+    return c ? ecrireCadence(*c) : P_("clock", "none");
 }
 
 // A file of players is a list of objects of a few keys: deeper is refused as it is read.
 constexpr int PROFONDEUR_MAX = 3;
 
 // Where a byte of the text is: its line and column, from 1.
-std::string position(const std::string &texte, size_t octet) {
-    size_t ligne = 1, colonne = 1;
+void position(const std::string &texte, size_t octet, size_t &ligne, size_t &colonne) {
+    ligne = 1;
+    colonne = 1;
     for (size_t k = 0; k < octet && k < texte.size(); ++k) {
         if (texte[k] == '\n') {
             ++ligne;
@@ -109,7 +114,6 @@ std::string position(const std::string &texte, size_t octet) {
             ++colonne;
         }
     }
-    return "ligne " + std::to_string(ligne) + ", colonne " + std::to_string(colonne);
 }
 
 // What a file of players must be before it is built as a value, checked in one reading that stops
@@ -174,13 +178,16 @@ Erreur controler(const std::string &fichier, const std::string &texte) {
     Controle c;
     if (json::sax_parse(texte, &c)) return {};
     if (!c.doublon.empty())
-        return echec(fichier + ", joueur " + std::to_string(c.numero) + " : clé " +
-                     guillemets(c.doublon) + " en double");
+        return echec(langue::formater(_("%s, player %d: key %s given twice"), fichier.c_str(),
+                                      c.numero, guillemets(c.doublon).c_str()));
     if (c.tropProfond)
-        return echec(fichier +
-                     " : valeurs trop imbriquées (un joueur est un objet de textes, de listes "
-                     "et d'objets de textes)");
-    return echec(fichier + ", " + position(texte, c.octet ? c.octet - 1 : 0) + " : JSON invalide");
+        return echec(langue::formater(_("%s: values nested too deep (a player is an object of "
+                                        "texts, lists and objects of texts)"),
+                                      fichier.c_str()));
+    size_t ligne = 0, colonne = 0;
+    position(texte, c.octet ? c.octet - 1 : 0, ligne, colonne);
+    return echec(langue::formater(_("%s, line %zu, column %zu: invalid JSON"), fichier.c_str(),
+                                  ligne, colonne));
 }
 
 // Reads one player of the file; an error names its key.
@@ -189,49 +196,56 @@ Erreur lireObjet(const json &o, Joueur &j) {
                                                "environnement", "cadence",   "memoire"};
     for (const auto &[cle, valeur] : o.items())
         if (!CLES.count(cle))
-            return echec("clé inconnue " + guillemets(cle) +
-                         " (clés permises : nom, programme, arguments, dossier, environnement, "
-                         "cadence, memoire)");
+            return echec(langue::formater(_("unknown key %s (keys allowed: nom, programme, "
+                                            "arguments, dossier, environnement, cadence, memoire)"),
+                                          guillemets(cle).c_str()));
     auto texte = [&](const char *cle, std::string &sortie) -> Erreur {
         if (!o.contains(cle)) return {};
-        if (!o.at(cle).is_string()) return echec(std::string("« ") + cle + " » doit être un texte");
+        if (!o.at(cle).is_string())
+            return echec(langue::formater(_("%s must be a text"), guillemets(cle).c_str()));
         sortie = o.at(cle).get<std::string>();
-        if (sortie.empty()) return echec(std::string("« ") + cle + " » est vide");
+        if (sortie.empty())
+            return echec(langue::formater(_("%s is empty"), guillemets(cle).c_str()));
         if (sortie.find('\0') != std::string::npos)
-            return echec(std::string("« ") + cle + " » contient un caractère nul");
+            return echec(
+                langue::formater(_("%s contains a null character"), guillemets(cle).c_str()));
         return {};
     };
     if (Erreur e = texte("programme", j.programme)) return e;
-    if (j.programme.empty()) return echec("« programme » manque");
+    if (j.programme.empty()) return echec(_("'programme' is missing"));
     if (Erreur e = texte("dossier", j.dossier)) return e;
     if (o.contains("arguments")) {
         const json &a = o.at("arguments");
-        if (!a.is_array()) return echec("« arguments » doit être une liste de textes");
+        if (!a.is_array()) return echec(_("'arguments' must be a list of texts"));
         for (const json &x : a) {
-            if (!x.is_string()) return echec("« arguments » doit être une liste de textes");
+            if (!x.is_string()) return echec(_("'arguments' must be a list of texts"));
             const std::string s = x.get<std::string>();
             if (s.find('\0') != std::string::npos)
-                return echec("« arguments » : l'argument " +
-                             std::to_string(j.arguments.size() + 1) + " contient un caractère nul");
+                return echec(
+                    langue::formater(_("'arguments': argument %zu contains a null character"),
+                                     j.arguments.size() + 1));
             j.arguments.push_back(s);
         }
     }
     if (o.contains("environnement")) {
         const json &e = o.at("environnement");
         if (!e.is_object())
-            return echec("« environnement » doit être un objet de textes ({\"NOM\": \"valeur\"})");
+            return echec(_("'environnement' must be an object of texts ({\"NAME\": \"value\"})"));
         for (const auto &[nom, valeur] : e.items()) {
             if (!nomDeVariable(nom))
-                return echec("« environnement » : nom de variable invalide " + guillemets(nom) +
-                             " (lettres, chiffres et _, sans chiffre en tête)");
+                return echec(
+                    langue::formater(_("'environnement': invalid variable name %s "
+                                       "(letters, digits and _, not starting with a digit)"),
+                                     guillemets(nom).c_str()));
             if (!valeur.is_string())
-                return echec("« environnement » : " + guillemets(nom) + " doit être un texte");
+                return echec(langue::formater(_("'environnement': %s must be a text"),
+                                              guillemets(nom).c_str()));
             if (const Erreur refus = verifierVariable(nom))
-                return echec("« environnement » : " + refus.raison);
+                return echec(langue::formater(_("'environnement': %s"), refus.raison.c_str()));
             const std::string v = valeur.get<std::string>();
             if (v.find('\0') != std::string::npos)
-                return echec("« environnement » : " + guillemets(nom) +
-                             " contient un caractère nul");
+                return echec(langue::formater(_("'environnement': %s contains a null character"),
+                                              guillemets(nom).c_str()));
             j.environnement[nom] = v;
         }
     }
@@ -239,8 +253,9 @@ Erreur lireObjet(const json &o, Joueur &j) {
         const json &c = o.at("cadence");
         Cadence cadence;
         if (!c.is_string() || !lireCadence(c.get<std::string>(), cadence))
-            return echec("« cadence » invalide : " + guillemets(extrait(c.dump())) +
-                         " (BASE+INC attendu, en secondes, par exemple \"60+0.5\")");
+            return echec(langue::formater(
+                _("invalid 'cadence': %s (BASE+INC expected, in seconds, for example \"60+0.5\")"),
+                guillemets(extrait(c.dump())).c_str()));
         j.cadence = cadence;
     }
     if (o.contains("memoire")) {
@@ -252,8 +267,9 @@ Erreur lireObjet(const json &o, Joueur &j) {
         else if (m.is_number_integer())
             n = m.get<long long>();
         if (n < MEMOIRE_MIN || n > MEMOIRE_MAX)
-            return echec("« memoire » invalide : " + guillemets(extrait(m.dump())) +
-                         " (un nombre entier de Mio, de 16 à 1048576)");
+            return echec(langue::formater(
+                _("invalid 'memoire': %s (a whole number of MiB, from 16 to 1048576)"),
+                guillemets(extrait(m.dump())).c_str()));
         j.memoireMio = long(n);
     }
     return {};
@@ -301,16 +317,16 @@ Erreur lireJoueurEnLigne(const std::string &texte, Joueur &j) {
     j = Joueur{};
     std::vector<Mot> mots;
     if (Erreur e = couper(texte, mots)) return e;
-    if (mots.empty()) return echec("joueur vide");
+    if (mots.empty()) return echec(_("empty player"));
     // The name ends at the first '=' of the first word that is not quoted.
     const Mot &premier = mots[0];
     size_t egal = std::string::npos;
     for (size_t k = 0; k < premier.texte.size(); ++k)
         if (premier.texte[k] == '=' && !premier.cite[k]) {
             if (egal != std::string::npos)
-                return echec(guillemets(texte) +
-                             " : deux « = » dans NOM=PROGRAMME ; mettez entre apostrophes un "
-                             "« = » du nom du programme");
+                return echec(langue::formater(
+                    _("%s: two '=' in NAME=PROGRAM; put an '=' of the program's name in quotes"),
+                    guillemets(texte).c_str()));
             egal = k;
         }
     if (egal == std::string::npos) {
@@ -318,16 +334,20 @@ Erreur lireJoueurEnLigne(const std::string &texte, Joueur &j) {
     } else {
         j.nom = premier.texte.substr(0, egal);
         j.programme = premier.texte.substr(egal + 1);
-        if (j.nom.empty()) return echec(guillemets(texte) + " : nom vide avant « = »");
+        if (j.nom.empty())
+            return echec(
+                langue::formater(_("%s: empty name before '='"), guillemets(texte).c_str()));
     }
-    if (j.programme.empty()) return echec(guillemets(texte) + " : programme manquant");
+    if (j.programme.empty())
+        return echec(langue::formater(_("%s: missing program"), guillemets(texte).c_str()));
     // A path with blanks, written bare, would be cut into a program and its arguments.
     const std::string brut = egal == std::string::npos ? texte : texte.substr(texte.find('=') + 1);
     if (mots.size() > 1 && brut.find_first_of("'\"\\") == std::string::npos &&
         access(brut.c_str(), F_OK) == 0)
-        return echec(guillemets(texte) +
-                     " est ambigu : les blancs séparent le programme de ses arguments ; pour un "
-                     "programme dont le chemin a des blancs, mettez-le entre apostrophes");
+        return echec(langue::formater(
+            _("%s is ambiguous: blanks separate the program from its arguments; put a program "
+              "whose path has blanks in quotes"),
+            guillemets(texte).c_str()));
     for (size_t k = 1; k < mots.size(); ++k) j.arguments.push_back(mots[k].texte);
     if (j.nom.empty()) j.nom = nomParDefaut(j);
     return {};
@@ -335,11 +355,11 @@ Erreur lireJoueurEnLigne(const std::string &texte, Joueur &j) {
 
 Erreur lireFichierJoueurs(const std::string &fichier, std::vector<Joueur> &joueurs) {
     const int fd = open(fichier.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return echec(fichier + " : " + strerror(errno));
+    if (fd < 0) return echec(langue::formater(_("%s: %s"), fichier.c_str(), strerror(errno)));
     struct stat s;
     if (fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
         close(fd);
-        return echec(fichier + " : pas un fichier ordinaire");
+        return echec(langue::formater(_("%s: not a regular file"), fichier.c_str()));
     }
     // Read to one byte past the limit: a longer file is refused before it is all in memory.
     std::string texte(size_t(FICHIER_JOUEURS_MAX) + 1, '\0');
@@ -350,39 +370,47 @@ Erreur lireFichierJoueurs(const std::string &fichier, std::vector<Joueur> &joueu
         if (n < 0) {
             const int e = errno;
             close(fd);
-            return echec(fichier + " : " + strerror(e));
+            return echec(langue::formater(_("%s: %s"), fichier.c_str(), strerror(e)));
         }
         if (n == 0) break;
         lus += size_t(n);
     }
     close(fd);
     if (lus > size_t(FICHIER_JOUEURS_MAX))
-        return echec(fichier + " : fichier de plus de " + std::to_string(FICHIER_JOUEURS_MAX) +
-                     " octets");
+        return echec(langue::formater(_("%s: file larger than %ld bytes"), fichier.c_str(),
+                                      FICHIER_JOUEURS_MAX));
     texte.resize(lus);
     if (Erreur e = controler(fichier, texte)) return e;
     const json liste = json::parse(texte, nullptr, false);
     if (!liste.is_array() || liste.empty())
-        return echec(fichier +
-                     " : une liste de joueurs est attendue ([{\"programme\": ...}, ...])");
+        return echec(langue::formater(
+            _("%s: a list of players is expected ([{\"programme\": ...}, ...])"), fichier.c_str()));
     std::vector<Joueur> trouves;
     const std::string ici = dossierDe(fichier);
     for (size_t k = 0; k < liste.size(); ++k) {
         const json &o = liste[k];
-        std::string qui = fichier + ", joueur " + std::to_string(k + 1);
-        if (!o.is_object()) return echec(qui + " : un objet est attendu ({\"programme\": ...})");
+        // Who is at fault: the file and the player's number, and its name or program if it has one.
+        std::string qui = langue::formater(_("%s, player %zu"), fichier.c_str(), k + 1);
+        if (!o.is_object())
+            return echec(langue::formater(_("%s: an object is expected ({\"programme\": ...})"),
+                                          qui.c_str()));
         if (o.contains("nom") && o.at("nom").is_string() && !o.at("nom").get<std::string>().empty())
-            qui += " (" + guillemets(o.at("nom").get<std::string>()) + ")";
+            qui = langue::formater(_("%s, player %zu (%s)"), fichier.c_str(), k + 1,
+                                   guillemets(o.at("nom").get<std::string>()).c_str());
         else if (o.contains("programme") && o.at("programme").is_string())
-            qui += " (" + guillemets(o.at("programme").get<std::string>()) + ")";
+            qui = langue::formater(_("%s, player %zu (%s)"), fichier.c_str(), k + 1,
+                                   guillemets(o.at("programme").get<std::string>()).c_str());
         Joueur j;
-        if (Erreur e = lireObjet(o, j)) return echec(qui + " : " + e.raison);
+        if (Erreur e = lireObjet(o, j))
+            return echec(langue::formater(_("%s: %s"), qui.c_str(), e.raison.c_str()));
         if (o.contains("nom")) {
-            if (!o.at("nom").is_string()) return echec(qui + " : « nom » doit être un texte");
+            if (!o.at("nom").is_string())
+                return echec(langue::formater(_("%s: 'nom' must be a text"), qui.c_str()));
             j.nom = o.at("nom").get<std::string>();
-            if (j.nom.empty()) return echec(qui + " : « nom » est vide");
+            if (j.nom.empty()) return echec(langue::formater(_("%s: 'nom' is empty"), qui.c_str()));
             if (j.nom.find('\0') != std::string::npos)
-                return echec(qui + " : « nom » contient un caractère nul");
+                return echec(
+                    langue::formater(_("%s: 'nom' contains a null character"), qui.c_str()));
         } else {
             j.nom = nomParDefaut(j);
         }
@@ -396,8 +424,9 @@ Erreur lireFichierJoueurs(const std::string &fichier, std::vector<Joueur> &joueu
         j.dossierDuFichier = ici;
         for (size_t i = 0; i < trouves.size(); ++i)
             if (trouves[i].nom == j.nom)
-                return echec(qui + " : nom déjà pris par le joueur " + std::to_string(i + 1) +
-                             " (donnez-lui un autre « nom »)");
+                return echec(langue::formater(
+                    _("%s: name already taken by player %zu (give it another 'nom')"), qui.c_str(),
+                    i + 1));
         trouves.push_back(std::move(j));
     }
     joueurs = std::move(trouves);
@@ -408,8 +437,9 @@ Erreur ajouterJoueur(std::vector<Joueur> &joueurs, const Joueur &j) {
     for (const Joueur &autre : joueurs) {
         if (autre.nom != j.nom) continue;
         if (autre.memeConfiguration(j)) return {};
-        return echec("deux joueurs différents s'appellent " + guillemets(j.nom) +
-                     " : donnez-leur des noms (NOM=PROGRAMME ...)");
+        return echec(langue::formater(_("two different players are called %s: give them names "
+                                        "(NAME=PROGRAM ...)"),
+                                      guillemets(j.nom).c_str()));
     }
     joueurs.push_back(j);
     return {};
@@ -433,27 +463,31 @@ Erreur choisirJoueurs(const std::vector<std::string> &mots, const std::vector<Jo
 
 Erreur preparerJoueur(Joueur &j) {
     // A player named after its program is known by it; another is named in every message.
-    const std::string qui = j.nom == j.programme ? "" : "joueur " + guillemets(j.nom) + " : ";
+    const std::string nom = guillemets(j.nom);
     if (!j.dossier.empty()) {
         struct stat s;
         if (stat(j.dossier.c_str(), &s) != 0)
-            return echec("joueur " + guillemets(j.nom) + " : dossier " + guillemets(j.dossier) +
-                         " : " + strerror(errno));
+            return echec(langue::formater(_("player %s: folder %s: %s"), nom.c_str(),
+                                          guillemets(j.dossier).c_str(), strerror(errno)));
         if (!S_ISDIR(s.st_mode))
-            return echec("joueur " + guillemets(j.nom) + " : " + guillemets(j.dossier) +
-                         " n'est pas un dossier");
+            return echec(langue::formater(_("player %s: %s is not a folder"), nom.c_str(),
+                                          guillemets(j.dossier).c_str()));
         // Absolute, as the sandbox binds it at the same path.
         char vrai[PATH_MAX];
         if (!realpath(j.dossier.c_str(), vrai))
-            return echec("joueur " + guillemets(j.nom) + " : dossier " + guillemets(j.dossier) +
-                         " : " + strerror(errno));
+            return echec(langue::formater(_("player %s: folder %s: %s"), nom.c_str(),
+                                          guillemets(j.dossier).c_str(), strerror(errno)));
         j.dossier = vrai;
         if (const Erreur e = verifierDossier(j.dossier))
-            return echec("joueur " + guillemets(j.nom) + " : " + e.raison);
+            return echec(langue::formater(_("player %s: %s"), nom.c_str(), e.raison.c_str()));
     }
     const std::string base = j.dossier.empty() ? j.dossierDuFichier : j.dossier;
     if (const Erreur e = trouverCommande(j.programme, j.arguments, base, j.commande))
-        return echec(qui + "joueur introuvable : " + j.programme + " (" + e.raison + ")");
+        return echec(j.nom == j.programme
+                         ? langue::formater(_("player not found: %s (%s)"), j.programme.c_str(),
+                                            e.raison.c_str())
+                         : langue::formater(_("player %s: player not found: %s (%s)"), nom.c_str(),
+                                            j.programme.c_str(), e.raison.c_str()));
     return {};
 }
 
@@ -475,16 +509,16 @@ std::string differenceJoueur(const Joueur &ici, const Joueur &fichier) {
     std::string d;
     auto dire = [&](const char *cle, const std::string &a, const std::string &b) {
         if (a != b)
-            d += (d.empty() ? "" : ", ") + std::string(cle) + " " + a + " ici, " + b +
-                 " dans le fichier";
+            d += (d.empty() ? "" : ", ") +
+                 langue::formater(_("%s %s here, %s in the file"), cle, a.c_str(), b.c_str());
     };
     dire("programme", guillemets(ici.programme), guillemets(fichier.programme));
     dire("arguments", enMots(ici.arguments), enMots(fichier.arguments));
     dire("dossier", guillemets(ici.dossier), guillemets(fichier.dossier));
     dire("environnement", enMots(ici.environnement), enMots(fichier.environnement));
     dire("cadence", enMots(ici.cadence), enMots(fichier.cadence));
-    dire("memoire", ici.memoireMio ? std::to_string(ici.memoireMio) : "commune",
-         fichier.memoireMio ? std::to_string(fichier.memoireMio) : "commune");
+    dire("memoire", ici.memoireMio ? std::to_string(ici.memoireMio) : P_("memory", "shared"),
+         fichier.memoireMio ? std::to_string(fichier.memoireMio) : P_("memory", "shared"));
     return d;
 }
 

@@ -4,6 +4,8 @@
 
 #include "commun/lecture.h"
 #include "commun/texte.h"
+#include "langue.h"
+#include "partie/affichage.h"
 #include "partie/regles.h"
 #include "plateau.h"
 
@@ -40,8 +42,15 @@ std::vector<std::string> mots(const std::string &ligne) {
     return r;
 }
 
+// A word of the file as a message quotes it (the message has the quotes).
 std::string cite(const std::string &mot) {
-    return "« " + affichable(extrait(mot, 40)) + " »";
+    return affichable(extrait(mot, 40));
+}
+
+Erreur pasUnCoup(const std::string &mot) {
+    return echec(
+        langue::formater(_("'%s' is not a move (expected origin-destination, for example 12-13)"),
+                         cite(mot).c_str()));
 }
 
 std::string enTexte(const Coup &c) {
@@ -52,21 +61,18 @@ std::string enTexte(const Coup &c) {
 Erreur lireCase(const std::string &chiffres, const std::string &mot, uint8_t &cellule) {
     if (chiffres.empty() || chiffres.size() > 3 ||
         chiffres.find_first_not_of("0123456789") != std::string::npos)
-        return echec(cite(mot) + " n'est pas un coup (attendu : origine-destination, par exemple "
-                                 "12-13)");
+        return pasUnCoup(mot);
     const int n = std::stoi(chiffres);
     if (n >= NB_COLONNES)
-        return echec("case " + chiffres + " hors du plateau (les cases vont de 0 à " +
-                     std::to_string(NB_COLONNES - 1) + ")");
+        return echec(langue::formater(_("cell %s off the board (cells go from 0 to %d)"),
+                                      chiffres.c_str(), NB_COLONNES - 1));
     cellule = uint8_t(n);
     return {};
 }
 
 Erreur lireCoup(const std::string &mot, Coup &coup) {
     const size_t tiret = mot.find('-');
-    if (tiret == std::string::npos)
-        return echec(cite(mot) + " n'est pas un coup (attendu : origine-destination, par exemple "
-                                 "12-13)");
+    if (tiret == std::string::npos) return pasUnCoup(mot);
     if (Erreur e = lireCase(mot.substr(0, tiret), mot, coup.origine)) return e;
     return lireCase(mot.substr(tiret + 1), mot, coup.destination);
 }
@@ -86,15 +92,15 @@ Erreur lirePosition(const std::string &rangees, const std::string &trait, Positi
     else if (trait == "rouge")
         p.tour = ROUGE;
     else
-        return echec("trait " + cite(trait) + " : jaune ou rouge attendu");
+        return echec(
+            langue::formater(_("side to move '%s': jaune or rouge expected"), cite(trait).c_str()));
     const std::vector<int> attendues = casesParRangee();
     size_t rangee = 0, i = 0;
     int cellule = 0, dansRangee = 0;
     auto finDeRangee = [&]() -> Erreur {
         if (dansRangee != attendues[rangee])
-            return echec("rangée " + std::to_string(rangee + 1) + " : " +
-                         std::to_string(dansRangee) + " cases au lieu de " +
-                         std::to_string(attendues[rangee]));
+            return echec(langue::formater(_("row %zu: %d cells instead of %d"), rangee + 1,
+                                          dansRangee, attendues[rangee]));
         return {};
     };
     while (i < rangees.size()) {
@@ -102,14 +108,14 @@ Erreur lirePosition(const std::string &rangees, const std::string &trait, Positi
         if (c == '/') {
             if (Erreur e = finDeRangee()) return e;
             if (++rangee == attendues.size())
-                return echec("plus de " + std::to_string(attendues.size()) + " rangées");
+                return echec(langue::formater(_("more than %zu rows"), attendues.size()));
             dansRangee = 0;
             ++i;
             continue;
         }
         if (dansRangee == attendues[rangee])
-            return echec("rangée " + std::to_string(rangee + 1) + " : plus de " +
-                         std::to_string(attendues[rangee]) + " cases");
+            return echec(
+                langue::formater(_("row %zu: more than %d cells"), rangee + 1, attendues[rangee]));
         Colonne col{};
         if (c == '.') {
             ++i;
@@ -118,32 +124,32 @@ Erreur lirePosition(const std::string &rangees, const std::string &trait, Positi
             col = Colonne{uint8_t(rangees[i + 1] - '0'), uint8_t(c == 'J' ? JAUNE : ROUGE)};
             i += 2;
         } else {
-            return echec("case " + std::to_string(cellule) + " : " + cite(rangees.substr(i, 2)) +
-                         " invalide (attendu : « . » pour une case vide, ou J ou R suivi d'une "
-                         "hauteur de 1 à 5)");
+            return echec(langue::formater(_("cell %d: invalid '%s' (expected '.' for an empty "
+                                            "cell, or J or R followed by a height from 1 to 5)"),
+                                          cellule, cite(rangees.substr(i, 2)).c_str()));
         }
         p.colonnes[cellule++] = col;
         ++dansRangee;
     }
     if (Erreur e = finDeRangee()) return e;
     if (rangee + 1 != attendues.size())
-        return echec(std::to_string(rangee + 1) + " rangées au lieu de " +
-                     std::to_string(attendues.size()));
+        return echec(langue::formater(_("%zu rows instead of %zu"), rangee + 1, attendues.size()));
     return verifierPosition(p);
 }
 
 // Where a whole file is refused: the file and the line.
 Erreur aLaLigne(const std::string &fichier, long numero, const std::string &raison) {
-    return echec(affichable(fichier) + ", ligne " + std::to_string(numero) + " : " + raison);
+    return echec(langue::formater(_("%s, line %ld: %s"), affichable(fichier).c_str(), numero,
+                                  raison.c_str()));
 }
 
 } // namespace
 
 Erreur verifierPosition(const Position &p) {
-    if (p.tour != JAUNE && p.tour != ROUGE) return echec("trait inconnu");
+    if (p.tour != JAUNE && p.tour != ROUGE) return echec(_("unknown side to move"));
     for (const Colonne &c : p.colonnes)
         if (c.hauteur > HAUTEUR_MAX || c.sommet > ROUGE || (c.hauteur == 0) != (c.sommet == VIDE))
-            return echec("case invalide");
+            return echec(_("invalid cell"));
     int pieces = 0, piles = 0, sommets[3] = {}, dessous[3] = {};
     for (const Colonne &c : p.colonnes) {
         if (c.hauteur == 0) continue;
@@ -153,37 +159,38 @@ Erreur verifierPosition(const Position &p) {
         dessous[c.sommet] += c.hauteur - 1; // pieces of either colour under the top one
     }
     if (pieces != NB_COLONNES)
-        return echec(std::to_string(pieces) + " pièces au lieu de " + std::to_string(NB_COLONNES));
+        return echec(langue::formater(_("%d pieces instead of %d"), pieces, int(NB_COLONNES)));
     // Each colour has 24 pieces: at least one on top of each of its stacks, at most all the
     // pieces of its stacks and those under the other colour's tops.
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
         const uint8_t autre = c == JAUNE ? ROUGE : JAUNE;
         const int min = sommets[c], max = sommets[c] + dessous[c] + dessous[autre];
         if (min > NB_COLONNES / 2 || max < NB_COLONNES / 2)
-            return echec(std::string("pièces impossibles : ") + (c == JAUNE ? "jaune" : "rouge") +
-                         " ne peut avoir ses " + std::to_string(NB_COLONNES / 2) +
-                         " pièces dans ces piles");
+            return echec(langue::formater(
+                _("impossible pieces: %s cannot have its %d pieces in these stacks"),
+                couleurAffichee(c), int(NB_COLONNES / 2)));
     }
     const int joues = NB_COLONNES - piles;
     const uint8_t tour = joues % 2 == 0 ? JAUNE : ROUGE;
     if (p.tour != tour)
-        return echec("trait incohérent : " + std::to_string(piles) + " piles, donc " +
-                     std::to_string(joues) + " coups joués et " +
-                     (tour == JAUNE ? "jaune" : "rouge") + " au trait");
+        return echec(langue::formater(
+            _("inconsistent side to move: %d stacks, so %d moves played and %s to move"), piles,
+            joues, couleurAffichee(tour)));
     return {};
 }
 
 Erreur lireOuverture(const std::string &ligne, Ouverture &o) {
     o = Ouverture{plateau::POSITION_DEPART, {}};
     const std::vector<std::string> m = mots(ligne);
-    if (m.empty()) return echec("ligne vide");
+    if (m.empty()) return echec(_("empty line"));
     if (m[0] == MOT_POSITION) {
         if (m.size() != 3)
-            return echec("position attendue sous la forme : position RANGÉES TRAIT (les 9 "
-                         "rangées séparées par « / », puis jaune ou rouge)");
-        if (Erreur e = lirePosition(m[1], m[2], o.depart)) return echec("position : " + e.raison);
+            return echec(_("position expected as: position ROWS SIDE (the 9 rows separated by "
+                           "'/', then jaune or rouge)"));
+        if (Erreur e = lirePosition(m[1], m[2], o.depart))
+            return echec(langue::formater(_("position: %s"), e.raison.c_str()));
         if (getCoupsLegaux(o.depart).nombre == 0)
-            return echec("position finie : aucun coup n'y est possible");
+            return echec(_("finished position: no move is possible in it"));
         return {};
     }
     if (m.size() == 1 && m[0] == MOT_DEPART) return {};
@@ -191,18 +198,18 @@ Erreur lireOuverture(const std::string &ligne, Ouverture &o) {
     for (size_t k = 0; k < m.size(); ++k) {
         Coup c{};
         if (Erreur e = lireCoup(m[k], c))
-            return echec("coup " + std::to_string(k + 1) + " : " + e.raison);
+            return echec(langue::formater(_("move %zu: %s"), k + 1, e.raison.c_str()));
         if (getCoupsLegaux(p).nombre == 0)
-            return echec("coup " + std::to_string(k + 1) + " (" + enTexte(c) +
-                         ") : la partie est déjà finie");
+            return echec(langue::formater(_("move %zu (%s): the game is already over"), k + 1,
+                                          enTexte(c).c_str()));
         if (!estLegal(p, c))
-            return echec("coup " + std::to_string(k + 1) + " (" + enTexte(c) + ") illégal pour " +
-                         (p.tour == ROUGE ? "rouge" : "jaune") + ", au trait");
+            return echec(langue::formater(_("move %zu (%s) illegal for %s, to move"), k + 1,
+                                          enTexte(c).c_str(), couleurAffichee(p.tour)));
         o.coups.push_back(c);
         p = jouerCoup(p, c.origine, c.destination);
     }
     if (getCoupsLegaux(p).nombre == 0)
-        return echec("après ces coups la partie est finie : il ne reste rien à jouer");
+        return echec(_("after these moves the game is over: nothing is left to play"));
     return {};
 }
 
@@ -215,7 +222,7 @@ Erreur lireSuite(const std::string &fichier, Suite &suite) {
     const Erreur lecture = parcourirLignes(fd, fichier, LIGNE_SUITE_MAX, [&](const Ligne &l) {
         if (l.tropLongue) {
             erreur = aLaLigne(fichier, l.numero,
-                              "ligne de plus de " + std::to_string(LIGNE_SUITE_MAX) + " octets");
+                              langue::formater(_("line longer than %zu bytes"), LIGNE_SUITE_MAX));
             return false;
         }
         const std::string ligne(l.texte);
@@ -234,8 +241,9 @@ Erreur lireSuite(const std::string &fichier, Suite &suite) {
     if (!erreur) erreur = lecture;
     if (erreur) return erreur;
     if (suite.ouvertures.empty())
-        return echec(affichable(fichier) + " : aucune ouverture (une par ligne ; les lignes "
-                                           "vides et celles qui commencent par # sont ignorées)");
+        return echec(langue::formater(_("%s: no opening (one per line; empty lines and those "
+                                        "starting with # are ignored)"),
+                                      affichable(fichier).c_str()));
     suite.empreinte = empreinteDe(suite.ouvertures);
     return {};
 }
@@ -314,9 +322,9 @@ Erreur genererSuite(int n, int plis, uint64_t graine, std::vector<Ouverture> &ou
             ouvertures.push_back(std::move(o));
     }
     if (int(ouvertures.size()) < n)
-        return echec("seulement " + std::to_string(ouvertures.size()) +
-                     " ouvertures distinctes de " + std::to_string(plis) + " coups trouvées en " +
-                     std::to_string(k) + " tirages, sur " + std::to_string(n) + " demandées");
+        return echec(langue::formater(
+            _("only %zu distinct openings of %d moves found in %ld draws, of %d asked for"),
+            ouvertures.size(), plis, k, n));
     return {};
 }
 
@@ -336,7 +344,7 @@ Erreur ecrireSuite(int n, int plis, uint64_t graine, const std::string &sortie) 
                         " --graine " + std::to_string(graine) + ")");
     if (sortie.empty()) {
         if (fwrite(texte.data(), 1, texte.size(), stdout) != texte.size() || fflush(stdout) != 0)
-            return echec(std::string("sortie standard : ") + strerror(errno));
+            return echec(langue::formater(_("standard output: %s"), strerror(errno)));
         return {};
     }
     // Only a regular file is put in the place of: a device or a FIFO given by mistake stays.

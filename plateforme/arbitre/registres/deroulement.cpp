@@ -1,5 +1,6 @@
 #include "registres/deroulement.h"
 
+#include "langue.h"
 #include "partie/regles.h"
 #include "registres/registre.h"
 
@@ -9,15 +10,17 @@ Erreur charger(const std::string &fichier, int n, Deroulement &d) {
     std::vector<Partie> parties;
     if (Erreur e = lireParties(fichier, parties)) return e;
     if (parties.empty() || n < 0 || n > int(parties.size()))
-        return echec(fichier + " contient " + std::to_string(parties.size()) +
-                     " partie(s), pas de partie " + std::to_string(n));
+        return echec(
+            langue::formater(langue::pluriel("%s holds %d game, not game %d",
+                                             "%s holds %d games, not game %d", parties.size()),
+                             fichier.c_str(), int(parties.size()), n));
     const int numero = n == 0 ? int(parties.size()) : n;
     return derouler(parties[size_t(numero - 1)], numero, d);
 }
 
 Erreur derouler(const Partie &partieJouee, int numero, Deroulement &d) {
     if (const Erreur e = verifierPartie(partieJouee))
-        return echec("partie " + std::to_string(numero) + " : " + e.raison);
+        return echec(langue::formater(_("game %d: %s"), numero, e.raison.c_str()));
     d = Deroulement{partieJouee, numero, {}};
     Position position = apresOuverture(d.partie.depart, d.partie.ouverture);
     d.positions.push_back(position);

@@ -2,6 +2,7 @@
 
 #include "commun/horodatage.h"
 #include "commun/texte.h"
+#include "langue.h"
 #include "registres/evaluation.h"
 
 #include <cmath>
@@ -23,11 +24,14 @@ namespace {
 // range, text) makes the record invalid rather than being converted.
 int64_t entier(const json &j, int64_t min, int64_t max) {
     if (!j.is_number_integer())
-        throw std::runtime_error("nombre entier attendu : " + extrait(j.dump()));
+        throw std::runtime_error(
+            langue::formater(_("whole number expected: %s"), extrait(j.dump()).c_str()));
     const int64_t n = j.is_number_unsigned() && j.get<uint64_t>() > uint64_t(INT64_MAX)
                           ? INT64_MAX
                           : j.get<int64_t>();
-    if (n < min || n > max) throw std::runtime_error("nombre hors limites : " + extrait(j.dump()));
+    if (n < min || n > max)
+        throw std::runtime_error(
+            langue::formater(_("number out of range: %s"), extrait(j.dump()).c_str()));
     return n;
 }
 
@@ -37,7 +41,7 @@ uint8_t couleurDe(const json &j, bool nulleAdmise = false) {
     if (mot == "jaune") return JAUNE;
     if (mot == "rouge") return ROUGE;
     if (nulleAdmise && mot == "nulle") return VIDE;
-    throw std::runtime_error("couleur inconnue : " + extrait(mot));
+    throw std::runtime_error(langue::formater(_("unknown colour: %s"), extrait(mot).c_str()));
 }
 
 // A name or a text, kept exactly: as a JSON string when it is UTF-8, else as its bytes in
@@ -56,13 +60,13 @@ json texteVersJson(const std::string &texte) {
 std::string texteDepuisJson(const json &j) {
     if (j.is_string()) return j.get<std::string>();
     const std::string hex = j.at("octets").get<std::string>();
-    if (hex.size() % 2) throw std::runtime_error("octets invalides");
+    if (hex.size() % 2) throw std::runtime_error(_("invalid bytes"));
     std::string texte;
     for (size_t i = 0; i < hex.size(); i += 2) {
         const auto chiffre = [&](char c) {
             if (c >= '0' && c <= '9') return c - '0';
             if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-            throw std::runtime_error("octets invalides");
+            throw std::runtime_error(_("invalid bytes"));
         };
         texte += char(chiffre(hex[i]) * 16 + chiffre(hex[i + 1]));
     }
@@ -75,7 +79,7 @@ constexpr int PROFONDEUR_MAX = 8;
 
 json lire(const std::string &ligne) {
     return json::parse(ligne, [](int profondeur, json::parse_event_t, json &) {
-        if (profondeur > PROFONDEUR_MAX) throw std::runtime_error("valeurs trop imbriquées");
+        if (profondeur > PROFONDEUR_MAX) throw std::runtime_error(_("values nested too deep"));
         return true;
     });
 }
@@ -91,12 +95,12 @@ Position positionDepuisJson(const json &j) {
     p.tour = couleurDe(j.at("tour"));
     const json &colonnes = j.at("colonnes");
     if (!colonnes.is_array() || colonnes.size() != NB_COLONNES)
-        throw std::runtime_error("la position doit avoir 48 cases");
+        throw std::runtime_error(_("the position must have 48 cells"));
     for (int i = 0; i < NB_COLONNES; ++i) {
         const int64_t h = entier(colonnes[size_t(i)].at(0), 0, HAUTEUR_MAX),
                       s = entier(colonnes[size_t(i)].at(1), VIDE, ROUGE);
         if (h < 0 || h > HAUTEUR_MAX || s < VIDE || s > ROUGE || (h == 0) != (s == VIDE))
-            throw std::runtime_error("case " + std::to_string(i) + " invalide");
+            throw std::runtime_error(langue::formater(_("invalid cell %d"), i));
         p.colonnes[i] = Colonne{uint8_t(h), uint8_t(s)};
     }
     return p;
@@ -105,7 +109,7 @@ Position positionDepuisJson(const json &j) {
 Coup coupDepuisJson(const json &j) {
     const int64_t o = entier(j.at(0), 0, NB_COLONNES - 1), d = entier(j.at(1), 0, NB_COLONNES - 1);
     if (o < 0 || o >= NB_COLONNES || d < 0 || d >= NB_COLONNES)
-        throw std::runtime_error("case hors du plateau");
+        throw std::runtime_error(_("cell off the board"));
     return Coup{uint8_t(o), uint8_t(d)};
 }
 
@@ -177,7 +181,7 @@ Erreur depuisJson(const std::string &ligne, Partie &p) {
     Reglages r;
     bool estReglages = false;
     if (Erreur e = lireLigne(ligne, p, r, estReglages)) return e;
-    if (estReglages) return echec("réglages de tournoi au lieu d'une partie");
+    if (estReglages) return echec(_("tournament settings instead of a game"));
     return {};
 }
 
@@ -216,7 +220,7 @@ Joueur configurationDepuisJson(const json &o) {
     if (o.contains("cadence")) {
         Cadence c;
         if (!lireCadence(o.at("cadence").get<std::string>(), c))
-            throw std::runtime_error("cadence invalide");
+            throw std::runtime_error(_("invalid time control"));
         j.cadence = c;
     }
     if (o.contains("memoire")) j.memoireMio = long(entier(o.at("memoire"), 1, INT64_MAX));
@@ -258,7 +262,7 @@ Erreur lireLigne(const std::string &ligne, Partie &p, Reglages &reglages, bool &
     try {
         const json j = lire(ligne);
         if (entier(j.at("version"), 0, INT32_MAX) != 1)
-            throw std::runtime_error("version inconnue");
+            throw std::runtime_error(_("unknown version"));
         estReglages = j.contains("tournoi");
         if (estReglages) {
             const json &t = j.at("tournoi");
@@ -285,8 +289,8 @@ Erreur lireLigne(const std::string &ligne, Partie &p, Reglages &reglages, bool &
                 reglages.empreinte = o.at("empreinte").get<std::string>();
                 if (reglages.empreinte.size() != 16 ||
                     reglages.empreinte.find_first_not_of("0123456789abcdef") != std::string::npos)
-                    throw std::runtime_error("empreinte d'ouvertures invalide : " +
-                                             extrait(reglages.empreinte));
+                    throw std::runtime_error(langue::formater(_("invalid opening fingerprint: %s"),
+                                                              extrait(reglages.empreinte).c_str()));
                 reglages.melanger = o.at("melanger").get<bool>();
             }
             return {};
@@ -300,7 +304,7 @@ Erreur lireLigne(const std::string &ligne, Partie &p, Reglages &reglages, bool &
         for (const json &c : j.at("coups")) {
             const uint8_t couleur = couleurDe(c.at("joueur"));
             const double duree = c.value("duree", 0.0);
-            if (!std::isfinite(duree) || duree < 0) throw std::runtime_error("durée invalide");
+            if (!std::isfinite(duree) || duree < 0) throw std::runtime_error(_("invalid duration"));
             p.coups.push_back({couleur, int32_t(entier(c.at("indice"), 0, MAX_COUPS - 1)),
                                coupDepuisJson(c.at("coup")), c.value("hasard", false), duree});
         }
@@ -327,24 +331,25 @@ Erreur lireLigne(const std::string &ligne, Partie &p, Reglages &reglages, bool &
         if (j.contains("cadence"))
             for (const auto &[couleur, texte] : j.at("cadence").items())
                 if (!lireCadence(texte.get<std::string>(), p.cadence[couleurDe(json(couleur))]))
-                    throw std::runtime_error("cadence invalide");
+                    throw std::runtime_error(_("invalid time control"));
         if (j.contains("sortie_coupee"))
             for (const json &c : j.at("sortie_coupee")) p.sortieCoupee[couleurDe(c)] = true;
         if (j.contains("date")) {
             p.date = j.at("date").get<std::string>();
             if (!horodatageValide(p.date))
-                throw std::runtime_error("date invalide : " + extrait(p.date));
+                throw std::runtime_error(
+                    langue::formater(_("invalid date: %s"), extrait(p.date).c_str()));
         }
         if (j.contains("evenement")) p.evenement = texteDepuisJson(j.at("evenement"));
         if (j.contains("analyse")) p.analyse = analyseDepuisJson(j.at("analyse"));
         return {};
     } catch (const std::bad_alloc &) {
-        return echec("mémoire épuisée");
+        return echec(_("out of memory"));
     } catch (const json::parse_error &e) {
         // Where the text stops being JSON, rather than the parser's own words.
         return echec(e.byte > ligne.size()
-                         ? "JSON inachevé (la ligne s'arrête au milieu)"
-                         : "JSON invalide à l'octet " + std::to_string(e.byte) + " de la ligne");
+                         ? std::string(_("unfinished JSON (the line stops in the middle)"))
+                         : langue::formater(_("invalid JSON at byte %zu of the line"), e.byte));
     } catch (const std::exception &e) {
         return echec(extrait(e.what(), 160));
     }

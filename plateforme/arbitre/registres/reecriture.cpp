@@ -3,6 +3,7 @@
 #include "commun/fichiers.h"
 
 #include "commun/lecture.h"
+#include "langue.h"
 #include "registres/enregistrement.h"
 #include "registres/registre.h"
 
@@ -21,7 +22,7 @@ namespace arbitre {
 namespace {
 
 Erreur erreurSysteme(const std::string &quoi) {
-    return echec(quoi + " : " + strerror(errno));
+    return echec(langue::formater(_("%s: %s"), quoi.c_str(), strerror(errno)));
 }
 
 } // namespace
@@ -78,15 +79,17 @@ Erreur modifierPartie(const std::string &fichier, int n, const Modification &mod
         if (Erreur e = lireRegistre(fichier, registre)) return e;
         const int nombre = int(registre.parties.size());
         if (nombre == 0 || n < 0 || n > nombre)
-            return echec(fichier + " contient " + std::to_string(nombre) +
-                         " partie(s), pas de partie " + std::to_string(n));
+            return echec(langue::formater(langue::pluriel("%s holds %d game, not game %d",
+                                                          "%s holds %d games, not game %d",
+                                                          (unsigned long)nombre),
+                                          fichier.c_str(), nombre, n));
         numero = n == 0 ? nombre : n;
         partie = registre.parties[size_t(numero - 1)];
         std::string texte;
         if (Erreur e = lireTexte(chemin, fichier, texte)) return e;
         size_t debut = 0, fin = 0;
         if (!trouverLigne(texte, numero, debut, fin))
-            return echec(fichier + " : partie " + std::to_string(numero) + " introuvable");
+            return echec(langue::formater(_("%s: game %d not found"), fichier.c_str(), numero));
         lue = texte.substr(debut, fin - debut);
     }
 
@@ -94,21 +97,21 @@ Erreur modifierPartie(const std::string &fichier, int n, const Modification &mod
     try {
         j = nlohmann::json::parse(lue);
     } catch (const std::exception &ex) {
-        return echec(fichier + " : partie " + std::to_string(numero) + " : " + ex.what());
+        return echec(langue::formater(_("%s: game %d: %s"), fichier.c_str(), numero, ex.what()));
     }
     if (Erreur e = modification(partie, numero, j)) return e;
     const std::string ligne = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     // The new line must read back as a valid game before it takes the old one's place.
     Partie relue;
     if (Erreur e = depuisJson(ligne, relue))
-        return echec(fichier + " : partie " + std::to_string(numero) +
-                     " modifiée invalide : " + e.raison);
+        return echec(langue::formater(_("%s: game %d invalid once changed: %s"), fichier.c_str(),
+                                      numero, e.raison.c_str()));
     if (Erreur e = verifierPartie(relue))
-        return echec(fichier + " : partie " + std::to_string(numero) +
-                     " modifiée incohérente : " + e.raison);
+        return echec(langue::formater(_("%s: game %d inconsistent once changed: %s"),
+                                      fichier.c_str(), numero, e.raison.c_str()));
     if (ligne.size() > LIGNE_MAX)
-        return echec(fichier + " : partie " + std::to_string(numero) + " : ligne de plus de " +
-                     std::to_string(LIGNE_MAX) + " octets");
+        return echec(langue::formater(_("%s: game %d: line longer than %zu bytes"), fichier.c_str(),
+                                      numero, LIGNE_MAX));
 
     // Under the lock again, the file as it is now: the games that ended meanwhile are kept, and
     // the game must still be the one that was changed.
@@ -118,8 +121,9 @@ Erreur modifierPartie(const std::string &fichier, int n, const Modification &mod
     if (Erreur e = lireTexte(chemin, fichier, texte)) return e;
     size_t debut = 0, fin = 0;
     if (!trouverLigne(texte, numero, debut, fin) || texte.compare(debut, fin - debut, lue) != 0)
-        return echec(fichier + " : la partie " + std::to_string(numero) +
-                     " a changé entre-temps (un autre arbitre l'a réécrite) : relancez");
+        return echec(langue::formater(
+            _("%s: game %d changed meanwhile (another referee rewrote it): run again"),
+            fichier.c_str(), numero));
     return remplacerFichier(chemin, texte.substr(0, debut) + ligne + texte.substr(fin));
 }
 

@@ -5,6 +5,7 @@
 #include "commun/lecture.h"
 #include "commun/processus.h"
 #include "commun/texte.h"
+#include "langue.h"
 #include "partie/regles.h"
 #include "plateau.h"
 #include "registres/enregistrement.h"
@@ -30,21 +31,21 @@ Erreur verifierPartie(const Partie &p) {
     Position position = p.depart;
     for (const Coup &c : p.ouverture) {
         if (!estLegal(position, c))
-            return echec("coup d'ouverture " + std::to_string(c.origine) + " -> " +
-                         std::to_string(c.destination) + " illégal");
+            return echec(langue::formater(_("opening move %d -> %d illegal"), int(c.origine),
+                                          int(c.destination)));
         position = jouerCoup(position, c.origine, c.destination);
     }
     std::vector<Position> positions{position}; // for the analysis, when the game has one
     for (size_t k = 0; k < p.coups.size(); ++k) {
         const CoupJoue &c = p.coups[k];
         if (!estLegal(position, c.coup) || position.tour != c.couleur)
-            return echec("coup " + std::to_string(k + 1) + " (" + std::to_string(c.coup.origine) +
-                         " -> " + std::to_string(c.coup.destination) + ") illégal");
+            return echec(langue::formater(_("move %zu (%d -> %d) illegal"), k + 1,
+                                          int(c.coup.origine), int(c.coup.destination)));
         const ListeCoups l = getCoupsLegaux(position);
         if (l.coups[c.indice].origine != c.coup.origine ||
             l.coups[c.indice].destination != c.coup.destination)
-            return echec("coup " + std::to_string(k + 1) + " : l'indice " +
-                         std::to_string(c.indice) + " n'est pas ce coup");
+            return echec(
+                langue::formater(_("move %zu: index %d is not this move"), k + 1, int(c.indice)));
         position = jouerCoup(position, c.coup.origine, c.coup.destination);
         if (!p.analyse.empty()) positions.push_back(position);
     }
@@ -52,14 +53,15 @@ Erreur verifierPartie(const Partie &p) {
         if (Erreur e = verifierAnalyse(p.analyse, positions)) return e;
     const Score s = evaluerScore(position);
     if (memcmp(&s, &p.score, sizeof s) != 0)
-        return echec("le score ne correspond pas à la position finale");
+        return echec(_("the score does not match the final position"));
     if (p.forfait.couleur != VIDE) {
         if (p.resultat != (p.forfait.couleur == JAUNE ? ROUGE : JAUNE))
-            return echec("le résultat contredit le forfait");
+            return echec(_("the result contradicts the forfeit"));
     } else {
-        if (getCoupsLegaux(position).nombre != 0) return echec("partie inachevée sans forfait");
+        if (getCoupsLegaux(position).nombre != 0)
+            return echec(_("unfinished game without a forfeit"));
         if (p.resultat != plateau::vainqueur(s))
-            return echec("le résultat contredit la position finale");
+            return echec(_("the result contradicts the final position"));
     }
     return {};
 }
@@ -109,11 +111,14 @@ bool recordApres(int fd, uint64_t debut) {
 
 // How to repair a file with nothing readable from offset debut to its end: cut it there.
 std::string couper(const std::string &fichier, uint64_t debut, bool nul) {
-    const std::string x = std::to_string(debut);
-    return "rien n'est lisible de l'octet " + x + " à la fin du fichier" +
-           (nul ? " (des octets nuls, comme en laisse un arrêt brutal de la machine)" : "") +
-           " : coupez le fichier à cet octet avec « truncate -s " + x + " " + pourLeShell(fichier) +
-           " », puis relancez";
+    const std::string x = std::to_string(debut), f = pourLeShell(fichier);
+    return langue::formater(nul ? _("nothing is readable from byte %s to the end of the file (null "
+                                    "bytes, as a sudden stop of the machine leaves): cut the file "
+                                    "at that byte with \"truncate -s %s %s\", then run again")
+                                : _("nothing is readable from byte %s to the end of the file: cut "
+                                    "the file at that byte with \"truncate -s %s %s\", then run "
+                                    "again"),
+                            x.c_str(), x.c_str(), f.c_str());
 }
 
 // How to repair a file damaged from offset debut, where a line holds bytes no record has: a
@@ -123,20 +128,21 @@ std::string reparation(int fd, const std::string &fichier, uint64_t debut, bool 
     const std::string f = pourLeShell(fichier);
     if (!recordApres(fd, debut)) return couper(fichier, debut, nul);
     if (nul)
-        return "un enregistrement ne contient jamais d'octet nul : retirez-les avec « tr -d "
-               "'\\000' < " +
-               f + " > " + f + ".repare », vérifiez " + f + ".repare, mettez-le à la place de " +
-               f + ", puis relancez";
-    return "corrigez ou retirez cette ligne, puis relancez";
+        return langue::formater(_("a record never holds a null byte: take them out with \"tr -d "
+                                  "'\\000' < %s > %s.repare\", check %s.repare, put it in the "
+                                  "place of %s, then run again"),
+                                f.c_str(), f.c_str(), f.c_str(), f.c_str());
+    return _("fix or remove this line, then run again");
 }
 
 // What a damaged line starts with, in words.
 std::string premierOctet(char c) {
-    if (c == '\0') return "un octet nul";
+    if (c == '\0') return _("a null byte");
     char t[8];
     snprintf(t, sizeof t, "0x%02x", unsigned(uint8_t(c)));
-    return uint8_t(c) < 0x80 && c >= ' ' ? "« " + std::string(1, c) + " »"
-                                         : std::string("l'octet ") + t;
+    return uint8_t(c) < 0x80 && c >= ' '
+               ? langue::formater(P_("quoted", "'%s'"), std::string(1, c).c_str())
+               : langue::formater(_("the byte %s"), t);
 }
 
 } // namespace
@@ -146,20 +152,21 @@ Erreur lireRegistre(const std::string &fichier, Registre &registre) {
     if (Erreur e = ouvrirFichierOrdinaire(fichier, fd)) return e;
     Erreur erreur;
     const auto traiter = [&](const Ligne &l) {
-        const std::string ou = fichier + ", ligne " + std::to_string(l.numero);
         size_t k = 0;
         while (k < l.texte.size() && blanc(l.texte[k])) ++k;
         // A record's line starts with '{': any other byte (a NUL of a crashed machine's tail, a
         // fragment) is damage, refused with a way to repair it rather than passed over.
         if (k < l.texte.size() && l.texte[k] != '{') {
-            erreur = echec(
-                ou + " : ligne endommagée : elle commence par " + premierOctet(l.texte[k]) +
-                " au lieu de « { » ; " +
-                reparation(fd, fichier, l.debut, l.texte.find('\0') != std::string_view::npos));
+            erreur = echec(langue::formater(
+                _("%s, line %ld: damaged line: it starts with %s instead of '{'; %s"),
+                fichier.c_str(), l.numero, premierOctet(l.texte[k]).c_str(),
+                reparation(fd, fichier, l.debut, l.texte.find('\0') != std::string_view::npos)
+                    .c_str()));
             return false;
         }
         if (l.tropLongue) {
-            erreur = echec(ou + " : ligne de plus de " + std::to_string(LIGNE_MAX) + " octets");
+            erreur = echec(langue::formater(_("%s, line %ld: line longer than %zu bytes"),
+                                            fichier.c_str(), l.numero, LIGNE_MAX));
             return false;
         }
         if (k == l.texte.size()) return true;
@@ -168,17 +175,23 @@ Erreur lireRegistre(const std::string &fichier, Registre &registre) {
         bool estReglages = false;
         if (Erreur e = lireLigne(std::string(l.texte), p, r, estReglages)) {
             if (!l.complete)
-                erreur = echec(ou + " : enregistrement inachevé à la fin du fichier (" + e.raison +
-                               ") ; " + couper(fichier, l.debut, false));
+                erreur = echec(langue::formater(
+                    _("%s, line %ld: record unfinished at the end of the file (%s); %s"),
+                    fichier.c_str(), l.numero, e.raison.c_str(),
+                    couper(fichier, l.debut, false).c_str()));
             else
-                erreur = echec(ou + " : enregistrement invalide : " + e.raison);
+                erreur = echec(langue::formater(_("%s, line %ld: invalid record: %s"),
+                                                fichier.c_str(), l.numero, e.raison.c_str()));
         } else if (estReglages) {
             if (registre.aReglages || !registre.parties.empty())
-                erreur = echec(ou + " : réglages de tournoi ailleurs qu'en tête du fichier");
+                erreur = echec(langue::formater(
+                    _("%s, line %ld: tournament settings elsewhere than at the head of the file"),
+                    fichier.c_str(), l.numero));
             registre.aReglages = true;
             registre.reglages = r;
         } else if (Erreur e = verifierPartie(p)) {
-            erreur = echec(ou + " : partie incohérente : " + e.raison);
+            erreur = echec(langue::formater(_("%s, line %ld: inconsistent game: %s"),
+                                            fichier.c_str(), l.numero, e.raison.c_str()));
         } else {
             registre.parties.push_back(std::move(p));
         }
@@ -188,7 +201,7 @@ Erreur lireRegistre(const std::string &fichier, Registre &registre) {
         const Erreur lecture = parcourirLignes(fd, fichier, LIGNE_MAX, traiter);
         if (!erreur) erreur = lecture;
     } catch (const std::bad_alloc &) {
-        erreur = echec(fichier + " : mémoire épuisée à la lecture");
+        erreur = echec(langue::formater(_("%s: out of memory while reading"), fichier.c_str()));
     }
     close(fd);
     return erreur;
@@ -207,7 +220,8 @@ namespace {
 // own: a line cut short (by a crash of the machine) would otherwise swallow the next record.
 Erreur verifierFin(const Ecriture &e) {
     struct stat s;
-    if (fstat(e.fd, &s) != 0) return echec(e.fichier + " : " + strerror(errno));
+    if (fstat(e.fd, &s) != 0)
+        return echec(langue::formater(_("%s: %s"), e.fichier.c_str(), strerror(errno)));
     const uint64_t taille = uint64_t(s.st_size);
     char dernier = '\n';
     if (taille == 0 || (pread(e.fd, &dernier, 1, off_t(taille - 1)) == 1 && dernier == '\n'))
@@ -218,7 +232,7 @@ Erreur verifierFin(const Ecriture &e) {
     for (uint64_t fin = taille; fin > 0 && debut == 0;) {
         const uint64_t n = std::min<uint64_t>(fin, sizeof morceau);
         if (pread(e.fd, morceau, size_t(n), off_t(fin - n)) != ssize_t(n))
-            return echec(e.fichier + " : " + strerror(errno));
+            return echec(langue::formater(_("%s: %s"), e.fichier.c_str(), strerror(errno)));
         for (uint64_t i = n; i > 0 && debut == 0; --i)
             if (morceau[i - 1] == '\n') debut = fin - n + i;
         fin -= n;
@@ -227,7 +241,7 @@ Erreur verifierFin(const Ecriture &e) {
     if (taille - debut <= LIGNE_MAX) {
         ligne.resize(size_t(taille - debut));
         if (pread(e.fd, ligne.data(), ligne.size(), off_t(debut)) != ssize_t(ligne.size()))
-            return echec(e.fichier + " : " + strerror(errno));
+            return echec(langue::formater(_("%s: %s"), e.fichier.c_str(), strerror(errno)));
     }
     // Its number, counted only here, where something is wrong.
     long numero = 1;
@@ -243,11 +257,15 @@ Erreur verifierFin(const Ecriture &e) {
     bool estReglages = false;
     const bool entiere = !ligne.empty() && !lireLigne(ligne, p, r, estReglages);
     const std::string f = pourLeShell(e.fichier);
-    return echec(e.fichier + ", ligne " + std::to_string(numero) +
-                 " : la dernière ligne n'a pas de fin de ligne : rien n'est ajouté après elle ; " +
-                 (entiere ? "elle est entière : ajoutez-lui sa fin de ligne avec « echo >> " + f +
-                                " », puis relancez"
-                          : couper(e.fichier, debut, ligne.find('\0') != std::string::npos)));
+    if (entiere)
+        return echec(langue::formater(
+            _("%s, line %ld: the last line has no end of line: nothing is added after it; it is "
+              "whole: add its end of line with \"echo >> %s\", then run again"),
+            e.fichier.c_str(), numero, f.c_str()));
+    return echec(langue::formater(
+        _("%s, line %ld: the last line has no end of line: nothing is added after it; %s"),
+        e.fichier.c_str(), numero,
+        couper(e.fichier, debut, ligne.find('\0') != std::string::npos).c_str()));
 }
 
 } // namespace
@@ -261,7 +279,7 @@ Erreur verrouiller(const std::string &fichier, Ecriture &e, int attenteMs) {
         if (fstat(e.fd, &ouvert) != 0) {
             const int n = errno;
             fermerEcriture(e);
-            return echec(fichier + " : " + strerror(n));
+            return echec(langue::formater(_("%s: %s"), fichier.c_str(), strerror(n)));
         }
         // Another referee may hold the file for a moment (arbitre analyser rewriting it): it is
         // waited for, a bounded time.
@@ -279,9 +297,12 @@ Erreur verrouiller(const std::string &fichier, Ecriture &e, int attenteMs) {
         }
         if (n != 0) {
             fermerEcriture(e);
-            if (n == EINTR) return echec(fichier + " : attente interrompue");
-            return echec(n == EWOULDBLOCK ? fichier + " est déjà utilisé par un autre arbitre"
-                                          : fichier + " : " + strerror(n));
+            if (n == EINTR)
+                return echec(langue::formater(_("%s: wait interrupted"), fichier.c_str()));
+            return echec(
+                n == EWOULDBLOCK
+                    ? langue::formater(_("%s is already used by another referee"), fichier.c_str())
+                    : langue::formater(_("%s: %s"), fichier.c_str(), strerror(n)));
         }
         // The lock holds the file that was opened: if the one that held it before put a new
         // file in its place (a rewrite renames), appending to the old one would lose the
@@ -292,7 +313,8 @@ Erreur verrouiller(const std::string &fichier, Ecriture &e, int attenteMs) {
             break;
         fermerEcriture(e);
         if (std::chrono::steady_clock::now() >= limite)
-            return echec(fichier + " est déjà utilisé par un autre arbitre");
+            return echec(
+                langue::formater(_("%s is already used by another referee"), fichier.c_str()));
     }
     return {};
 }
@@ -308,15 +330,16 @@ Erreur ouvrirEcriture(const std::string &fichier, Ecriture &e, int attenteMs) {
 
 Erreur ecrireLigne(Ecriture &e, const std::string &ligne) {
     struct stat avant;
-    if (fstat(e.fd, &avant) != 0) return echec(e.fichier + " : " + strerror(errno));
+    if (fstat(e.fd, &avant) != 0)
+        return echec(langue::formater(_("%s: %s"), e.fichier.c_str(), strerror(errno)));
     const std::string texte = ligne + "\n";
     if (ecrireTout(e.fd, texte)) return {};
     const int erreur = errno;
     // What was written of the line goes: the file keeps whole records only.
     const bool defait = ftruncate(e.fd, avant.st_size) == 0;
-    return echec(e.fichier + " : " + strerror(erreur) +
-                 (defait ? " ; l'enregistrement incomplet a été retiré"
-                         : " ; l'enregistrement incomplet n'a pas pu être retiré"));
+    return echec(langue::formater(defait ? _("%s: %s; the incomplete record was removed")
+                                         : _("%s: %s; the incomplete record could not be removed"),
+                                  e.fichier.c_str(), strerror(erreur)));
 }
 
 void fermerEcriture(Ecriture &e) {
@@ -349,7 +372,7 @@ Erreur ajouterLigne(const std::string &fichier, const std::string &ligne) {
 Erreur lireLignes(const std::string &fichier, std::vector<std::string> &lignes) {
     if (autreQueFichierOrdinaire(fichier)) return echec(pasUnFichierOrdinaire(fichier));
     std::ifstream f(fichier);
-    if (!f) return echec(fichier + " : " + strerror(errno));
+    if (!f) return echec(langue::formater(_("%s: %s"), fichier.c_str(), strerror(errno)));
     std::string ligne;
     while (std::getline(f, ligne))
         if (!ligne.empty()) lignes.push_back(ligne);

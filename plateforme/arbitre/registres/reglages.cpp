@@ -1,6 +1,7 @@
 #include "registres/reglages.h"
 
 #include "commun/texte.h"
+#include "langue.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,16 +12,17 @@ namespace arbitre {
 namespace {
 
 std::string mot(bool b) {
-    return b ? "oui" : "non";
+    return b ? P_("answer", "yes") : P_("answer", "no");
 }
 
 template <class T> std::string texte(const T &v) {
     if constexpr (std::is_same_v<T, std::string>)
-        return v.empty() ? "aucun" : "« " + affichable(v) + " »";
+        return v.empty() ? std::string(P_("setting", "none"))
+                         : langue::formater(P_("quoted", "'%s'"), affichable(v).c_str());
     else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
         std::string r;
         for (const std::string &s : v) r += (r.empty() ? "" : " ") + affichable(s);
-        return "« " + r + " »";
+        return langue::formater(P_("quoted", "'%s'"), r.c_str());
     } else if constexpr (std::is_same_v<T, double>) {
         char t[32];
         snprintf(t, sizeof t, "%g", v);
@@ -33,10 +35,14 @@ template <class T> std::string texte(const T &v) {
 
 std::string difference(const Reglages &ici, const Reglages &fichier, bool avecTranche) {
     std::string d;
+    // One setting that differs, its name as the command line or the file writes it.
+    auto dire = [&](const char *nom, const std::string &a, const std::string &b) {
+        d += (d.empty() ? "" : ", ") +
+             langue::formater(_("%s: %s here, %s in the file"), nom, a.c_str(), b.c_str());
+    };
     auto comparer = [&](const char *nom, const auto &a, const auto &b) {
         if (a == b) return;
-        d += (d.empty() ? "" : ", ") + std::string(nom) + " : " + texte(a) + " ici, " + texte(b) +
-             " dans le fichier";
+        dire(nom, texte(a), texte(b));
     };
     comparer("joueurs", ici.joueurs, fichier.joueurs);
     // Each player's configuration, for the players on both sides (the others are told above): one
@@ -60,7 +66,11 @@ std::string difference(const Reglages &ici, const Reglages &fichier, bool avecTr
         const std::string e =
             differenceJoueur(configuration(ici, nom), configuration(fichier, nom));
         if (!e.empty())
-            d += (d.empty() ? "" : ", ") + ("joueur « " + affichable(nom) + " » : ") + e;
+            d += (d.empty() ? "" : ", ") +
+                 langue::formater(
+                     _("player %s: %s"),
+                     langue::formater(P_("quoted", "'%s'"), affichable(nom).c_str()).c_str(),
+                     e.c_str());
     }
     comparer("gauntlet", ici.gauntlet, fichier.gauntlet);
     comparer("parties", ici.parties, fichier.parties);
@@ -68,25 +78,22 @@ std::string difference(const Reglages &ici, const Reglages &fichier, bool avecTr
     comparer("graine", ici.graine, fichier.graine);
     comparer("temps", ici.temps, fichier.temps);
     if (ici.hasardSansCoup != fichier.hasardSansCoup)
-        d += std::string(d.empty() ? "" : ", ") + "sans-coup hasard : " + mot(ici.hasardSansCoup) +
-             " ici, " + mot(fichier.hasardSansCoup) + " dans le fichier";
+        dire("sans-coup hasard", mot(ici.hasardSansCoup), mot(fichier.hasardSansCoup));
     comparer("memoire", ici.memoireMio, fichier.memoireMio);
     comparer("sprt", ici.sprt, fichier.sprt);
     comparer("evenement", ici.evenement, fichier.evenement);
     comparer("cadence", ici.cadence, fichier.cadence);
     if (ici.empreinte != fichier.empreinte || ici.melanger != fichier.melanger) {
         const auto suite = [](const Reglages &r) {
-            if (r.empreinte.empty()) return std::string("tirées au hasard");
-            return "« " + affichable(r.ouvertures) + " » (" + r.empreinte +
-                   (r.melanger ? ", mélangée)" : ")");
+            if (r.empreinte.empty()) return std::string(_("drawn at random"));
+            return langue::formater(r.melanger ? _("'%s' (%s, shuffled)") : _("'%s' (%s)"),
+                                    affichable(r.ouvertures).c_str(), r.empreinte.c_str());
         };
-        d += (d.empty() ? "" : ", ") + std::string("ouvertures : ") + suite(ici) + " ici, " +
-             suite(fichier) + " dans le fichier";
+        dire("ouvertures", suite(ici), suite(fichier));
     }
     if (avecTranche && (ici.tranche != fichier.tranche || ici.tranches != fichier.tranches))
-        d += std::string(d.empty() ? "" : ", ") + "tranche : " + std::to_string(ici.tranche) + "/" +
-             std::to_string(ici.tranches) + " ici, " + std::to_string(fichier.tranche) + "/" +
-             std::to_string(fichier.tranches) + " dans le fichier";
+        dire("tranche", std::to_string(ici.tranche) + "/" + std::to_string(ici.tranches),
+             std::to_string(fichier.tranche) + "/" + std::to_string(fichier.tranches));
     return d;
 }
 

@@ -249,11 +249,11 @@ TEST(Marques, SelonLaPerteDuJoueur) {
 
 TEST(Marques, TexteDesValeurs) {
     const std::pair<int32_t, std::string> cas[] = {
-        {0, "+0.00"},
-        {125, "+1.25"},
-        {-5, "-0.05"},
-        {-1230, "-12.30"},
-        {29000, "+290.00"},
+        {0, "+0,00"},
+        {125, "+1,25"},
+        {-5, "-0,05"},
+        {-1230, "-12,30"},
+        {29000, "+290,00"},
         {29001, "jaune gagne en 999"},
         {30000, "jaune a gagné"},
         {-30000, "rouge a gagné"},
@@ -323,11 +323,11 @@ TEST_F(Analyse, LignesAffichees) {
                           "Valeurs en piles, pour jaune ; meilleur : le meilleur coup qu'avait "
                           "le joueur.\n";
     // Moves 1 and 2 each lose a stack and a half for their mover; the last leaves the game won.
-    const std::string lignes = "Départ               +3.00\n"
-                               "   1. jaune 0-2      +1.50              ?! meilleur 0-2\n"
-                               "   2. rouge 2-6      +3.00              ?! meilleur 2-6\n"
-                               "   3. jaune 12-13    +4.50                 meilleur 12-13\n"
-                               "   4. rouge 15-16    +3.00                 meilleur 15-16  "
+    const std::string lignes = "Départ               +3,00\n"
+                               "   1. jaune 0-2      +1,50              ?! meilleur 0-2\n"
+                               "   2. rouge 2-6      +3,00              ?! meilleur 2-6\n"
+                               "   3. jaune 12-13    +4,50                 meilleur 12-13\n"
+                               "   4. rouge 15-16    +3,00                 meilleur 15-16  "
                                "prouvé : jaune gagne\n";
     EXPECT_EQ(e.out, attendu + lignes + "Analyse écrite dans " + record() + ".\n");
 }

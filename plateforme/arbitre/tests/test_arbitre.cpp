@@ -192,6 +192,46 @@ INSTANTIATE_TEST_SUITE_P(
                                  0}),
     [](const ::testing::TestParamInfo<CasDeFaute> &i) { return std::string(i.param.nom); });
 
+// A record keeps the words the referee wrote, whatever the language: the narrator translates them
+// as it shows them. The game told its refusals and forfeit in French; its replay in English tells
+// them in English, from the same record, left as it was.
+TEST_F(Arbitre, MotsDuRegistreTraduitsQuandIlsSontMontres) {
+    const std::string j = faute("hors_liste"), r = faute("premier");
+    const Execution e =
+        arbitre({"--couleurs", "non", "--sans-coup", "forfait", "--partie", record(), j, r});
+    ASSERT_EQ(e.statut, 0) << e.err;
+    const Partie p = parties().at(0);
+    const std::string avant = lire(record());
+    const int n = getCoupsLegaux(p.depart).nombre, dernier = n - 1;
+    ASSERT_EQ(p.refus.size(), 3u);
+    const std::string raison =
+        "indice " + std::to_string(n) + " hors de la liste (0 à " + std::to_string(dernier) + ")";
+    EXPECT_EQ(p.refus[0].raison, raison);
+    EXPECT_EQ(p.forfait.detail, "3 réponses refusées");
+    std::string francais, anglais;
+    for (int essai = 1; essai <= 3; ++essai) {
+        francais += "Coup refusé à jaune (" + j + ") : " + raison + " (essai " +
+                    std::to_string(essai) + " sur 3)\n";
+        anglais += "Move refused to yellow (" + j + "): index " + std::to_string(n) +
+                   " outside the list (0 to " + std::to_string(dernier) + ") (try " +
+                   std::to_string(essai) + " of 3)\n";
+    }
+    francais += "jaune (" + j + ") perd par forfait : 3 réponses refusées\n";
+    anglais += "yellow (" + j + ") loses by forfeit: 3 answers refused\n";
+    EXPECT_NE(e.out.find(francais), std::string::npos) << e.out;
+
+    setenv("LANGUAGE", "en", 1);
+    const Execution rejeu = arbitre({"rejouer", "--couleurs", "non", record()});
+    setenv("LANGUAGE", "fr", 1);
+    ASSERT_EQ(rejeu.statut, 0) << rejeu.err;
+    EXPECT_NE(rejeu.out.find("\nGame: yellow = " + j + ", red = " + r + "\n"), std::string::npos)
+        << rejeu.out;
+    EXPECT_NE(rejeu.out.find(anglais), std::string::npos) << rejeu.out;
+    EXPECT_NE(rejeu.out.find("\nGame over after 0 moves.\n"), std::string::npos) << rejeu.out;
+    EXPECT_NE(rejeu.out.find("Winner: red (" + r + ")\n"), std::string::npos) << rejeu.out;
+    EXPECT_EQ(lire(record()), avant);
+}
+
 // By default a player whose answers are all refused gets a random move, and the game goes on.
 TEST_F(Arbitre, SansCoupHasardJoueAuHasardEtLeNote) {
     const Execution e = arbitre({"--couleurs", "non", "--graine", "7", "--partie", record(),

@@ -5,6 +5,7 @@
 
 #include "commun/fichiers.h"
 #include "commun/processus.h"
+#include "partie/affichage.h"
 #include "partie/ouvertures.h"
 
 #include <nlohmann/json.hpp>
@@ -156,6 +157,24 @@ TEST_F(Registres, LignesProfondesEnormesOuIncoherentesRefusees) {
             EXPECT_EQ(e.err, "arbitre : " + record() + ", ligne 1 : " + c.raison + "\n");
         }
     }
+}
+
+// A record's details and reasons are shown in French as the game wrote them, through the
+// catalogue; a text the game does not write (a program's words, a number written otherwise, a
+// fault without its frame) is shown as it is.
+TEST(MotsDuRegistre, MontresCommeEcrits) {
+    for (const std::string &mot :
+         {stocke::reponsesRefusees(1), stocke::reponsesRefusees(3), stocke::indiceHorsListe(7, 6),
+          stocke::indiceHorsListe(-5, 41), std::string(stocke::PENDULE_EPUISEE),
+          std::string(stocke::AUCUN_COUP_CHOISI), std::string("type de trame inattendu (FIN)"),
+          std::string("taille de trame invalide (COUP)"), std::string("03 réponses refusées"),
+          std::string(" 3 réponses refusées"),
+          std::string("indice 99999999999 hors de la liste (0 à 5)"),
+          std::string("indice 7 hors de la liste (0 à 5) "), std::string("type de trame inattendu"),
+          std::string("connexion perdue (terminé avec le code 0)"), std::string()})
+        EXPECT_EQ(motifAffiche(mot), mot);
+    EXPECT_STREQ(couleurAffichee(JAUNE), "jaune");
+    EXPECT_STREQ(couleurAffichee(ROUGE), "rouge");
 }
 
 TEST_F(Registres, NomsGardesExactementEtMontresSansDanger) {
