@@ -305,8 +305,9 @@ Erreur commandeBac(const std::string &bwrap, const std::string &referee, const L
         return e;
     }
     a.insert(a.end(), {"--chdir", l.dossier.empty() ? "/tmp" : l.dossier, "--clearenv", "--setenv",
-                       "PATH", CHEMIN, "--setenv", "HOME", "/tmp", "--setenv", "TMPDIR", "/tmp",
-                       "--setenv", "LANG", langue()});
+                       "PATH", CHEMIN, "--setenv", "HOME", "/tmp", "--setenv", "TMPDIR", "/tmp"});
+    const std::vector<std::string> langage = variablesDeLangue();
+    a.insert(a.end(), langage.begin(), langage.end());
 #if defined(__SANITIZE_ADDRESS__)
     // A sanitizer build's players take the referee's sanitizer options.
     for (const char *nom : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
