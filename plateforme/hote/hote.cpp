@@ -2,6 +2,7 @@
 // connects, and hands the connection to the serving loop (service.cpp).
 // The standard board's neighbour table and starting position come with it (plateau_standard).
 #include "hote.h"
+#include "langue.h"
 #include "service.h"
 
 #include <cerrno>
@@ -94,9 +95,9 @@ int usage(const char *programme) {
     const std::string voisin = dossier + "arbitre";
     const bool aCote = !dossier.empty() && access(voisin.c_str(), X_OK) == 0;
     fprintf(stderr,
-            "%s est un joueur : c'est l'arbitre qui le lance.\n"
-            "Pour une partie : %s %s ia_glouton\n"
-            "Pour une partie en réseau : %s --connecter HOTE:PORT [--jeton JETON] [ARGUMENTS]\n",
+            _("%s is a player: the referee starts it.\n"
+              "For a game: %s %s ia_glouton\n"
+              "For a network game: %s --connecter HOST:PORT [--jeton TOKEN] [ARGUMENTS]\n"),
             programme, aCote ? voisin.c_str() : "arbitre", aCote ? nom : programme, programme);
     return 2;
 }
@@ -116,6 +117,7 @@ const char *argumentJoueur(int32_t i) {
 }
 
 VASKOR_API int main(int argc, char **argv) {
+    langue::choisirLangue();
     const char *programme = argc > 0 ? argv[0] : "joueur";
     // The program's name and the project's version, as the referee gives its own.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
@@ -143,7 +145,7 @@ VASKOR_API int main(int argc, char **argv) {
     if (!fd && !adresse && !jetonDonne) fd = getenv("VASKOR_ARBITRE_FD");
     if (fd && !adresse && !jetonDonne) {
         const int n = descripteurArbitre(fd);
-        if (n < 0) return echec("descripteur de l'arbitre invalide", fd);
+        if (n < 0) return echec(_("invalid referee descriptor"), fd);
         return hote::servir(n, nomDuProgramme(programme), "", nullptr, true);
     }
     if (adresse && !fd) {
@@ -155,10 +157,10 @@ VASKOR_API int main(int argc, char **argv) {
             std::memset(jetonDonne, 'x', jeton.size());
         }
         if (!portValide(adresse))
-            return echec("adresse invalide (attendu : HOTE:PORT, où PORT va de 1 à 65535)",
+            return echec(_("invalid address (expected HOST:PORT, where PORT runs from 1 to 65535)"),
                          adresse);
         const int n = connecter(adresse);
-        if (n < 0) return echec("connexion impossible à l'arbitre", adresse);
+        if (n < 0) return echec(_("cannot connect to the referee"), adresse);
         // A person at the keyboard sees no referee's terminal: the host shows the game. Only
         // then, so that a program run by a script prints exactly what it prints.
         if (!isatty(STDIN_FILENO)) return hote::servir(n, nomDuProgramme(programme), jeton.c_str());

@@ -4,6 +4,7 @@
 #include "service.h"
 
 #include "hote.h"
+#include "langue.h"
 #include "protocole.h"
 #include "vue.h"
 
@@ -27,36 +28,63 @@ Pendule pendule = SANS_PENDULE;
 
 constexpr int DELAI_ACCUEIL_MS = 30000;
 
+// The protocol's words for a fault (protocole.cpp), as a person reads them: the words the
+// protocol library gives stay its own, and are translated here where the host shows them.
+struct Faute {
+    const char *protocole, *message;
+};
+constexpr Faute FAUTES[] = {
+    {"trame reçue", N_("frame received")},
+    {"connexion fermée", N_("connection closed")},
+    {"erreur de connexion", N_("connection error")},
+    {"trame de longueur invalide", N_("frame of invalid length")},
+    {"temps dépassé", N_("time exceeded")},
+    {"interrompue", N_("interrupted")},
+    {"type de trame inattendu", N_("unexpected frame type")},
+    {"taille de trame invalide", N_("invalid frame size")},
+    {"salut inconnu", N_("unknown greeting")},
+    {"version du protocole différente", N_("different protocol version")},
+    {"salut mal formé", N_("malformed greeting")},
+    {"position invalide", N_("invalid position")},
+    {"liste de coups invalide", N_("invalid move list")},
+    {"numéro d'essai invalide", N_("invalid try number")},
+    {"pendule invalide", N_("invalid clock")},
+    {"refus invalide", N_("invalid refusal")},
+    {"inconnu", N_("unknown")},
+};
+
+const char *dire(const char *faute) {
+    for (const Faute &f : FAUTES)
+        if (std::string_view(faute) == f.protocole) return _(f.message);
+    return faute;
+}
+
 void direRefus(const protocole::Refuse &r, const ListeCoups &liste) {
-    fprintf(stderr, "Coup refusé (essai %d sur %d) : ", r.essai, r.essaisPermis);
     if (r.raison == protocole::AUCUN_COUP)
-        fprintf(stderr, "aucun coup choisi.\n");
+        fprintf(stderr, _("Move refused (try %d of %d): no move chosen.\n"), r.essai,
+                r.essaisPermis);
     else if (liste.nombre > 0)
-        fprintf(stderr, "l'indice %d n'est pas dans la liste (0 à %d).\n", r.indice,
-                liste.nombre - 1);
+        fprintf(stderr, _("Move refused (try %d of %d): index %d is not in the list (0 to %d).\n"),
+                r.essai, r.essaisPermis, r.indice, liste.nombre - 1);
     else
-        fprintf(stderr, "l'indice %d n'est pas dans la liste.\n", r.indice);
+        fprintf(stderr, _("Move refused (try %d of %d): index %d is not in the list.\n"), r.essai,
+                r.essaisPermis, r.indice);
     fflush(stderr);
 }
 
 // What a faulty turn held, said after its fault: the fields out of range, else the frame's type.
 std::string detailDuTour(const char *faute, const protocole::Tour &t) {
-    char texte[96];
     if (std::string_view(faute) == "pendule invalide")
-        snprintf(texte, sizeof texte, "reste %d ms, incrément %d ms, par coup %d ms",
-                 t.pendule.resteMs, t.pendule.incrementMs, t.pendule.parCoupMs);
-    else if (std::string_view(faute) == "numéro d'essai invalide")
-        snprintf(texte, sizeof texte, "essai %d", t.essai);
-    else
-        return "TOUR";
-    return texte;
+        return langue::formater(_("time left %d ms, increment %d ms, per move %d ms"),
+                                t.pendule.resteMs, t.pendule.incrementMs, t.pendule.parCoupMs);
+    if (std::string_view(faute) == "numéro d'essai invalide")
+        return langue::formater(_("try %d"), t.essai);
+    return "TOUR";
 }
 
 std::string detailDuRefus(const char *faute, const protocole::Refuse &r) {
     if (std::string_view(faute) != "refus invalide") return "REFUS";
-    char texte[96];
-    snprintf(texte, sizeof texte, "motif %d, essai %d sur %d", r.raison, r.essai, r.essaisPermis);
-    return texte;
+    return langue::formater(_("reason %d, try %d of %d"), r.raison, r.essai, r.essaisPermis);
 }
 
 // One turn: the player chooses, its output is flushed so that it keeps its place before the
@@ -79,14 +107,17 @@ bool jouerTour(int fd, const protocole::Tour &tour, hote::Vue *vue) {
 namespace hote {
 
 int echec(const char *message, const char *detail) {
-    fprintf(stderr, "hôte : %s%s%s\n", message, detail ? " : " : "", detail ? detail : "");
+    const std::string texte = detail
+                                  ? langue::formater(_("host: %s: %s"), dire(message), dire(detail))
+                                  : langue::formater(_("host: %s"), dire(message));
+    fprintf(stderr, "%s\n", texte.c_str());
     return 1;
 }
 
 int servir(int fd, const char *nom, const char *jeton, const Vue *montrer, bool local) {
     using namespace protocole;
     Vue vue = montrer ? *montrer : Vue{};
-    if (!envoyerBonjour(fd, nom, jeton)) return echec("l'arbitre ne répond pas", nullptr);
+    if (!envoyerBonjour(fd, nom, jeton)) return echec(_("the referee does not answer"), nullptr);
     Trame trame;
     const char *faute = nullptr;
     Lecture l = lireTrame(fd, trame, DELAI_ACCUEIL_MS);
@@ -94,26 +125,25 @@ int servir(int fd, const char *nom, const char *jeton, const Vue *montrer, bool 
     // is not this player's: the referee that started it closes without a word, has said why the
     // game ended, and the player leaves as quietly as after a game. Over the network, a close
     // there is a seat refused; a FIN there says the game ended.
-    constexpr const char *SANS_ACCUEIL = "la partie a pris fin avant l'accueil du joueur";
     if (l == Lecture::FERMEE && local) return 0;
     if (l == Lecture::FERMEE)
-        return echec("l'arbitre a refusé la connexion (nom ou jeton inattendu, ou place déjà "
-                     "prise)",
+        return echec(_("the referee refused the connection (unexpected name or token, or seat "
+                       "already taken)"),
                      nullptr);
-    if (l != Lecture::OK) return echec("pas d'accueil de l'arbitre", decrire(l));
-    if (trame.type == FIN) return echec(SANS_ACCUEIL, nullptr);
+    if (l != Lecture::OK) return echec(_("no greeting from the referee"), decrire(l));
+    if (trame.type == FIN) return echec(_("the game ended before the player was greeted"), nullptr);
     if (!attendre(trame, BIENVENUE, TAILLE_BIENVENUE, &faute))
         return echec(faute, nomType(trame.type));
     uint16_t version;
     std::memcpy(&version, trame.donnees, sizeof version);
-    if (version != VERSION) return echec("version du protocole différente", nullptr);
+    if (version != VERSION) return echec(_("different protocol version"), nullptr);
 
     ListeCoups derniereListe{};
     bool fini = false; // after a game's end the referee starts another one or closes
     for (;;) {
         l = lireTrame(fd, trame);
         if (fini && l == Lecture::FERMEE) return 0;
-        if (l != Lecture::OK) return echec("connexion à l'arbitre perdue", decrire(l));
+        if (l != Lecture::OK) return echec(_("connection to the referee lost"), decrire(l));
         switch (trame.type) {
         case TOUR: {
             Tour tour;
@@ -123,7 +153,7 @@ int servir(int fd, const char *nom, const char *jeton, const Vue *montrer, bool 
             // (ia_arbre answers with an index into the list it builds itself).
             const ListeCoups legaux = getCoupsLegaux(tour.position);
             if (std::memcmp(&legaux, &tour.liste, sizeof legaux) != 0)
-                return echec("la liste reçue n'est pas celle des coups légaux de la position",
+                return echec(_("the list received is not the legal moves of the position"),
                              nullptr);
             derniereListe = tour.liste;
             // Each game starts from the generator's initial state, as in a fresh process, so
@@ -131,7 +161,7 @@ int servir(int fd, const char *nom, const char *jeton, const Vue *montrer, bool 
             if (fini) srand(1);
             fini = false;
             if (!jouerTour(fd, tour, montrer ? &vue : nullptr))
-                return echec("l'arbitre ne répond pas", nullptr);
+                return echec(_("the referee does not answer"), nullptr);
             break;
         }
         case REFUS: {
@@ -147,7 +177,7 @@ int servir(int fd, const char *nom, const char *jeton, const Vue *montrer, bool 
             fini = true;
             break;
         default:
-            return echec("trame inattendue de l'arbitre", nomType(trame.type));
+            return echec(_("unexpected frame from the referee"), nomType(trame.type));
         }
     }
 }

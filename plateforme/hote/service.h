@@ -14,7 +14,8 @@ namespace hote {
 int servir(int fd, const char *nom, const char *jeton, const Vue *montrer = nullptr,
            bool local = false);
 
-// Writes "hôte : message[ : detail]" on standard error and answers 1, the failing exit status.
+// Writes "host: message[: detail]" on standard error, in the user's language, and answers 1, the
+// failing exit status. A fault in the protocol library's words (protocole.h) is translated.
 int echec(const char *message, const char *detail);
 
 } // namespace hote

@@ -3,11 +3,13 @@
 #include "commun/secret.h"
 
 #include "commun/texte.h"
+#include "langue.h"
 #include "plateau.h"
 #include "rapports/page.h"
 #include "rapports/page_commun.h"
 #include "rapports/serveur.h"
 #include "registres/deroulement.h"
+#include "sieges/mot_couleur.h"
 #include "sieges/reseau.h"
 
 #include <httplib.h>
@@ -65,6 +67,59 @@ using Horloge = std::chrono::steady_clock;
 
 bool boucleLocale(const std::string &hote) {
     return hote == "localhost" || hote == "::1" || hote.rfind("127.", 0) == 0;
+}
+
+// The script's texts in the user's language (T in the page).
+json textesDuScript() {
+    return {{"vous", _("you")},
+            {"couleurs", {"", motCouleur(JAUNE), motCouleur(ROUGE)}},
+            {"joueur", _("%s (%s)")},
+            {"titreRegarde", _("%s (yellow) against %s (red)")},
+            {"titreJoue", _("You (%s) against %s")},
+            {"score", _("%s (%s): %s stack(s), %s of them of 5")},
+            {"coup", _("%s (%s): %s → %s")},
+            {"coupAuHasard", _("%s (%s): %s → %s (drawn at random)")},
+            {"pause", _("Pause")},
+            {"reprendre", _("Resume")},
+            {"enregistree", _("Game saved in %1$s (game %2$s of the file); to review it later: "
+                              "arbitre rejouer %1$s %2$s")},
+            {"arrete", _("The referee has stopped: you can close this page.")},
+            {"aVousApres", _("Your turn: last move %s → %s. Choose a stack.")},
+            {"aVous", _("Your turn: choose a stack.")},
+            {"enPause", _("Game paused.")},
+            {"reflechit", _("%s is thinking…")},
+            {"neRepondPlus", _("The referee no longer answers.")},
+            {"pile", _("Stack %s: to %s.")},
+            {"abandonner", _("Resign the game?")},
+            {"connexionPerdue", _("Connection to the referee lost; trying again…")}};
+}
+
+// The page with its marks filled: the title, the shared board and rules, and its texts.
+std::string page(const std::string &titre) {
+    return remplir(MODELE, {{"@LANGUE@", langue::code()},
+                            {"@TITRE@", pourHtml(titre)},
+                            {"@STYLE_PLATEAU@", STYLE_DU_PLATEAU},
+                            {"@DESSIN_PLATEAU@", DESSIN_DU_PLATEAU},
+                            {"@REGLES@", REGLES_DU_JEU},
+                            {"@TEXTES@", pourScript(textesDuScript())},
+                            {"@CONNEXION@", pourHtml(_("Connecting to the referee…"))},
+                            {"@SANS_SCRIPT@", pourHtml(_("This page needs JavaScript to play."))},
+                            {"@PLATEAU@", pourHtml(_("Board"))},
+                            {"@PENDULES@", pourHtml(_("Clocks"))},
+                            {"@COUPS@", pourHtml(_("Moves"))},
+                            {"@ENTRE_DEUX_COUPS@", pourHtml(_("Between two moves:"))},
+                            {"@AUCUNE_ATTENTE@", pourHtml(_("no wait"))},
+                            {"@QUART_DE_SECONDE@", langue::nombre(0.25, 2) + " s"},
+                            {"@DEMI_SECONDE@", langue::nombre(0.5, 1) + " s"},
+                            {"@PAUSE@", pourHtml(_("Pause"))},
+                            {"@ABANDONNER@", pourHtml(_("Resign"))},
+                            {"@REVOIR@", pourHtml(_("Review the game"))},
+                            {"@REVANCHE@", pourHtml(_("Rematch"))},
+                            {"@TERMINER@", pourHtml(_("Finish"))},
+                            {"@TITRE_REGLES@", pourHtml(_("Rules of the game"))},
+                            {"@POUR_JOUER@",
+                             pourHtml(_("To play: click the stack to move (of either colour), "
+                                        "then one of the highlighted cells, where to put it."))}});
 }
 
 } // namespace
@@ -184,9 +239,11 @@ struct Salle {
     }
 
     std::string titre() const {
-        if (couleur == VIDE) return noms[JAUNE] + " (jaune) contre " + noms[ROUGE] + " (rouge)";
-        return "Vous (" + std::string(nomCouleur(couleur)) + ") contre " +
-               noms[couleur == JAUNE ? ROUGE : JAUNE];
+        if (couleur == VIDE)
+            return langue::formater(_("%s (yellow) against %s (red)"), noms[JAUNE].c_str(),
+                                    noms[ROUGE].c_str());
+        return langue::formater(_("You (%s) against %s"), motCouleur(couleur),
+                                noms[couleur == JAUNE ? ROUGE : JAUNE].c_str());
     }
 
     // Watching, after a move is shown: the game waits for the time the page asked (and while
@@ -235,11 +292,7 @@ struct Salle {
                            "default-src 'none'; script-src 'unsafe-inline'; style-src "
                            "'unsafe-inline'; connect-src 'self'; img-src data:; base-uri 'none'; "
                            "form-action 'none'; frame-ancestors 'none'");
-            res.set_content(remplir(MODELE, {{"@TITRE@", pourHtml(titre)},
-                                             {"@STYLE_PLATEAU@", STYLE_DU_PLATEAU},
-                                             {"@DESSIN_PLATEAU@", DESSIN_DU_PLATEAU},
-                                             {"@REGLES@", REGLES_DU_JEU}}),
-                            "text/html; charset=utf-8");
+            res.set_content(page(titre), "text/html; charset=utf-8");
         } else if (chemin == "etat" && get) {
             std::lock_guard<std::mutex> g(verrou);
             res.set_content(etat().dump(), "application/json; charset=utf-8");
@@ -251,23 +304,24 @@ struct Salle {
                 return corps.is_object() && corps.contains(cle) && corps[cle].is_number_integer();
             };
             if (!entier("origine") || !entier("destination") || !entier("position"))
-                return erreur(400, "Coup illisible : attendu {\"origine\": 12, \"destination\": "
-                                   "13, \"position\": 4}, où position est le nombre de coups "
-                                   "déjà joués.");
+                return erreur(400, _("Unreadable move: expected {\"origine\": 12, "
+                                     "\"destination\": 13, \"position\": 4}, where position is "
+                                     "the number of moves already played."));
             const long long origine = corps["origine"], destination = corps["destination"],
                             vue = corps["position"];
             std::lock_guard<std::mutex> g(verrou);
             // A move answers one position: played there or nowhere, never in a later one that
             // its sender has not seen.
             const auto numero = static_cast<long long>(coups.size());
-            if (!finDePartie.is_null()) return erreur(409, "La partie est finie.");
+            if (!finDePartie.is_null()) return erreur(409, _("The game is over."));
             if (vue != numero)
-                return erreur(409, "La position a changé : ce coup répond à la position " +
-                                       std::to_string(vue) + ", la partie en est à la position " +
-                                       std::to_string(numero) + ". Coup refusé.");
+                return erreur(409, langue::formater(_("The position has changed: this move "
+                                                      "answers position %lld, the game is at "
+                                                      "position %lld. Move refused."),
+                                                    vue, numero));
             if (!aVous)
-                return erreur(409, choix >= 0 ? "Un coup a déjà été joué dans cette position."
-                                              : "Ce n'est pas à vous de jouer.");
+                return erreur(409, choix >= 0 ? _("A move was already played in this position.")
+                                              : _("It is not your turn."));
             for (int k = 0; k < liste.nombre; ++k)
                 if (liste.coups[k].origine == origine &&
                     liste.coups[k].destination == destination) {
@@ -279,18 +333,19 @@ struct Salle {
                                     "application/json; charset=utf-8");
                     return;
                 }
-            return erreur(400, std::to_string(origine) + " -> " + std::to_string(destination) +
-                                   " n'est pas un coup permis.");
+            return erreur(400, langue::formater(_("%lld -> %lld is not a legal move."), origine,
+                                                destination));
         } else if (chemin == "abandon" && post) {
             std::lock_guard<std::mutex> g(verrou);
-            if (couleur == VIDE) return erreur(409, "Vous regardez la partie sans y jouer.");
-            if (!finDePartie.is_null()) return erreur(409, "La partie est déjà finie.");
+            if (couleur == VIDE)
+                return erreur(409, _("You are watching the game without playing in it."));
+            if (!finDePartie.is_null()) return erreur(409, _("The game is already over."));
             abandon = true;
             reveiller(reveilSiege);
             res.set_content("{}", "application/json; charset=utf-8");
         } else if (chemin == "rejeu" && get) {
             std::lock_guard<std::mutex> g(verrou);
-            if (rejeu.empty()) return erreur(404, "La partie n'est pas finie.");
+            if (rejeu.empty()) return erreur(404, _("The game is not over."));
             res.set_header("Content-Security-Policy",
                            "default-src 'none'; script-src 'unsafe-inline'; style-src "
                            "'unsafe-inline'; img-src data:");
@@ -299,11 +354,13 @@ struct Salle {
             std::lock_guard<std::mutex> g(verrou);
             const bool revanche = chemin == "revanche";
             if (revanche && couleur == VIDE)
-                return erreur(409, "Vous regardez la partie sans y jouer : pas de revanche.");
-            if (finDePartie.is_null()) return erreur(409, "La partie n'est pas finie.");
+                return erreur(409,
+                              _("You are watching the game without playing in it: no rematch."));
+            if (finDePartie.is_null()) return erreur(409, _("The game is not over."));
             if (departDemande)
-                return erreur(409, depart == Depart::REVANCHE ? "La revanche est déjà demandée."
-                                                              : "L'arbitre s'arrête.");
+                return erreur(409, depart == Depart::REVANCHE
+                                       ? _("The rematch is already asked for.")
+                                       : _("The referee is stopping."));
             departDemande = true;
             depart = revanche ? Depart::REVANCHE : Depart::TERMINER;
             reveiller(reveilDepart);
@@ -318,20 +375,20 @@ struct Salle {
             const bool bonnePause =
                 objet && (!corps.contains("pause") || corps["pause"].is_boolean());
             if (!bonDelai || !bonnePause)
-                return erreur(400, "Vitesse illisible : attendu {\"delaiMs\": 500, \"pause\": "
-                                   "false}, le délai de 0 à " +
-                                       std::to_string(DELAI_MAX_MS) + " millisecondes.");
+                return erreur(400, langue::formater(_("Unreadable speed: expected {\"delaiMs\": "
+                                                      "500, \"pause\": false}, the delay from 0 "
+                                                      "to %d milliseconds."),
+                                                    DELAI_MAX_MS));
             std::lock_guard<std::mutex> g(verrou);
             if (couleur != VIDE)
-                return erreur(409, "La vitesse ne se règle qu'en regardant deux "
-                                   "programmes.");
+                return erreur(409, _("The speed is set only when watching two programs."));
             if (corps.contains("delaiMs")) delaiMs = corps["delaiMs"].get<int>();
             if (corps.contains("pause")) pause = corps["pause"].get<bool>();
             publier();
             res.set_content(json{{"delaiMs", delaiMs}, {"pause", pause}}.dump(),
                             "application/json; charset=utf-8");
         } else {
-            erreur(404, "Introuvable.");
+            erreur(404, _("Not found."));
         }
     }
 
@@ -387,7 +444,7 @@ std::string PartieNavigateur::url() const {
 Erreur PartieNavigateur::ouvrir(const std::string &adresse) {
     Salle &s = *salle_;
     if (s.reveilSiege < 0 || s.reveilDepart < 0)
-        return echec("eventfd : " + std::string(strerror(errno)));
+        return echec(langue::formater(_("%s: %s"), "eventfd", strerror(errno)));
     std::string hote;
     int numero = 0;
     if (Erreur e = adresseDePage(adresse, hote, numero)) return e;
@@ -402,7 +459,7 @@ Erreur PartieNavigateur::ouvrir(const std::string &adresse) {
                 cible.substr(1, fin == std::string_view::npos ? fin : fin - 1);
             return egauxEnTempsConstant(std::string(segment), s.jeton);
         },
-        "Accès refusé.\n");
+        _("Access denied.\n"));
     s.serveur.set_payload_max_length(4096);
     s.serveur.set_pre_routing_handler([&s](const httplib::Request &req, httplib::Response &res) {
         res.set_header("Cache-Control", "no-store");
@@ -414,7 +471,7 @@ Erreur PartieNavigateur::ouvrir(const std::string &adresse) {
             chemin.substr(1, barre == std::string::npos ? barre : barre - 1);
         if (chemin.empty() || chemin[0] != '/' || !egauxEnTempsConstant(segment, s.jeton)) {
             res.status = 403;
-            res.set_content("Accès refusé.\n", "text/plain; charset=utf-8");
+            res.set_content(_("Access denied.\n"), "text/plain; charset=utf-8");
         } else if (barre == std::string::npos) {
             res.set_redirect("/" + s.jeton + "/");
         } else {
@@ -434,8 +491,9 @@ Erreur PartieNavigateur::ouvrir(const std::string &adresse) {
     const std::string enUrl = hote.find(':') != std::string::npos ? "[" + hote + "]" : hote;
     s.adresseUrl = "http://" + enUrl + ":" + std::to_string(vrai) + "/" + s.jeton + "/";
     if (!boucleLocale(hote))
-        avertir("attention : la page est servie sur " + hote +
-                ", hors de cette seule machine ; seul le jeton de son adresse protège la partie");
+        avertir(langue::formater(_("warning: the page is served on %s, beyond this machine "
+                                   "alone; only the token in its address protects the game"),
+                                 hote.c_str()));
     s.serveur.demarrer(); // signals stay the game's business, not the server's threads'
     return {};
 }
@@ -443,10 +501,11 @@ Erreur PartieNavigateur::ouvrir(const std::string &adresse) {
 Depart PartieNavigateur::attendreDepart(int delaiMs) {
     Salle &s = *salle_;
     const int interruption = s.interruption;
-    printf(s.couleur == VIDE ? "La page reste ouverte pour revoir la partie : « Terminer » dans "
-                               "la page, ou Ctrl-C ici.\n"
-                             : "La page reste ouverte pour revoir la partie ou demander une "
-                               "revanche : « Terminer » dans la page, ou Ctrl-C ici.\n");
+    fputs(s.couleur == VIDE ? _("The page stays open to review the game: \"Finish\" in the "
+                                "page, or Ctrl-C here.\n")
+                            : _("The page stays open to review the game or ask for a rematch: "
+                                "\"Finish\" in the page, or Ctrl-C here.\n"),
+          stdout);
     fflush(stdout);
     pollfd f[2] = {{s.reveilDepart, POLLIN, 0}, {interruption, POLLIN, 0}};
     int n;
@@ -571,25 +630,29 @@ void PartieNavigateur::fin(const Partie &p) {
     std::lock_guard<std::mutex> g(salle_->verrou);
     Salle &s = *salle_;
     const Score &sc = p.score;
-    const auto joueur = [&](int c) {
-        return std::string(nomCouleur(uint8_t(c))) + " (" + p.nom(uint8_t(c)) + ")";
-    };
-    std::string texte = p.resultat == VIDE        ? "Partie nulle."
-                        : s.couleur == VIDE       ? joueur(p.resultat) + " gagne."
-                        : p.resultat == s.couleur ? "Vous avez gagné."
-                                                  : "Vous avez perdu.";
-    if (p.forfait.couleur != VIDE)
-        texte += " Forfait " +
-                 (s.couleur == VIDE                ? "de " + joueur(p.forfait.couleur)
-                  : p.forfait.couleur == s.couleur ? std::string("de votre part")
-                                                   : std::string("de l'adversaire")) +
-                 " : " + p.forfait.detail + ".";
+    const auto couleur = [&](int c) { return motCouleur(uint8_t(c)); };
+    const auto nom = [&](int c) { return p.nom(uint8_t(c)); };
+    std::string texte =
+        p.resultat == VIDE ? std::string(_("Game drawn."))
+        : s.couleur == VIDE
+            ? langue::formater(_("%s (%s) wins."), couleur(p.resultat), nom(p.resultat).c_str())
+        : p.resultat == s.couleur ? std::string(_("You won."))
+                                  : std::string(_("You lost."));
+    // The forfeit's detail is the record's, as it was written.
+    const uint8_t f = p.forfait.couleur;
+    const char *detail = p.forfait.detail.c_str();
+    if (f != VIDE)
+        texte +=
+            " " + (s.couleur == VIDE ? langue::formater(_("Forfeit by %s (%s): %s."), couleur(f),
+                                                        nom(f).c_str(), detail)
+                   : f == s.couleur  ? langue::formater(_("Forfeit on your part: %s."), detail)
+                                     : langue::formater(_("Forfeit by the opponent: %s."), detail));
     s.finDePartie = {{"resultat", p.resultat},
                      {"texte", texte},
                      {"score", {sc.nbJaunes, sc.nbJaunes5, sc.nbRouges, sc.nbRouges5}}};
     if (deroulee)
-        s.rejeu = pageDeRejeu(d, s.couleur == VIDE ? "la partie regardée dans le navigateur"
-                                                   : "la partie jouée dans le navigateur");
+        s.rejeu = pageDeRejeu(d, s.couleur == VIDE ? _("the game watched in the browser")
+                                                   : _("the game played in the browser"));
     s.aVous = false;
     s.reglerPendules(p, VIDE);
     s.publier();
@@ -598,7 +661,7 @@ void PartieNavigateur::fin(const Partie &p) {
 void PartieNavigateur::interruption(const Partie &p) {
     salle_->terminal.interruption(p);
     std::lock_guard<std::mutex> g(salle_->verrou);
-    salle_->finDePartie = {{"resultat", nullptr}, {"texte", "Partie interrompue."}};
+    salle_->finDePartie = {{"resultat", nullptr}, {"texte", _("Game interrupted.")}};
     salle_->aVous = false;
     salle_->trait = VIDE;
     salle_->publier();

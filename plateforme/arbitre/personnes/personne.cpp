@@ -1,8 +1,10 @@
 #include "personnes/personne.h"
 
 #include "commun/texte.h"
+#include "langue.h"
 #include "plateau.h"
 #include "protocole.h"
+#include "sieges/mot_couleur.h"
 
 #include <cerrno>
 #include <chrono>
@@ -104,15 +106,23 @@ Demande analyser(const std::string &brute, const ListeCoups &liste, int32_t &ind
     while (debut < fin && estEspace(brute[debut])) ++debut;
     while (fin > debut && estEspace(brute[fin - 1])) --fin;
     const std::string ligne = brute.substr(debut, fin - debut);
-    const std::string exemple = "tapez l'origine et la destination, par exemple « 12 13 » ou "
-                                "« 12-13 », ou « 12? » pour les coups de la case 12.";
-    if (ligne.empty()) return reponse = "Aucun coup tapé : " + exemple, Demande::REPONSE;
+    if (ligne.empty())
+        return reponse = _("No move typed: type the origin and the destination, for example "
+                           "\"12 13\" or \"12-13\", or \"12?\" for the moves of cell 12."),
+               Demande::REPONSE;
     if (ligne == "abandon") return Demande::ABANDON;
     if (ligne == "?")
-        return reponse = "Cases qui peuvent jouer : " + casesJouables(liste) + ".",
+        return reponse =
+                   langue::formater(_("Cells that can move: %s."), casesJouables(liste).c_str()),
                Demande::REPONSE;
-    if (ligne.size() > 40) return reponse = "Ligne trop longue : " + exemple, Demande::REPONSE;
-    const std::string incompris = "« " + ligne + " » n'est pas compris : " + exemple;
+    if (ligne.size() > 40)
+        return reponse = _("Line too long: type the origin and the destination, for example "
+                           "\"12 13\" or \"12-13\", or \"12?\" for the moves of cell 12."),
+               Demande::REPONSE;
+    const std::string incompris =
+        langue::formater(_("\"%s\" is not understood: type the origin and the destination, for "
+                           "example \"12 13\" or \"12-13\", or \"12?\" for the moves of cell 12."),
+                         ligne.c_str());
     size_t p = 0;
     int origine = 0, destination = 0;
     if (!lireCase(ligne, p, origine)) return reponse = incompris, Demande::REPONSE;
@@ -132,19 +142,19 @@ Demande analyser(const std::string &brute, const ListeCoups &liste, int32_t &ind
     }
     for (int c : {origine, question ? 0 : destination})
         if (c >= NB_COLONNES)
-            return reponse = "Il n'y a pas de case " + std::to_string(c) +
-                             " : les cases vont de 0 à " + std::to_string(NB_COLONNES - 1) + ".",
+            return reponse = langue::formater(_("There is no cell %d: the cells run from 0 to %d."),
+                                              c, NB_COLONNES - 1),
                    Demande::REPONSE;
     const std::string depuis = coupsDe(liste, origine);
     const std::string coups =
-        depuis.empty() ? "La case " + std::to_string(origine) + " n'a aucun coup."
-                       : "Coups de la case " + std::to_string(origine) + " : vers " + depuis + ".";
+        depuis.empty() ? langue::formater(_("Cell %d has no move."), origine)
+                       : langue::formater(_("Moves of cell %d: to %s."), origine, depuis.c_str());
     if (question) return reponse = coups, Demande::REPONSE;
     for (int k = 0; k < liste.nombre; ++k)
         if (liste.coups[k].origine == origine && liste.coups[k].destination == destination)
             return indice = k, Demande::COUP;
-    reponse = std::to_string(origine) + " -> " + std::to_string(destination) +
-              " n'est pas un coup permis. " + coups;
+    reponse = langue::formater(_("%d -> %d is not a legal move. %s"), origine, destination,
+                               coups.c_str());
     return Demande::REPONSE;
 }
 
@@ -227,15 +237,16 @@ Choix Clavier::choisir(const Position &position, const ListeCoups &liste, int or
         if (resteMs >= 0) {
             const auto ecoule = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - debut);
-            pendules = "vous " + ecrirePendule(resteMs - ecoule.count());
+            pendules =
+                langue::formater(_("you %s"), ecrirePendule(resteMs - ecoule.count()).c_str());
         }
         if (resteAdverse >= 0)
             pendules += (pendules.empty() ? "" : ", ") + affichable(adversaire) + " " +
                         ecrirePendule(resteAdverse);
-        if (pendules.empty()) return std::string("Votre coup : ");
+        if (pendules.empty()) return std::string(_("Your move: "));
         const bool deux = resteMs >= 0 && resteAdverse >= 0;
-        return "Votre coup (" + std::string(deux ? "pendules : " : "pendule : ") + pendules +
-               ") : ";
+        return langue::formater(deux ? _("Your move (clocks: %s): ") : _("Your move (clock: %s): "),
+                                pendules.c_str());
     };
     const bool terminal = isatty(entree);
     // What was typed while the opponent thought was not an answer to this turn.
@@ -245,17 +256,16 @@ Choix Clavier::choisir(const Position &position, const ListeCoups &liste, int or
     }
     fputc('\n', sortie);
     plateau::dessinerPosition(sortie, position, couleurs, origine, destination);
-    if (origine >= 0)
-        fprintf(sortie, "Dernier coup de l'adversaire : %d -> %d\n", origine, destination);
+    if (origine >= 0) fprintf(sortie, _("Opponent's last move: %d -> %d\n"), origine, destination);
     // How to answer is told on the first turn; later the prompt is enough.
     if (premierTour)
         fprintf(sortie,
-                "À vous (%s) : tapez l'origine et la destination (« 12 13 » ou « 12-13 »), "
-                "« 12? » pour les coups de la case 12, « ? » pour les cases qui peuvent jouer, "
-                "« abandon » pour quitter.\n",
-                nomCouleur(position.tour));
+                _("Your turn (%s): type the origin and the destination (\"12 13\" or \"12-13\"), "
+                  "\"12?\" for the moves of cell 12, \"?\" for the cells that can move, "
+                  "\"abandon\" to leave.\n"),
+                motCouleur(position.tour));
     else
-        fprintf(sortie, "À vous (%s).\n", nomCouleur(position.tour));
+        fprintf(sortie, _("Your turn (%s).\n"), motCouleur(position.tour));
     premierTour = false;
     for (;;) {
         fputs(invite().c_str(), sortie);
@@ -263,7 +273,7 @@ Choix Clavier::choisir(const Position &position, const ListeCoups &liste, int or
         std::string ligne;
         switch (lireLigne(*this, ligne, veille)) {
         case Ligne::FIN_ENTREE:
-            fputs("\nFin de l'entrée : vous quittez la partie.\n", sortie);
+            fputs(_("\nEnd of input: you leave the game.\n"), sortie);
             fflush(sortie);
             return Choix::ABANDON;
         case Ligne::VEILLE:
@@ -281,7 +291,7 @@ Choix Clavier::choisir(const Position &position, const ListeCoups &liste, int or
             fflush(sortie);
             return Choix::COUP;
         case Demande::ABANDON:
-            fputs("Vous abandonnez la partie.\n", sortie);
+            fputs(_("You resign the game.\n"), sortie);
             fflush(sortie);
             return Choix::ABANDON;
         case Demande::REPONSE:
@@ -295,7 +305,7 @@ void NarrateurPersonne::debut(const Partie &p, const Position &position) {
     penduleAdverse = resteDeLaPendule(p, personne == JAUNE ? ROUGE : JAUNE);
     if (position.tour != personne || getCoupsLegaux(position).nombre == 0)
         return NarrateurTerminal::debut(p, position);
-    printf("Partie : jaune = %s, rouge = %s\n", p.jaune.c_str(), p.rouge.c_str());
+    printf(_("Game: yellow = %s, red = %s\n"), p.jaune.c_str(), p.rouge.c_str());
     fflush(stdout);
 }
 
@@ -304,9 +314,10 @@ void NarrateurPersonne::coup(const Partie &p, int numero, const CoupJoue &c,
     penduleAdverse = resteDeLaPendule(p, personne == JAUNE ? ROUGE : JAUNE);
     if (apres.tour != personne || getCoupsLegaux(apres).nombre == 0)
         return NarrateurTerminal::coup(p, numero, c, apres);
-    printf("\nCoup %d : %s (%s) joue %d -> %d%s\n", numero, nomCouleur(c.couleur),
-           p.nom(c.couleur).c_str(), c.coup.origine, c.coup.destination,
-           c.hasard ? " (tiré au hasard par l'arbitre)" : "");
+    printf(c.hasard ? _("\nMove %d: %s (%s) plays %d -> %d (drawn at random by the referee)\n")
+                    : _("\nMove %d: %s (%s) plays %d -> %d\n"),
+           numero, motCouleur(c.couleur), p.nom(c.couleur).c_str(), c.coup.origine,
+           c.coup.destination);
     fflush(stdout);
 }
 

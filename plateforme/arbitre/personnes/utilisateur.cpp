@@ -1,6 +1,7 @@
 #include "personnes/utilisateur.h"
 
 #include "commun/texte.h"
+#include "langue.h"
 #include "protocole.h"
 
 #include <cerrno>
@@ -26,12 +27,14 @@ Erreur creerDossiers(const std::string &chemin) {
         const std::string dossier = chemin.substr(0, fin);
         struct stat st;
         if (stat(dossier.c_str(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode)) return echec(affichable(dossier) + " n'est pas un dossier");
+            if (!S_ISDIR(st.st_mode))
+                return echec(
+                    langue::formater(_("%s is not a folder"), affichable(dossier).c_str()));
             continue;
         }
         if (mkdir(dossier.c_str(), 0700) != 0 && errno != EEXIST)
-            return echec("impossible de créer le dossier " + affichable(dossier) + " : " +
-                         strerror(errno));
+            return echec(langue::formater(_("cannot create the folder %s: %s"),
+                                          affichable(dossier).c_str(), strerror(errno)));
     }
     return {};
 }
@@ -40,9 +43,10 @@ Erreur creerDossiers(const std::string &chemin) {
 
 Erreur nomDePersonneValide(const std::string &nom) {
     if (nom.empty() || nom.size() > protocole::TAILLE_TEXTE_MAX || affichable(nom) != nom)
-        return echec("« " + affichable(extrait(nom)) + " » : un nom a de 1 à " +
-                     std::to_string(protocole::TAILLE_TEXTE_MAX) +
-                     " octets, en caractères imprimables");
+        return echec(langue::formater(_("\"%s\": a name has 1 to %d bytes, in printable "
+                                        "characters"),
+                                      affichable(extrait(nom)).c_str(),
+                                      int(protocole::TAILLE_TEXTE_MAX)));
     return {};
 }
 
@@ -62,14 +66,15 @@ Erreur fichierDesPartiesParDefaut(std::string &chemin) {
         const passwd *p = (h && h[0] == '/') ? nullptr : compte();
         const std::string maison = (h && h[0] == '/') ? h : (p && p->pw_dir ? p->pw_dir : "");
         if (maison.empty() || maison[0] != '/')
-            return echec("pas de dossier personnel où enregistrer la partie (ni XDG_DATA_HOME "
-                         "ni HOME) : choisissez un fichier avec --partie, ou --sans-enregistrer");
+            return echec(_("no home folder to save the game in (neither XDG_DATA_HOME nor "
+                           "HOME): choose a file with --partie, or --sans-enregistrer"));
         donnees = maison + "/.local/share";
     }
     while (donnees.size() > 1 && donnees.back() == '/') donnees.pop_back();
     const std::string dossier = donnees + "/vaskor";
     if (Erreur e = creerDossiers(dossier))
-        return echec(e.raison + " : choisissez un fichier avec --partie, ou --sans-enregistrer");
+        return echec(langue::formater(_("%s: choose a file with --partie, or --sans-enregistrer"),
+                                      e.raison.c_str()));
     chemin = dossier + "/parties.jsonl";
     return {};
 }

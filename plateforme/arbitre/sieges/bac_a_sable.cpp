@@ -4,6 +4,8 @@
 #include "sieges/filtre.h"
 #include "sieges/variables.h"
 
+#include "langue.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -104,13 +106,15 @@ struct Plan {
     // unprivileged user may not read and run is copied in, open to it, at the same path.
     Erreur lierProgramme(const std::string &programme, bool avecSonDossier) {
         struct stat s;
-        if (stat(programme.c_str(), &s) != 0) return echec(programme + " : " + strerror(errno));
+        if (stat(programme.c_str(), &s) != 0)
+            return echec(langue::formater(_("%s: %s"), programme.c_str(), strerror(errno)));
         const bool ouvert = (s.st_mode & S_IROTH) && (s.st_mode & S_IXOTH);
         if (privilegie && !ouvert && !dejaVisible(programme)) {
             const int fd = open(programme.c_str(), O_RDONLY | O_CLOEXEC);
             const int copie = fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 10);
             if (fd >= 0) close(fd);
-            if (copie < 0) return echec(programme + " : " + strerror(errno));
+            if (copie < 0)
+                return echec(langue::formater(_("%s: %s"), programme.c_str(), strerror(errno)));
             descripteurs.push_back(copie);
             creerParents(programme);
             a.insert(a.end(), {"--perms", "0555", "--file", std::to_string(copie), programme});
@@ -146,14 +150,22 @@ struct Plan {
     }
 };
 
-// The referee's locale, when it is a plain locale name.
-std::string langue() {
-    const char *l = getenv("LANG");
-    const std::string v = l ? l : "";
-    const bool simple = !v.empty() && v.size() <= 64 && std::all_of(v.begin(), v.end(), [](char c) {
-        return isalnum(static_cast<unsigned char>(c)) || strchr("_.@-", c);
-    });
-    return simple ? v : "C.UTF-8";
+// The referee's language, for the host in the player: its locale variables that are set to
+// plain locale names (LANGUAGE: a list of them), and LANG always (C.UTF-8 when it names none).
+std::vector<std::string> variablesDeLangue() {
+    std::vector<std::string> r;
+    for (const char *nom : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char *l = getenv(nom);
+        const std::string v = l ? l : "";
+        const char *permis = std::strcmp(nom, "LANGUAGE") == 0 ? "_.@-:" : "_.@-";
+        const bool simple =
+            !v.empty() && v.size() <= 64 && std::all_of(v.begin(), v.end(), [&](char c) {
+                return isalnum(static_cast<unsigned char>(c)) || strchr(permis, c);
+            });
+        if (simple || std::strcmp(nom, "LANG") == 0)
+            r.insert(r.end(), {"--setenv", nom, simple ? v : "C.UTF-8"});
+    }
+    return r;
 }
 
 void limiter(int ressource, rlim_t valeur) {
@@ -198,17 +210,17 @@ std::vector<std::string> commandeDuJoueur(const Lancement &l) {
 
 Erreur verifierVariable(const std::string &nom) {
     if (nom.rfind("LD_", 0) == 0)
-        return echec("la variable " + nom +
-                     " est refusée : les variables du chargeur (LD_*) feraient tourner du code "
-                     "dans d'autres programmes que le joueur");
+        return echec(langue::formater(_("the variable %s is refused: loader variables (LD_*) "
+                                        "would run code in programs other than the player"),
+                                      nom.c_str()));
     return {};
 }
 
 Erreur verifierDossier(const std::string &dossier) {
     if (dossier == "/" || propre(dossier))
-        return echec("le dossier " + dossier +
-                     " montrerait au joueur ce que son bac à sable lui cache : choisissez un "
-                     "dossier à lui");
+        return echec(langue::formater(_("the folder %s would show the player what its sandbox "
+                                        "hides from it: choose a folder of its own"),
+                                      dossier.c_str()));
     return {};
 }
 
@@ -225,7 +237,7 @@ Erreur commandeBac(const std::string &bwrap, const std::string &referee, const L
         if (Erreur e = verifierDossier(l.dossier)) return e;
     for (const std::string &p : {l.programme, referee})
         if (propre(p))
-            return echec("le programme " + p + " ne peut pas tourner dans un bac à sable");
+            return echec(langue::formater(_("the program %s cannot run in a sandbox"), p.c_str()));
     const Limites &m = l.limites;
     // Without a memory controller, the tmpfs are sized so that they and the address space of
     // the player stay within its memory.
@@ -270,12 +282,16 @@ Erreur commandeBac(const std::string &bwrap, const std::string &referee, const L
     }
     if (!e && l.interprete) plan.lierInstallation(l.programme);
     for (const std::string &kit : dossiersDesKits()) plan.lier(kit);
+    // The messages' catalogues, for the host to speak the referee's language.
+    if (const std::string catalogues = dossierDesCatalogues(); !catalogues.empty())
+        plan.lier(catalogues);
     // Its own folder, when it has one, is seen read-only at the same path, and it starts there.
     if (!l.dossier.empty()) plan.lier(l.dossier);
     // A folder it writes in is seen read-write: one of its own, never the system's.
     if (!e && !l.dossierEcrit.empty()) {
         if (sousLeSysteme(l.dossierEcrit) || l.dossierEcrit.front() != '/')
-            e = echec("le dossier " + l.dossierEcrit + " ne peut pas être ouvert en écriture");
+            e = echec(langue::formater(_("the folder %s cannot be opened for writing"),
+                                       l.dossierEcrit.c_str()));
         else
             e = verifierDossier(l.dossierEcrit);
         if (!e) {
@@ -289,8 +305,9 @@ Erreur commandeBac(const std::string &bwrap, const std::string &referee, const L
         return e;
     }
     a.insert(a.end(), {"--chdir", l.dossier.empty() ? "/tmp" : l.dossier, "--clearenv", "--setenv",
-                       "PATH", CHEMIN, "--setenv", "HOME", "/tmp", "--setenv", "TMPDIR", "/tmp",
-                       "--setenv", "LANG", langue()});
+                       "PATH", CHEMIN, "--setenv", "HOME", "/tmp", "--setenv", "TMPDIR", "/tmp"});
+    const std::vector<std::string> langage = variablesDeLangue();
+    a.insert(a.end(), langage.begin(), langage.end());
 #if defined(__SANITIZE_ADDRESS__)
     // A sanitizer build's players take the referee's sanitizer options.
     for (const char *nom : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
@@ -305,7 +322,7 @@ Erreur commandeBac(const std::string &bwrap, const std::string &referee, const L
     close(filtre);
     if (copie < 0) {
         fermer(commande);
-        return echec(std::string("filtre seccomp : ") + strerror(errno));
+        return echec(langue::formater(_("seccomp filter: %s"), strerror(errno)));
     }
     commande.descripteurs.push_back(copie);
     a.insert(a.end(), {"--seccomp", std::to_string(copie), "--", referee, OPTION_BAC,
@@ -368,7 +385,7 @@ int entrerDansLeBac(int argc, char **argv) {
                               setuid(PERSONNE) != 0 || getuid() != PERSONNE))
             _exit(126);
         execv(commande[0], commande);
-        fprintf(stderr, "arbitre : %s : %s\n", commande[0], strerror(errno));
+        fprintf(stderr, _("arbitre: %s: %s\n"), commande[0], strerror(errno));
         _exit(127);
     }
     if (joueur < 0) return 127;

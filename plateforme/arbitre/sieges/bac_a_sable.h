@@ -5,12 +5,14 @@
 // - a root of its own that holds only what a program needs to run: the system's program and
 //   library folders (/usr and the links into it) read-only, the few files of /etc that the
 //   loader and the C library read, the player's program, its folder and the folders its
-//   libraries are searched in (read-only, at the same paths), its working folder when it has one
+//   libraries are searched in (read-only, at the same paths), the kits and the messages'
+//   catalogues beside the referee (read-only), its working folder when it has one
 //   (read-only), a folder it writes in when it has one (a compiler's output), a fresh /proc, a
 //   minimal read-only /dev with a small /dev/shm, and an empty /tmp of its own where it starts.
 //   Never the host's /, /home, /root, /run, /var or /tmp;
-// - an environment built from nothing: PATH, HOME and TMPDIR of the sandbox, the referee's LANG,
-//   then the player's own variables, given to the player alone;
+// - an environment built from nothing: PATH, HOME and TMPDIR of the sandbox, the referee's
+//   language (LANG, and LANGUAGE, LC_ALL, LC_MESSAGES when set), then the player's own
+//   variables, given to the player alone;
 // - a seccomp filter (filtre.h) that refuses what no player needs and a sandbox must not allow;
 // - the unprivileged user 65534, inside and outside, whatever folder its program lies in. As
 //   root, bubblewrap builds the sandbox with root's rights (it can reach any folder to bind) and

@@ -60,7 +60,9 @@ MotifDeForfait constaterFin(const Siege &s, const std::string &quoi) {
                           s.usage.ru_maxrss >= s.lancement.limites.memoireMio * 1024 / 2);
     std::string comment;
     if (signal) {
-        const char *nom = strsignal(signal);
+        // The signal's description that the C library does not translate: the detail is kept in
+        // the record as it is written here, whatever the referee's language.
+        const char *nom = sigdescr_np(signal);
         comment = "tué par le signal " + std::to_string(signal) +
                   (nom ? std::string(" (") + nom + ")" : "");
     } else {

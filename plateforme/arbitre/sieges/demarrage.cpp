@@ -4,6 +4,7 @@
 #include "sieges/siege.h"
 
 #include "commun/processus.h"
+#include "langue.h"
 #include "sieges/bac_a_sable.h"
 #include "sieges/variables.h"
 
@@ -49,7 +50,7 @@ bool bacASableDisponible() {
         if (bwrap.empty()) {
             const char *choix = getenv("VASKOR_BWRAP");
             pourquoi =
-                std::string("bubblewrap introuvable : ") + (choix && *choix ? choix : "bwrap");
+                langue::formater(_("bubblewrap not found: %s"), choix && *choix ? choix : "bwrap");
         } else {
             Lancement essai;
             essai.programme = "/bin/true";
@@ -75,11 +76,12 @@ bool bacASableDisponible() {
             int statut = -1;
             while (pid > 0 && waitpid(pid, &statut, 0) < 0 && errno == EINTR) {}
             if (pourquoi.empty() && (pid < 0 || !WIFEXITED(statut) || WEXITSTATUS(statut) != 0))
-                pourquoi = bwrap + " ne démarre pas ici";
+                pourquoi = langue::formater(_("%s does not start here"), bwrap.c_str());
         }
         if (pourquoi.empty()) return true;
-        avertir("bac à sable indisponible (" + pourquoi +
-                ") : les joueurs tournent sans, avec les seules limites de ressources");
+        avertir(langue::formater(_("sandbox unavailable (%s): the players run without one, with "
+                                   "resource limits alone"),
+                                 pourquoi.c_str()));
         return false;
     }();
     return disponible;
@@ -135,7 +137,7 @@ Erreur lancer(const Lancement &lancement, Siege &siege) {
         if (entree != STDIN_FILENO && entree >= 0) close(entree);
         fermer(commande);
         supprimerGroupe(siege.groupe);
-        return echec(quoi + " : " + strerror(erreur));
+        return echec(langue::formater(_("%s: %s"), quoi.c_str(), strerror(erreur)));
     };
     if (entree < 0) return abandonner("/dev/null", errno, {});
 

@@ -1,5 +1,7 @@
 #include "sieges/filtre.h"
 
+#include "langue.h"
+
 #include <cerrno>
 #include <cstring>
 #include <sched.h>
@@ -36,7 +38,7 @@ constexpr const char *REFUSES[] = {
 Erreur filtreSeccomp(int &fd) {
     fd = -1;
     scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_ALLOW);
-    if (!ctx) return echec("seccomp_init a échoué");
+    if (!ctx) return echec(_("seccomp_init failed"));
     int r = 0;
     for (const char *nom : REFUSES) {
         const int numero = seccomp_syscall_resolve_name(nom);
@@ -70,7 +72,7 @@ Erreur filtreSeccomp(int &fd) {
     if (r == 0 && lseek(fd, 0, SEEK_SET) != 0) r = -errno;
     if (r != 0) {
         if (fd >= 0) close(fd), fd = -1;
-        return echec(std::string("filtre seccomp : ") + strerror(-r));
+        return echec(langue::formater(_("seccomp filter: %s"), strerror(-r)));
     }
     return {};
 }

@@ -1,5 +1,7 @@
 #include "sieges/groupe.h"
 
+#include "langue.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -101,19 +103,21 @@ void supprimerOrphelins() {
 
 Erreur creerV2(long memoire, long processus, Groupe &g) {
     const std::string racine = parentV2();
-    if (racine.empty()) return echec("pas de hiérarchie de version 2");
+    if (racine.empty()) return echec(_("no version 2 hierarchy"));
     if (lire(racine + "/cgroup.controllers").find("memory") == std::string::npos)
-        return echec("pas de contrôleur memory en version 2");
+        return echec(_("no memory controller in version 2"));
     // The controllers are handed down when this group may (it holds no process of its own, or
     // is the root); otherwise the child has no memory.max and version 1 is tried.
     ecrire(racine + "/cgroup.subtree_control", "+memory +pids");
     const std::string dossier = racine + "/" + nomAuHasard();
-    if (mkdir(dossier.c_str(), 0755) != 0) return echec(dossier + " : " + strerror(errno));
+    if (mkdir(dossier.c_str(), 0755) != 0)
+        return echec(langue::formater(_("%s: %s"), dossier.c_str(), strerror(errno)));
     g.memoire = g.processus = dossier;
     if (!ecrire(dossier + "/memory.max", std::to_string(memoire << 20)) ||
         !ecrire(dossier + "/pids.max", std::to_string(processus))) {
         supprimerGroupe(g);
-        return echec(racine + " ne délègue pas les contrôleurs memory et pids");
+        return echec(langue::formater(_("%s does not delegate the memory and pids controllers"),
+                                      racine.c_str()));
     }
     ecrire(dossier + "/memory.swap.max", "0");
     return {};
@@ -121,11 +125,12 @@ Erreur creerV2(long memoire, long processus, Groupe &g) {
 
 Erreur creerV1(long memoire, long processus, Groupe &g) {
     const std::string m = parentV1("memory"), p = parentV1("pids");
-    if (m.empty() || p.empty()) return echec("pas de contrôleur memory ni pids");
+    if (m.empty() || p.empty()) return echec(_("no memory or pids controller"));
     const std::string nom = nomAuHasard();
     g.memoire = m + "/" + nom;
     if (mkdir(g.memoire.c_str(), 0755) != 0) {
-        const std::string raison = g.memoire + " : " + strerror(errno);
+        const std::string raison =
+            langue::formater(_("%s: %s"), g.memoire.c_str(), strerror(errno));
         g.memoire.clear();
         return echec(raison);
     }
@@ -138,7 +143,7 @@ Erreur creerV1(long memoire, long processus, Groupe &g) {
          !ecrire(g.memoire + "/memory.memsw.limit_in_bytes", octets)) ||
         !ecrire(g.processus + "/pids.max", std::to_string(processus))) {
         supprimerGroupe(g);
-        return echec("les groupes de " + nom + " refusent leurs limites");
+        return echec(langue::formater(_("the groups of %s refuse their limits"), nom.c_str()));
     }
     return {};
 }
@@ -158,7 +163,7 @@ Erreur creerGroupe(long memoireMio, long processus, Groupe &g) {
     if (g.entrees[0] < 0 || (g.processus != g.memoire && g.entrees[1] < 0)) {
         const int erreur = errno;
         supprimerGroupe(g);
-        return echec("cgroup.procs : " + std::string(strerror(erreur)));
+        return echec(langue::formater(_("%s: %s"), "cgroup.procs", strerror(erreur)));
     }
     return {};
 }
@@ -170,9 +175,10 @@ bool groupesDisponibles() {
         const Erreur e = creerGroupe(64, 8, g);
         supprimerGroupe(g);
         if (!e) return true;
-        avertir("contrôleur de mémoire indisponible (" + e.raison +
-                ") : la mémoire de chaque joueur est bornée processus par processus, et ses "
-                "dossiers temporaires par leur taille");
+        avertir(langue::formater(_("memory controller unavailable (%s): each player's memory is "
+                                   "bounded process by process, and its temporary folders by "
+                                   "their size"),
+                                 e.raison.c_str()));
         return false;
     }();
     return disponibles;

@@ -4,6 +4,7 @@
 #include "sieges/siege_interne.h"
 
 #include "commun/texte.h"
+#include "langue.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -99,11 +100,9 @@ void relayer(Siege &s, int &tube) {
     }
     if (garde < size_t(n) && !s.sortieCoupee) {
         s.sortieCoupee = true;
-        char avis[128];
-        const int t =
-            snprintf(avis, sizeof avis, "\n[arbitre] sortie du joueur coupée après %ld octets\n",
-                     s.lancement.limites.sortieOctets);
-        ecrire(avis, size_t(t));
+        const std::string avis = langue::formater(
+            _("\n[arbitre] player output cut after %ld bytes\n"), s.lancement.limites.sortieOctets);
+        ecrire(avis.data(), avis.size());
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include "commun/processus.h"
 #include "commun/texte.h"
+#include "langue.h"
 #include "protocole.h"
+#include "sieges/mot_couleur.h"
 #include "sieges/siege_interne.h"
 
 #include <algorithm>
@@ -98,19 +100,22 @@ Erreur ecouter(const std::string &adresse, int &fd, std::string &vraie, bool &au
     indices.ai_socktype = SOCK_STREAM;
     indices.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
     if (const int e = getaddrinfo(hote.c_str(), port.c_str(), &indices, &resultats))
-        return echec("adresse invalide : " + adresse + " (" + gai_strerror(e) + ")");
+        return echec(
+            langue::formater(_("invalid address: %s (%s)"), adresse.c_str(), gai_strerror(e)));
     Erreur erreur;
     for (addrinfo *a = resultats; a && fd < 0; a = a->ai_next) {
         fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
         if (fd < 0) {
-            erreur = echec("impossible d'écouter sur " + adresse + " : " + strerror(errno));
+            erreur = echec(
+                langue::formater(_("cannot listen on %s: %s"), adresse.c_str(), strerror(errno)));
             continue;
         }
         const int oui = 1;
         setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &oui, sizeof oui);
         // A deep backlog: a burst of connections must not push a player's own out of the queue.
         if (bind(fd, a->ai_addr, a->ai_addrlen) != 0 || listen(fd, SOMAXCONN) != 0) {
-            erreur = echec("impossible d'écouter sur " + adresse + " : " + strerror(errno));
+            erreur = echec(
+                langue::formater(_("cannot listen on %s: %s"), adresse.c_str(), strerror(errno)));
             close(fd);
             fd = -1;
         }
@@ -153,8 +158,24 @@ bool jetonAcceptable(const std::string &jeton) {
                        [](char c) { return c > ' ' && c < 0x7f && c != ','; });
 }
 
+// A greeting's fault in the protocol library's words (protocole.h), as a person reads it.
+const char *direFaute(const char *faute) {
+    constexpr struct {
+        const char *protocole, *message;
+    } FAUTES[] = {
+        {"type de trame inattendu", N_("unexpected frame type")},
+        {"taille de trame invalide", N_("invalid frame size")},
+        {"salut inconnu", N_("unknown greeting")},
+        {"version du protocole différente", N_("different protocol version")},
+        {"salut mal formé", N_("malformed greeting")},
+    };
+    for (const auto &f : FAUTES)
+        if (strcmp(faute, f.protocole) == 0) return _(f.message);
+    return faute;
+}
+
 void abandonner(Arrivant &a, const std::string &pourquoi) {
-    avertir("connexion de " + a.qui + " abandonnée : " + pourquoi);
+    avertir(langue::formater(_("connection from %s dropped: %s"), a.qui.c_str(), pourquoi.c_str()));
     close(a.fd);
     a.fd = -1;
 }
@@ -168,10 +189,10 @@ void lireArrivant(Arrivant &a, const Attente &attente, int connexions[3]) {
         return size_t(l);
     }();
     const ssize_t n = recv(a.fd, a.tampon + a.lu, voulu - a.lu, MSG_DONTWAIT);
-    if (n == 0) return abandonner(a, "connexion fermée avant le salut");
+    if (n == 0) return abandonner(a, _("connection closed before the greeting"));
     if (n < 0) {
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            abandonner(a, std::string("erreur de connexion : ") + strerror(errno));
+            abandonner(a, langue::formater(_("connection error: %s"), strerror(errno)));
         return;
     }
     a.lu += size_t(n);
@@ -179,10 +200,10 @@ void lireArrivant(Arrivant &a, const Attente &attente, int connexions[3]) {
         uint32_t longueur;
         memcpy(&longueur, a.tampon, 4);
         if (a.tampon[4] != protocole::BONJOUR)
-            return abandonner(a, "ce n'est pas un salut de joueur");
+            return abandonner(a, _("this is not a player's greeting"));
         if (longueur - 1 < protocole::TAILLE_BONJOUR_MIN ||
             longueur - 1 > protocole::TAILLE_BONJOUR_MAX)
-            return abandonner(a, "salut de longueur invalide");
+            return abandonner(a, _("greeting of invalid length"));
         return;
     }
     if (a.lu < voulu) return;
@@ -192,19 +213,19 @@ void lireArrivant(Arrivant &a, const Attente &attente, int connexions[3]) {
     memcpy(trame.donnees, a.tampon + 5, trame.taille);
     protocole::Salut salut;
     const char *faute = nullptr;
-    if (!protocole::lireBonjour(trame, salut, &faute)) return abandonner(a, faute);
+    if (!protocole::lireBonjour(trame, salut, &faute)) return abandonner(a, direFaute(faute));
     uint8_t place = VIDE;
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) // both compared, whichever matches
         if (memeJeton(salut.jeton, attente.jetons[c])) place = c;
-    if (place == VIDE) return abandonner(a, "jeton invalide");
-    const std::string couleur = nomCouleur(place);
-    if (connexions[place] >= 0) return abandonner(a, "la place " + couleur + " est déjà prise");
+    if (place == VIDE) return abandonner(a, _("invalid token"));
+    const char *couleur = motCouleur(place);
+    if (connexions[place] >= 0)
+        return abandonner(a, langue::formater(_("the %s seat is already taken"), couleur));
     if (salut.nom != nomDeSalut(attente.noms[place]))
-        return abandonner(a, "le jeton de la place " + couleur + " n'est pas celui de « " +
-                                 lisible(salut.nom) + " »");
-    if (!protocole::envoyerBienvenue(a.fd, place)) return abandonner(a, "connexion perdue");
-    printf("%s (%s) est là, depuis %s\n", couleur.c_str(), attente.noms[place].c_str(),
-           a.qui.c_str());
+        return abandonner(a, langue::formater(_("the token of the %s seat is not that of \"%s\""),
+                                              couleur, lisible(salut.nom).c_str()));
+    if (!protocole::envoyerBienvenue(a.fd, place)) return abandonner(a, _("connection lost"));
+    printf(_("%s (%s) is here, from %s\n"), couleur, attente.noms[place].c_str(), a.qui.c_str());
     fflush(stdout);
     connexions[place] = a.fd;
     a.fd = -1;
@@ -218,11 +239,11 @@ void fairePlace(std::vector<Arrivant> &arrivants, const Origine &origine) {
     if (memeOrigine >= ATTENTES_PAR_ORIGINE) {
         for (Arrivant &a : arrivants)
             if (a.origine == origine) {
-                abandonner(a, "trop de connexions en attente depuis cette adresse");
+                abandonner(a, _("too many connections waiting from this address"));
                 break;
             }
     } else if (arrivants.size() >= ATTENTES_MAX) {
-        abandonner(arrivants.front(), "trop de connexions en attente");
+        abandonner(arrivants.front(), _("too many connections waiting"));
     }
     std::erase_if(arrivants, [](const Arrivant &a) { return a.fd < 0; });
 }
@@ -268,9 +289,10 @@ Erreur decouperAdresse(const std::string &adresse, std::string &hote, std::strin
     // blank as part of the number.
     if (port.empty() || port.size() > 5 ||
         port.find_first_not_of("0123456789") != std::string::npos || std::stol(port) > 65535)
-        return echec("adresse invalide : « " + affichable(adresse) +
-                     " » : ADRESSE:PORT est attendu, où PORT est un nombre de 0 à 65535 (0 : un "
-                     "port libre), par exemple 127.0.0.1:8000");
+        return echec(langue::formater(
+            _("invalid address: \"%s\": ADDRESS:PORT is expected, where PORT is a number from 0 "
+              "to 65535 (0: a free port), for example 127.0.0.1:8000"),
+            affichable(adresse).c_str()));
     return {};
 }
 
@@ -287,17 +309,17 @@ Erreur jetonsDesPlaces(const std::string &donne, std::string jetons[3]) {
     }
     const size_t virgule = donne.find(',');
     if (virgule == std::string::npos)
-        return echec("--jeton : il faut un jeton par place, « --jeton JETON_JAUNE,JETON_ROUGE » "
-                     "(un jeton commun permettrait à un joueur de prendre la place de l'autre)");
+        return echec(_("--jeton: one token per seat is needed, \"--jeton YELLOW_TOKEN,RED_TOKEN\" "
+                       "(a shared token would let one player take the other's seat)"));
     jetons[JAUNE] = donne.substr(0, virgule);
     jetons[ROUGE] = donne.substr(virgule + 1);
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
         if (!jetonAcceptable(jetons[c]))
-            return echec(std::string("--jeton : le jeton de la place ") + nomCouleur(c) +
-                         " doit avoir de 1 à " + std::to_string(protocole::TAILLE_TEXTE_MAX) +
-                         " caractères imprimables, sans espace ni virgule");
+            return echec(langue::formater(_("--jeton: the token of the %s seat must have 1 to %d "
+                                            "printable characters, without a space or a comma"),
+                                          motCouleur(c), int(protocole::TAILLE_TEXTE_MAX)));
     if (jetons[JAUNE] == jetons[ROUGE])
-        return echec("--jeton : les deux places doivent avoir des jetons différents");
+        return echec(_("--jeton: the two seats must have different tokens"));
     return {};
 }
 
@@ -307,13 +329,14 @@ Erreur attendreJoueurs(const Attente &attente, int connexions[3]) {
     bool auDela = false;
     if (Erreur e = ecouter(attente.adresse, ecoute, vraie, auDela)) return e;
     if (auDela)
-        avertir("attention : écoute sur " + vraie +
-                ", joignable au-delà de cette machine ; seul son jeton garde chaque place : ne "
-                "donnez à chaque joueur que le sien");
-    printf("En attente des joueurs sur %s. Lancez :\n", vraie.c_str());
+        avertir(langue::formater(_("warning: listening on %s, reachable beyond this machine; only "
+                                   "its token guards each seat: give each player its own alone"),
+                                 vraie.c_str()));
+    printf(_("Waiting for the players on %s. Run:\n"), vraie.c_str());
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
-        printf("  %s : %s --connecter %s --jeton %s\n", nomCouleur(c), attente.commandes[c].c_str(),
-               pourLeShell(vraie).c_str(), pourLeShell(attente.jetons[c]).c_str());
+        printf(_("  %s: %s --connecter %s --jeton %s\n"), motCouleur(c),
+               attente.commandes[c].c_str(), pourLeShell(vraie).c_str(),
+               pourLeShell(attente.jetons[c]).c_str());
     fflush(stdout);
 
     const int delaiMs = std::clamp(attente.delaiAccueilMs, 1, ACCUEIL_MAX_MS);
@@ -332,7 +355,7 @@ Erreur attendreJoueurs(const Attente &attente, int connexions[3]) {
             attenteMs = attenteMs < 0 ? ms : std::min(attenteMs, ms);
         }
         if (poll(fds.data(), fds.size(), attenteMs) < 0 && errno != EINTR) {
-            erreur = echec(std::string("poll : ") + strerror(errno));
+            erreur = echec(langue::formater(_("%s: %s"), "poll", strerror(errno)));
             break;
         }
         if (fds[1].revents & POLLIN) erreur = interne::interrompue();
@@ -340,7 +363,7 @@ Erreur attendreJoueurs(const Attente &attente, int connexions[3]) {
             Arrivant &a = arrivants[i];
             if (fds[2 + i].revents) lireArrivant(a, attente, connexions);
             if (a.fd >= 0 && Horloge::now() >= a.echeance)
-                abandonner(a, "pas de salut dans le temps permis");
+                abandonner(a, _("no greeting in the time allowed"));
         }
         std::erase_if(arrivants, [](const Arrivant &a) { return a.fd < 0; });
         if (fds[0].revents & POLLIN) accepter(ecoute, delaiMs, arrivants);
@@ -361,7 +384,8 @@ Erreur adresseDePage(const std::string &adresse, std::string &hote, int &port) {
     char *fin = nullptr;
     const long numero = strtol(texte.c_str(), &fin, 10);
     if (hote.empty() || texte.empty() || *fin || numero < 0 || numero > 65535)
-        return echec("adresse invalide : " + adresse + " (attendu : ADRESSE:PORT)");
+        return echec(
+            langue::formater(_("invalid address: %s (expected ADDRESS:PORT)"), adresse.c_str()));
     port = int(numero);
     return {};
 }

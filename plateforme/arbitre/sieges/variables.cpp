@@ -34,6 +34,15 @@ std::vector<std::string> dossiersDesKits() {
     return r;
 }
 
+std::string dossierDesCatalogues() {
+    const std::string chemin = dossierDuProgramme() + "/../share/locale";
+    char vrai[PATH_MAX];
+    struct stat s;
+    if (!realpath(chemin.c_str(), vrai) || stat(vrai, &s) != 0 || !S_ISDIR(s.st_mode)) return "";
+    const std::string dossier = vrai;
+    return stat((dossier + "/fr/LC_MESSAGES/vaskor.mo").c_str(), &s) == 0 ? dossier : "";
+}
+
 std::map<std::string, std::string> variablesDuJoueur(const Lancement &l, bool heriter) {
     std::map<std::string, std::string> v = l.environnement;
     v["VASKOR_ARBITRE_FD"] = std::to_string(FD_ARBITRE);

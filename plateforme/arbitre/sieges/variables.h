@@ -18,6 +18,11 @@ inline constexpr int FD_ARBITRE = 3; // the descriptor of a local player's conne
 // (share/vaskor/python, share/vaskor/javascript): what a sandbox shows read-only.
 std::vector<std::string> dossiersDesKits();
 
+// The messages' catalogues beside the referee's program as built or installed (share/locale,
+// which holds vaskor's): the folder the host in a player reads its language from, as the referee
+// does; "" when there is none there.
+std::string dossierDesCatalogues();
+
 // The player's variables: its own, then the referee's (a module path that it sets itself comes
 // first). heriter: outside a sandbox, a module path of the referee's environment comes first
 // when the player sets none.

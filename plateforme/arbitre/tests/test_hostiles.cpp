@@ -11,6 +11,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <pty.h>
 #include <set>
@@ -325,9 +326,13 @@ TEST_P(Espion, NAtteintRienDeLHote) {
     for (std::string n; std::getline(liste, n, ',');) noms.push_back(n);
     std::sort(noms.begin(), noms.end());
     // The referee's own: where the connection is, and the kits' folders for scripts.
-    const std::vector<std::string> attendus = {"ESPION_SOCKET", "HOME",   "LANG",
-                                               "NODE_PATH",     "PATH",   "PWD",
-                                               "PYTHONPATH",    "TMPDIR", "VASKOR_ARBITRE_FD"};
+    std::vector<std::string> attendus = {"ESPION_SOCKET", "HOME",   "LANG",
+                                         "NODE_PATH",     "PATH",   "PWD",
+                                         "PYTHONPATH",    "TMPDIR", "VASKOR_ARBITRE_FD"};
+    // And the referee's language, as its environment gives it (these tests' own: French).
+    for (const char *langage : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        if (getenv(langage)) attendus.push_back(langage);
+    std::sort(attendus.begin(), attendus.end());
     EXPECT_EQ(noms, attendus);
     vu.erase("environnement");
     std::map<std::string, std::string> attendu = {

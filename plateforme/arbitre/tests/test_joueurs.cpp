@@ -7,7 +7,9 @@
 #include "sieges/groupe.h"
 #include "sieges/siege.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -151,8 +153,9 @@ TEST_F(Joueurs, FichiersFautifsRefusesAvecLeurRaison) {
         EXPECT_EQ(js.size(), 1u) << "a refused file changes nothing";
     }
     std::vector<Joueur> js;
-    EXPECT_EQ(lireFichierJoueurs(dossier + "/absent.json", js).raison,
-              dossier + "/absent.json : No such file or directory");
+    const std::string absent = lireFichierJoueurs(dossier + "/absent.json", js).raison;
+    // The system's reason in the referee's language, as the C library has it on this machine.
+    EXPECT_EQ(absent, dossier + "/absent.json : " + strerror(ENOENT));
     EXPECT_EQ(lireFichierJoueurs(dossier, js).raison, dossier + " : pas un fichier ordinaire");
 }
 

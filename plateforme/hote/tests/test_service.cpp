@@ -11,14 +11,27 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
+extern "C" int _nl_msg_cat_cntr; // glibc: bumped, it makes gettext read LANGUAGE again
+
 namespace {
 
 using namespace protocole;
+
+// The messages in the given language for the scope, French again after it.
+struct Langage {
+    explicit Langage(const char *langage) { parler(langage); }
+    ~Langage() { parler("fr"); }
+    static void parler(const char *langage) {
+        setenv("LANGUAGE", langage, 1);
+        ++_nl_msg_cat_cntr;
+    }
+};
 
 int appels = 0; // turns handed to the player
 
@@ -178,5 +191,44 @@ TEST(Hote, FinAvantLAccueil) {
         EXPECT_EQ(issue.erreurs, c.erreurs);
         EXPECT_EQ(issue.statut, c.statut);
         EXPECT_EQ(issue.appels, 0);
+    }
+}
+
+// In English, the host's own words and the protocol's faults it shows are English, with the
+// same figures as the French above.
+TEST(Hote, MessagesEnAnglais) {
+    const Langage anglais("en");
+    const struct {
+        std::function<void(int)> arbitre;
+        std::string erreurs;
+    } cas[] = {
+        {[](int fd) {
+             envoyerBienvenue(fd, JAUNE);
+             envoyerTour(fd, tourDeDepart(1, {-1, 0, -1}));
+             envoyerRefus(fd, {INDICE_HORS_LISTE, 292, 1, 3});
+             envoyerRefus(fd, {AUCUN_COUP, -1, 2, 3});
+             envoyerRefus(fd, {0, 99, 1, 3});
+         },
+         "Move refused (try 1 of 3): index 292 is not in the list (0 to 291).\n"
+         "Move refused (try 2 of 3): no move chosen.\n"
+         "host: invalid refusal: reason 0, try 1 of 3\n"},
+        {[](int fd) {
+             envoyerBienvenue(fd, JAUNE);
+             envoyerTour(fd, tourDeDepart(1, {-2, 0, -1}));
+         },
+         "host: invalid clock: time left -2 ms, increment 0 ms, per move -1 ms\n"},
+        {[](int fd) {
+             envoyerFin(fd, Fin{ROUGE, FORFAIT, {}});
+         },
+         "host: the game ended before the player was greeted\n"},
+        {[](int fd) {
+             envoyerTour(fd, tourDeDepart(1, {-1, 0, -1}));
+         },
+         "host: unexpected frame type: TOUR\n"},
+    };
+    for (const auto &c : cas) {
+        const Issue issue = servir(c.arbitre);
+        EXPECT_EQ(issue.erreurs, c.erreurs);
+        EXPECT_EQ(issue.statut, 1);
     }
 }
