@@ -270,6 +270,43 @@ TEST_F(Page, LigneDeCommande) {
     EXPECT_TRUE(lire(sortie) == page(fichier, PARTIE_HASARD)) << "not the page of game 2";
 }
 
+// The page is written in the referee's language: an English referee writes the same game with
+// English texts, rules and lang="en" (this process, like every test here, is French).
+TEST_F(Page, EnAnglais) {
+    const std::string sortie = dossier + "/anglais.html";
+    const Execution e = executer(
+        {"/usr/bin/env", "LANGUAGE=en", ARBITRE, "rejouer", "--html", sortie, fichier, "3"}, dossier);
+    EXPECT_EQ(e.statut, 0) << e.err;
+    EXPECT_EQ(e.err, "");
+    EXPECT_EQ(e.out, "Game 3 of " + fichier + ": page written to " + sortie + "\n");
+    const std::string anglais = lire(sortie), francais = page(fichier, PARTIE_FORFAIT);
+    EXPECT_EQ(donneesDeLaPage(anglais), donneesDeLaPage(francais));
+    EXPECT_EQ(compter(francais, "<html lang=\"fr\">"), 1u);
+    const Partie p = lirePartie(fichier, PARTIE_FORFAIT);
+    for (const std::string &attendu :
+         {"<html lang=\"en\">", "<title>Game 3: " + p.jaune + " (yellow) – " + p.rouge +
+                                     " (red)</title>",
+          std::string("<summary>Rules of the game</summary>\n<ul>\n<li>The board has 48 cells."),
+          std::string("<li>A game can also end by a forfeit (resignation, time exceeded…): the "
+                      "other player wins.</li>\n</ul>\n</details>"),
+          std::string("title=\"Previous move (←)\" aria-label=\"Previous move\""),
+          std::string("<span class=\"etiquette\">yellow:</span>"),
+          std::string("\"perdParForfait\":\"%s loses by forfeit: %s\""),
+          std::string("\"forfaits\":{\"abandon\":\"resignation\""),
+          std::string("\"couleurs\":[\"empty\",\"yellow\",\"red\"]")})
+        EXPECT_EQ(compter(anglais, attendu), 1u) << attendu;
+    // Nothing left of the French texts outside the data, which holds the record's own (its
+    // forfeit's detail, its refusals' reasons).
+    const std::string debut = "<script type=\"application/json\" id=\"donnees\">";
+    const size_t a = anglais.find(debut), b = anglais.find("</script>", a);
+    ASSERT_NE(b, std::string::npos);
+    const std::string horsDonnees = anglais.substr(0, a) + anglais.substr(b);
+    for (const char *francais :
+         {"Règles", "Coup", "Départ", "jaune :", "rouge :", "Partie", "pile(s)", "pièce",
+          "dessus", "Évaluation", "mène", "refusée"})
+        EXPECT_EQ(compter(horsDonnees, francais), 0u) << francais;
+}
+
 // An analysed game's page carries its analysis, position by position, with the texts and marks
 // the terminal gives; a game without one carries none.
 TEST_F(Page, DonneesDeLAnalyse) {
