@@ -275,7 +275,8 @@ TEST_F(Page, LigneDeCommande) {
 TEST_F(Page, EnAnglais) {
     const std::string sortie = dossier + "/anglais.html";
     const Execution e = executer(
-        {"/usr/bin/env", "LANGUAGE=en", ARBITRE, "rejouer", "--html", sortie, fichier, "3"}, dossier);
+        {"/usr/bin/env", "LANGUAGE=en", ARBITRE, "rejouer", "--html", sortie, fichier, "3"},
+        dossier);
     EXPECT_EQ(e.statut, 0) << e.err;
     EXPECT_EQ(e.err, "");
     EXPECT_EQ(e.out, "Game 3 of " + fichier + ": page written to " + sortie + "\n");
@@ -284,8 +285,8 @@ TEST_F(Page, EnAnglais) {
     EXPECT_EQ(compter(francais, "<html lang=\"fr\">"), 1u);
     const Partie p = lirePartie(fichier, PARTIE_FORFAIT);
     for (const std::string &attendu :
-         {"<html lang=\"en\">", "<title>Game 3: " + p.jaune + " (yellow) – " + p.rouge +
-                                     " (red)</title>",
+         {std::string("<html lang=\"en\">"),
+          "<title>Game 3: " + p.jaune + " (yellow) – " + p.rouge + " (red)</title>",
           std::string("<summary>Rules of the game</summary>\n<ul>\n<li>The board has 48 cells."),
           std::string("<li>A game can also end by a forfeit (resignation, time exceeded…): the "
                       "other player wins.</li>\n</ul>\n</details>"),
@@ -301,9 +302,8 @@ TEST_F(Page, EnAnglais) {
     const size_t a = anglais.find(debut), b = anglais.find("</script>", a);
     ASSERT_NE(b, std::string::npos);
     const std::string horsDonnees = anglais.substr(0, a) + anglais.substr(b);
-    for (const char *francais :
-         {"Règles", "Coup", "Départ", "jaune :", "rouge :", "Partie", "pile(s)", "pièce",
-          "dessus", "Évaluation", "mène", "refusée"})
+    for (const char *francais : {"Règles", "Coup", "Départ", "jaune :", "rouge :", "Partie",
+                                 "pile(s)", "pièce", "dessus", "Évaluation", "mène", "refusée"})
         EXPECT_EQ(compter(horsDonnees, francais), 0u) << francais;
 }
 
