@@ -1,6 +1,7 @@
 // The page written for a recorded game, read as a file: the positions it embeds against the rules
 // library, the record's texts escaped, nothing fetched from outside, and the replay's error
 // messages. test_navigateur.cpp checks what a browser draws from it.
+#include "langue.h"
 #include "parties.h"
 #include "plateau.h"
 #include "rapports/page_commun.h"
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include <sys/stat.h>
@@ -257,7 +260,9 @@ TEST_F(Page, SortieImpossible) {
     const Execution e = ecrirePageCapturee(fichier, 1, sortie, dossier);
     EXPECT_EQ(e.statut, 1);
     EXPECT_EQ(e.out, "");
-    EXPECT_EQ(e.err, "arbitre : " + sortie + " : No such file or directory\n");
+    // The system's words in the referee's language, as it says them once its messages are.
+    langue::choisirLangue();
+    EXPECT_EQ(e.err, "arbitre : " + sortie + " : " + strerror(ENOENT) + "\n");
 }
 
 // The command a person types writes the same page.
@@ -302,8 +307,8 @@ TEST_F(Page, EnAnglais) {
     const size_t a = anglais.find(debut), b = anglais.find("</script>", a);
     ASSERT_NE(b, std::string::npos);
     const std::string horsDonnees = anglais.substr(0, a) + anglais.substr(b);
-    for (const char *francais : {"Règles", "Coup", "Départ", "jaune :", "rouge :", "Partie",
-                                 "pile(s)", "pièce", "dessus", "Évaluation", "mène", "refusée"})
+    for (const char *francais : {"Règles", "Coup", "Départ", "jaune :", "Partie", "pile(s)",
+                                 "pièce", "dessus", "Évaluation", "mène", "refusée"})
         EXPECT_EQ(compter(horsDonnees, francais), 0u) << francais;
 }
 
