@@ -1,11 +1,13 @@
 #include "rapports/analyseur.h"
 
 #include "commun/texte.h"
+#include "langue.h"
 #include "registres/evaluation.h"
 #include "registres/reecriture.h"
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 namespace arbitre {
 
@@ -22,10 +24,15 @@ std::string caler(const std::string &t, size_t n) {
     return t + std::string(colonnes < n ? n - colonnes : 0, ' ');
 }
 
+// Seconds as "%g" writes them, with the reader's decimal separator.
 std::string secondes(int32_t ms) {
     char t[32];
-    snprintf(t, sizeof t, "%g s", ms / 1000.0);
-    return t;
+    snprintf(t, sizeof t, "%g", ms / 1000.0);
+    const char *point = std::strchr(t, '.');
+    const std::string nombre = point && !std::strpbrk(t, "eEin")
+                                   ? langue::nombre(ms / 1000.0, int(std::strlen(point + 1)))
+                                   : std::string(t);
+    return langue::formater(_("%s s"), nombre.c_str());
 }
 
 } // namespace
@@ -33,20 +40,22 @@ std::string secondes(int32_t ms) {
 std::string enteteAnalyse(const Deroulement &d, const std::string &fichier,
                           const ReglageAnalyse &r) {
     std::string recherche;
-    if (r.profondeur > 0) recherche = "profondeur " + std::to_string(r.profondeur);
+    if (r.profondeur > 0) recherche = langue::formater(_("depth %d"), r.profondeur);
     if (r.budgetMs > 0)
-        recherche += (recherche.empty() ? "" : ", ") + secondes(r.budgetMs) + " par position";
-    return "Analyse de la partie " + std::to_string(d.numero) + " de " + affichable(fichier) +
-           " : " + affichable(d.partie.jaune) + " (jaune) contre " + affichable(d.partie.rouge) +
-           " (rouge), " + recherche +
-           "\nValeurs en piles, pour jaune ; meilleur : le meilleur coup qu'avait le joueur.\n";
+        recherche += (recherche.empty() ? "" : ", ") +
+                     langue::formater(_("%s per position"), secondes(r.budgetMs).c_str());
+    return langue::formater(_("Analysis of game %d of %s: %s (yellow) against %s (red), %s"),
+                            d.numero, affichable(fichier).c_str(),
+                            affichable(d.partie.jaune).c_str(), affichable(d.partie.rouge).c_str(),
+                            recherche.c_str()) +
+           "\n" + _("Values in stacks, for yellow; best: the best move the player had.") + "\n";
 }
 
 std::string ligneAnalyse(const Deroulement &d, size_t k) {
     const std::vector<Evaluation> &a = d.partie.analyse;
     std::string t;
     if (k == 0)
-        t = caler("Départ", 21);
+        t = caler(P_("replay", "Start"), 21);
     else {
         const CoupJoue &c = d.partie.coups[k - 1];
         const std::string numero = std::to_string(k) + ".";
@@ -54,9 +63,11 @@ std::string ligneAnalyse(const Deroulement &d, size_t k) {
             caler(nomCouleur(c.couleur), 6) + caler(coupTexte(c.coup), 9);
     }
     t += caler(texteValeur(a[k].valeur), 19) + caler(marqueDuCoup(a, d.partie.coups, k), 3);
-    if (k > 0 && a[k - 1].aCoup) t += "meilleur " + caler(coupTexte(a[k - 1].meilleur), 6);
+    if (k > 0 && a[k - 1].aCoup)
+        t += langue::formater(_("best %s"), caler(coupTexte(a[k - 1].meilleur), 6).c_str());
     if (a[k].prouve)
-        t += (k > 0 ? " " : "") + std::string("prouvé : ") + texteResultatProuve(a[k].resultat);
+        t += (k > 0 ? " " : "") +
+             langue::formater(_("proven: %s"), texteResultatProuve(a[k].resultat).c_str());
     while (!t.empty() && t.back() == ' ') t.pop_back();
     return t + "\n";
 }
@@ -64,8 +75,8 @@ std::string ligneAnalyse(const Deroulement &d, size_t k) {
 Erreur analyser(const std::string &fichier, int n, const ReglageAnalyse &reglage,
                 Analyseur analyseur) {
     if (analyseur == nullptr)
-        return echec("l'analyse n'est pas construite dans cet arbitre : elle vient de ia_fort, "
-                     "qui doit être parmi les joueurs construits (VASKOR_JOUEURS)");
+        return echec(_("the analysis is not built into this referee: it comes from ia_fort, "
+                       "which must be among the players built (VASKOR_JOUEURS)"));
     Erreur e = modifierPartie(
         fichier, n, [&](const Partie &partie, int numero, nlohmann::json &ligne) -> Erreur {
             Deroulement d;
@@ -91,10 +102,11 @@ Erreur analyser(const std::string &fichier, int n, const ReglageAnalyse &reglage
     if (e) {
         // The lines printed so far come before the error, which says the file was kept.
         fflush(stdout);
-        e.raison += " ; fichier inchangé";
+        e.raison = langue::formater(_("%s; file unchanged"), e.raison.c_str());
         return e;
     }
-    printf("Analyse écrite dans %s.\n", affichable(fichier).c_str());
+    printf("%s\n",
+           langue::formater(_("Analysis written to %s."), affichable(fichier).c_str()).c_str());
     return {};
 }
 

@@ -4,6 +4,7 @@
 
 #include "commun/processus.h"
 #include "commun/texte.h"
+#include "langue.h"
 #include "registres/registre.h"
 
 #include "rapports/elo.h"
@@ -112,23 +113,28 @@ Tableau dresser(const std::vector<Partie> &parties) {
     return t;
 }
 
-// ---- Figures as text. Text and CSV show the same roundings; CSV drops the "+" signs and shows
-// the infinities as "inf" (as spreadsheets and most number parsers read them).
+// ---- Figures as text. Text and CSV show the same roundings; CSV drops the "+" signs, shows
+// the infinities as "inf" (as spreadsheets and most number parsers read them) and always writes
+// decimals with a dot, where the text has the language's separator.
 
-std::string enPoints(int demiPoints) {
+std::string enPoints(int demiPoints, bool csv) {
+    if (!csv) return langue::nombre(demiPoints / 2.0, 1);
     return std::to_string(demiPoints / 2) + (demiPoints % 2 ? ".5" : ".0");
 }
 
-std::string enFace(const Confrontation &f) {
-    return f.parties == 0 ? "-" : enPoints(f.demiPoints) + "/" + std::to_string(f.parties);
+std::string enFace(const Confrontation &f, bool csv) {
+    return f.parties == 0 ? "-" : enPoints(f.demiPoints, csv) + "/" + std::to_string(f.parties);
 }
 
 std::string enEcart(const ResultatsJoueur &r, bool csv) {
+    const double ecart = double(r.ecart) / r.parties;
     char texte[32];
-    snprintf(texte, sizeof texte, csv ? "%.2f" : "%+.2f", double(r.ecart) / r.parties);
-    const std::string s = texte;
+    snprintf(texte, sizeof texte, "%.2f", ecart);
     // A mean that rounds to zero is shown unsigned, whichever side of zero it lies.
-    return s.find_first_not_of("+-0.") == std::string::npos ? "0.00" : s;
+    if (std::string(texte).find_first_not_of("-0.") == std::string::npos)
+        return csv ? "0.00" : langue::nombre(0, 2);
+    if (csv) return texte;
+    return (ecart > 0 ? "+" : "") + langue::nombre(ecart, 2);
 }
 
 std::string enElo(const Elo &elo, bool csv) {
@@ -145,7 +151,8 @@ std::string enMarge(const Elo &elo, bool csv) {
 }
 
 // A fraction as a percentage with one decimal.
-std::string enPourcent(double fraction) {
+std::string enPourcent(double fraction, bool csv) {
+    if (!csv) return langue::nombre(100 * fraction, 1);
     char texte[16];
     snprintf(texte, sizeof texte, "%.1f", 100 * fraction);
     return texte;
@@ -155,13 +162,27 @@ std::string enPourcent(double fraction) {
 
 using Ligne = std::vector<std::string>;
 
+// The CSV's headers are part of its format and stay these French words; the text's are in the
+// reader's language.
 Ligne enteteClassement(bool csv) {
-    const std::string forfaits = csv ? "Forfaits : " : "";
-    Ligne l = {"Rang", "Joueur", "Points", "Parties", "Gains", "Nulles", "Pertes", "Nulles %"};
+    if (csv) {
+        Ligne l = {"Rang", "Joueur", "Points", "Parties", "Gains", "Nulles", "Pertes", "Nulles %"};
+        for (int k = 0; k < NB_GENRES; ++k)
+            l.push_back("Forfaits : " +
+                        (k < NB_GENRES - 1 ? motDuForfait(GENRES_COMPTES[k]) : "autres"));
+        for (const char *titre : {"Coups au hasard", "Écart moyen", "Elo", "±", "LOS %"})
+            l.push_back(titre);
+        return l;
+    }
+    Ligne l = {P_("column", "Rank"),   P_("column", "Player"), P_("column", "Points"),
+               P_("column", "Games"),  P_("column", "Wins"),   P_("column", "Draws"),
+               P_("column", "Losses"), P_("column", "Draws %")};
     for (int k = 0; k < NB_GENRES; ++k)
-        l.push_back(forfaits + (k < NB_GENRES - 1 ? motDuForfait(GENRES_COMPTES[k]) : "autres"));
-    l.push_back(csv ? "Coups au hasard" : "Au hasard");
-    for (const char *titre : {"Écart moyen", "Elo", "±", "LOS %"}) l.push_back(titre);
+        l.push_back(k < NB_GENRES - 1 ? nomDuForfait(GENRES_COMPTES[k])
+                                      : P_("forfeit kinds", "others"));
+    l.push_back(P_("column", "Random"));
+    l.push_back(P_("column", "Mean margin"));
+    for (const char *titre : {"Elo", "±", "LOS %"}) l.push_back(titre);
     return l;
 }
 constexpr size_t PREMIER_FORFAIT = 8; // the column of the first forfeit kind
@@ -176,10 +197,10 @@ std::vector<Ligne> lignesClassement(const Tableau &t, bool csv) {
     std::vector<Ligne> lignes;
     for (size_t k = 0; k < t.joueurs.size(); ++k) {
         const ResultatsJoueur &r = t.joueurs[k];
-        Ligne l = {std::to_string(t.rangs[k]), montrer(r.nom, csv),
-                   enPoints(r.demiPoints),     std::to_string(r.parties),
-                   std::to_string(r.gains),    std::to_string(r.nulles),
-                   std::to_string(r.pertes),   enPourcent(double(r.nulles) / r.parties)};
+        Ligne l = {std::to_string(t.rangs[k]),  montrer(r.nom, csv),
+                   enPoints(r.demiPoints, csv), std::to_string(r.parties),
+                   std::to_string(r.gains),     std::to_string(r.nulles),
+                   std::to_string(r.pertes),    enPourcent(double(r.nulles) / r.parties, csv)};
         for (int f : r.incidents.forfaits) l.push_back(std::to_string(f));
         l.push_back(std::to_string(r.incidents.auHasard));
         const Elo elo = estimerElo(r.gains, r.nulles, r.pertes);
@@ -188,19 +209,19 @@ std::vector<Ligne> lignesClassement(const Tableau &t, bool csv) {
         l.push_back(enMarge(elo, csv));
         // Against the field: every opponent's games together (in a table of two players, the
         // other's). The formula is losDesResultats's, in elo.h.
-        l.push_back(enPourcent(losDesResultats(r.gains, r.pertes)));
+        l.push_back(enPourcent(losDesResultats(r.gains, r.pertes), csv));
         lignes.push_back(l);
     }
     return lignes;
 }
 
 std::vector<Ligne> lignesMatrice(const Tableau &t, bool csv) {
-    std::vector<Ligne> lignes(1, Ligne{"Joueur"});
+    std::vector<Ligne> lignes(1, Ligne{csv ? "Joueur" : P_("column", "Player")});
     for (const ResultatsJoueur &r : t.joueurs) lignes[0].push_back(montrer(r.nom, csv));
     for (size_t a = 0; a < t.joueurs.size(); ++a) {
         Ligne l = {montrer(t.joueurs[a].nom, csv)};
         for (size_t b = 0; b < t.joueurs.size(); ++b)
-            l.push_back(a == b ? "-" : enFace(t.confrontations[a][b]));
+            l.push_back(a == b ? "-" : enFace(t.confrontations[a][b], csv));
         lignes.push_back(l);
     }
     return lignes;
@@ -208,8 +229,10 @@ std::vector<Ligne> lignesMatrice(const Tableau &t, bool csv) {
 
 // The pairs of each two players, by the first player's points in the pair's two games.
 std::vector<Ligne> lignesPaires(const Tableau &t) {
-    std::vector<Ligne> lignes(1,
-                              Ligne{"Joueur", "Adversaire", "Paires", "0", "0.5", "1", "1.5", "2"});
+    std::vector<Ligne> lignes(
+        1, Ligne{P_("column", "Player"), P_("column", "Opponent"), P_("column", "Pairs")});
+    for (int demis = 0; demis <= 4; ++demis)
+        lignes[0].push_back(demis % 2 ? langue::nombre(demis / 2.0, 1) : std::to_string(demis / 2));
     for (const Paires &p : t.paires) {
         Ligne l = {affichable(t.joueurs[p.premier].nom), affichable(t.joueurs[p.second].nom),
                    std::to_string(p.n.paires())};
@@ -251,26 +274,31 @@ std::string aligner(const Ligne &ligne, const std::vector<size_t> &largeurs, siz
 }
 
 std::string tableauxTexte(const Tableau &t, size_t nbParties) {
-    if (nbParties == 0) return "Aucune partie.\n";
-    std::string s = "Classement (" + std::to_string(nbParties) +
-                    (nbParties == 1 ? " partie)\n\n" : " parties)\n\n");
+    if (nbParties == 0) return std::string(_("No games.")) + "\n";
+    std::string s = langue::formater(
+                        langue::pluriel("Standings (%zu game)", "Standings (%zu games)", nbParties),
+                        nbParties) +
+                    "\n\n";
     std::vector<Ligne> classement = lignesClassement(t, false);
     classement.insert(classement.begin(), enteteClassement(false));
     const std::vector<size_t> l = largeurs(classement);
     // "Forfaits" heads the group of forfeit columns, on a line of its own above them.
     size_t marge = 0;
     for (size_t k = 0; k < PREMIER_FORFAIT; ++k) marge += l[k] + 2;
-    s += std::string(marge, ' ') + "Forfaits\n";
+    s += std::string(marge, ' ') + P_("column", "Forfeits") + "\n";
     for (const Ligne &ligne : classement) s += aligner(ligne, l, COLONNE_JOUEUR, COLONNE_JOUEUR);
 
-    s += "\nPoints de chaque joueur (ligne) contre chaque adversaire (colonne)\n\n";
+    s += "\n" + std::string(_("Points of each player (row) against each opponent (column)")) +
+         "\n\n";
     const std::vector<Ligne> matrice = lignesMatrice(t, false);
     const std::vector<size_t> lm = largeurs(matrice);
     for (const Ligne &ligne : matrice) s += aligner(ligne, lm, 0);
 
     if (t.paires.empty()) return s;
-    s += "\nPaires (une ouverture jouée dans les deux couleurs) selon les points du joueur sur "
-         "les deux parties\n\n";
+    s += "\n" +
+         std::string(_("Pairs (one opening played with both colours) by the player's points over "
+                       "the two games")) +
+         "\n\n";
     const std::vector<Ligne> paires = lignesPaires(t);
     const std::vector<size_t> lp = largeurs(paires);
     for (const Ligne &ligne : paires) s += aligner(ligne, lp, 1);
@@ -332,21 +360,27 @@ Erreur verifierSortiesCsv(const SortiesCsv &csv, const std::vector<std::string> 
         if (fichier->empty() || *fichier == "-") continue;
         struct stat s;
         if (stat(fichier->c_str(), &s) == 0 && S_ISDIR(s.st_mode))
-            return echec(*fichier + " (" + option + ") : " + strerror(EISDIR));
+            return echec(
+                langue::formater(_("%s (%s): %s"), fichier->c_str(), option, strerror(EISDIR)));
         for (const std::string &r : registres)
             if (memeFichier(*fichier, r))
-                return echec(*fichier + " (" + option +
-                             ") est un fichier de parties : le CSV l'effacerait");
+                return echec(
+                    langue::formater(_("%s (%s) is a file of games: the CSV would erase it"),
+                                     fichier->c_str(), option));
         // The file is written over when it exists, else created in its folder.
         const std::string reel = cheminReel(*fichier);
         const std::string ecrit =
             access(fichier->c_str(), F_OK) == 0 ? *fichier : reel.substr(0, reel.rfind('/') + 1);
-        if (access(ecrit.c_str(), W_OK) != 0)
-            return echec(*fichier + " (" + option + ") : " + strerror(errno));
+        if (access(ecrit.c_str(), W_OK) != 0) {
+            const int erreur = errno;
+            return echec(
+                langue::formater(_("%s (%s): %s"), fichier->c_str(), option, strerror(erreur)));
+        }
     }
     if (!csv.classement.empty() && csv.classement != "-" && !csv.matrice.empty() &&
         csv.matrice != "-" && memeFichier(csv.classement, csv.matrice))
-        return echec("--csv et --csv-matrice nomment le même fichier (" + csv.classement + ")");
+        return echec(langue::formater(_("--csv and --csv-matrice name the same file (%s)"),
+                                      csv.classement.c_str()));
     return {};
 }
 

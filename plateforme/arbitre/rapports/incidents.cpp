@@ -1,5 +1,7 @@
 #include "rapports/incidents.h"
 
+#include "langue.h"
+
 #include <algorithm>
 
 namespace arbitre {
@@ -31,23 +33,56 @@ Incidents incidentsDe(const Partie &partie, uint8_t couleur) {
     return i;
 }
 
+std::string nomDuForfait(GenreForfait genre) {
+    switch (genre) {
+    case GenreForfait::REFUS:
+        return P_("forfeit", "refusal");
+    case GenreForfait::TEMPS:
+        return P_("forfeit", "time");
+    case GenreForfait::BLOQUE:
+        return P_("forfeit", "blocked");
+    case GenreForfait::PROTOCOLE:
+        return P_("forfeit", "protocol");
+    case GenreForfait::CONNEXION:
+        return P_("forfeit", "connection");
+    case GenreForfait::PLANTAGE:
+        return P_("forfeit", "crash");
+    case GenreForfait::MEMOIRE:
+        return P_("forfeit", "memory");
+    case GenreForfait::PROCESSEUR:
+        return P_("forfeit", "processor");
+    case GenreForfait::FICHIER:
+        return P_("forfeit", "file");
+    case GenreForfait::ABANDON:
+        return P_("forfeit", "resignation");
+    case GenreForfait::LANCEMENT:
+        return P_("forfeit", "launch");
+    case GenreForfait::AUCUN:
+    case GenreForfait::AUTRE:
+        break;
+    }
+    return "";
+}
+
 std::string incidentsEnMots(const Incidents &incidents) {
     std::string s;
     if (const int n = incidents.totalForfaits()) {
-        s = std::to_string(n) + (n > 1 ? " forfaits (" : " forfait (");
-        bool premier = true;
+        // The kinds, with each one's count when there are several forfeits.
+        std::string genres;
         for (int k = 0; k < NB_GENRES; ++k) {
             if (!incidents.forfaits[k]) continue;
-            s += (premier ? "" : ", ") +
-                 (k < NB_GENRES - 1 ? motDuForfait(GENRES_COMPTES[k]) : std::string("autres"));
-            if (n > 1) s += " " + std::to_string(incidents.forfaits[k]);
-            premier = false;
+            const std::string mot =
+                k < NB_GENRES - 1 ? nomDuForfait(GENRES_COMPTES[k]) : P_("forfeit kinds", "others");
+            genres += (genres.empty() ? "" : ", ") + mot;
+            if (n > 1) genres += " " + std::to_string(incidents.forfaits[k]);
         }
-        s += ")";
+        s = langue::formater(langue::pluriel("%d forfeit (%s)", "%d forfeits (%s)", size_t(n)), n,
+                             genres.c_str());
     }
     if (const int n = incidents.auHasard)
-        s += (s.empty() ? "" : ", ") + std::to_string(n) +
-             (n > 1 ? " coups au hasard" : " coup au hasard");
+        s += (s.empty() ? "" : ", ") +
+             langue::formater(langue::pluriel("%d move at random", "%d moves at random", size_t(n)),
+                              n);
     return s;
 }
 

@@ -27,10 +27,14 @@ struct Incidents {
 // The column of a kind of forfeit: its place in GENRES_COMPTES, else the last.
 int indiceGenre(GenreForfait genre);
 
+// A kind's word for a person, in their language; records and CSV keep motDuForfait's word. A
+// kind this referee does not know has none ("").
+std::string nomDuForfait(GenreForfait genre);
+
 // One colour's incidents in one game.
 Incidents incidentsDe(const Partie &partie, uint8_t couleur);
 
-// In words, "" when there were none: "1 forfait (temps), 3 coups au hasard".
+// In words, "" when there were none: "1 forfeit (time), 3 moves at random".
 std::string incidentsEnMots(const Incidents &incidents);
 
 } // namespace arbitre

@@ -1,5 +1,7 @@
 #include "rapports/notation.h"
 
+#include "langue.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -26,13 +28,10 @@ struct Compte {
     double pointsA, pointsB, parties;
 };
 
-std::string nomVersion(long v) {
-    return "notation : version " + std::to_string(v);
-}
-
 void verifierVersion(size_t n, long v) {
     if (v < 0 || size_t(v) >= n)
-        throw std::invalid_argument(nomVersion(v) + " hors de 0.." + std::to_string(long(n) - 1));
+        throw std::invalid_argument(
+            langue::formater(_("ratings: version %ld outside 0..%ld"), v, long(n) - 1));
 }
 
 // The pairs checked, each read with a < b, summed per pair in one order whatever order they came
@@ -45,9 +44,9 @@ std::vector<Compte> sommer(size_t n, const std::vector<ResultatPaire> &paires) {
         verifierVersion(n, p.b);
         for (double c : {p.gainsA, p.nulles, p.gainsB})
             if (!std::isfinite(c) || c < 0)
-                throw std::invalid_argument("notation : compte invalide (" + std::to_string(c) +
-                                            ") entre les versions " + std::to_string(p.a) + " et " +
-                                            std::to_string(p.b));
+                throw std::invalid_argument(
+                    langue::formater(_("ratings: invalid count (%s) between versions %d and %d"),
+                                     std::to_string(c).c_str(), p.a, p.b));
         if (p.a == p.b) continue;
         if (p.a > p.b) {
             std::swap(p.a, p.b);
@@ -242,10 +241,11 @@ std::vector<Note> ajusterNotes(size_t n, const std::vector<ResultatPaire> &paire
 
 void ajouterResultat(std::vector<ResultatPaire> &paires, int jaune, int rouge, double scoreJaune) {
     for (int v : {jaune, rouge})
-        if (v < 0) throw std::invalid_argument(nomVersion(v) + " négative");
+        if (v < 0)
+            throw std::invalid_argument(langue::formater(_("ratings: negative version %d"), v));
     if (scoreJaune != 0 && scoreJaune != 0.5 && scoreJaune != 1)
-        throw std::invalid_argument("notation : score " + std::to_string(scoreJaune) +
-                                    " : 1, 0.5 ou 0 attendu");
+        throw std::invalid_argument(langue::formater(_("ratings: score %s: 1, 0.5 or 0 expected"),
+                                                     std::to_string(scoreJaune).c_str()));
     if (jaune == rouge) return;
     const int a = std::min(jaune, rouge), b = std::max(jaune, rouge);
     const double scoreA = a == jaune ? scoreJaune : 1 - scoreJaune;

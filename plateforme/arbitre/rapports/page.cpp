@@ -5,7 +5,9 @@
 
 #include "commun/fichiers.h"
 
+#include "langue.h"
 #include "plateau.h"
+#include "rapports/incidents.h"
 #include "rapports/page_commun.h"
 #include "registres/deroulement.h"
 #include "registres/enregistrement.h"
@@ -26,16 +28,90 @@ namespace arbitre {
 namespace {
 
 // The page itself (markup, style and script) with its marks, @TITRE@, @DONNEES@, the board's and
-// the rules'.
+// the rules', the language's and its texts'.
 constexpr char MODELE[] =
 #include "rapports/page_modele.inc"
     ;
 
+// The colours' names for people, by value (VIDE, JAUNE, ROUGE).
+json nomsDesCouleurs() {
+    return {P_("colour", "empty"), P_("colour", "yellow"), P_("colour", "red")};
+}
+
+// The board's drawing with its texts: a cell's title, empty or with its stack (at most 5 pieces).
+std::string dessinDuPlateau() {
+    json pieces = json::array();
+    for (unsigned long h = 0; h <= 5; ++h)
+        pieces.push_back(langue::formater(langue::pluriel("%d piece", "%d pieces", h), int(h)));
+    const json textes = {{"vide", _("cell %d: empty")},
+                         {"occupee", _("cell %d: %s, %s on top")},
+                         {"pieces", pieces},
+                         {"couleurs", nomsDesCouleurs()}};
+    return remplir(DESSIN_PLATEAU, {{"@TEXTES_PLATEAU@", pourScript(textes)}});
+}
+
+// The rules as a list, each item in the reader's language.
+std::string reglesDuJeu() {
+    std::string s = "<ul>\n";
+    for (const char *regle : REGLES_JEU) s += "<li>" + pourHtml(_(regle)) + "</li>\n";
+    return s + "</ul>\n";
+}
+
+// The script's texts. Their %d and %s are filled by texteAvec, in the order given in the script.
+json textesDuScript() {
+    // A record's word for each kind of forfeit, and what a person reads for it.
+    json forfaits = json::object();
+    for (const MotDeForfait &m : MOTS_DES_FORFAITS) forfaits[m.mot] = nomDuForfait(m.genre);
+    return {
+        {"forfaits", forfaits},
+        {"scoreCourt", _("Y %d · R %d")},
+        {"refus", _("Move refused to %s: %s (try %d)")},
+        {"perdParForfait", _("%s loses by forfeit: %s")},
+        {"titre", _("Game %d of %s")},
+        {"nulle", _("Drawn game.")},
+        {"vainqueur", _("Winner: %s")},
+        {"forfaitDe", _(" — forfeit by %s (%s)")},
+        // Only the counts of one and of two are needed: one alone is singular in both languages.
+        {"tiresUn", langue::pluriel(" — %d move drawn at random for %s",
+                                    " — %d moves drawn at random for %s", 1)},
+        {"tiresPlusieurs", langue::pluriel(" — %d move drawn at random for %s",
+                                           " — %d moves drawn at random for %s", 2)},
+        {"depart", P_("replay", "Start")},
+        {"ouverture", _("%d opening move(s) played by the referee")},
+        {"departApres", _("Start, after %d opening move(s) played by the referee")},
+        {"coup", _("Move %d: %s")},
+        {"reponsesRefusees", _("%d answer(s) refused")},
+        {"tire", _("drawn at random")},
+        {"forfait", _("Forfeit: %s")},
+        {"fin", P_("replay", "End")},
+        {"joue", _("Move %d: %s plays %d → %d")},
+        {"tireParLArbitre", _("Move drawn at random by the referee.")},
+        {"finApres", _("End of the game after %d moves. %s")},
+        {"trait", _("To move: %s")},
+        {"score", _("%s: %d stack(s), %d of them of 5")},
+        {"courbe", _("Evaluation over the game, in stacks: above 0, yellow leads; below, red "
+                     "leads")},
+        {"legendeLigne",
+         _("value of the position, in stacks, after each move (numbers at the bottom)")},
+        {"legendeJaune", _("above 0: yellow leads (+2: by 2 stacks)")},
+        {"legendeRouge", _("below 0: red leads (−2: by 2 stacks)")},
+        {"legendeRepere", _("move shown")},
+        {"legendeMarque", _("move that loses more than one stack (?!, ?, ?\?)")},
+        {"legendeBornes",
+         _("At the very top or the very bottom: a proven win, or a lead of 5 stacks or more.")},
+        {"evaluation", _("Evaluation: %s")},
+        {"meilleur", _("Best move: %d → %d")},
+        {"prouve", _("Proven: %s")},
+        {"profondeur", _("Depth: %d move(s)")},
+        {"marque", _("Move %d %s: %s")},
+    };
+}
+
 } // namespace
 
 const char *const STYLE_DU_PLATEAU = STYLE_PLATEAU;
-const char *const DESSIN_DU_PLATEAU = DESSIN_PLATEAU;
-const char *const REGLES_DU_JEU = REGLES_JEU;
+const TexteDesPages DESSIN_DU_PLATEAU{dessinDuPlateau};
+const TexteDesPages REGLES_DU_JEU{reglesDuJeu};
 
 json positionVersDonnees(const Position &p) {
     json hauteurs = json::array(), sommets = json::array();
@@ -207,23 +283,46 @@ std::string pageDeRejeu(const Deroulement &d, const std::string &fichier) {
     const Partie &p = d.partie;
     // Names come from the referee's command line: the title is escaped, the page sets every other
     // text from the data as plain text.
-    const std::string titre = "Partie " + std::to_string(d.numero) + " : " + p.jaune +
-                              " (jaune) – " + p.rouge + " (rouge)";
+    const std::string titre = langue::formater(_("Game %d: %s (yellow) – %s (red)"), d.numero,
+                                               p.jaune.c_str(), p.rouge.c_str());
+    const auto texte = [](const char *t) { return pourHtml(t); };
     return remplir(MODELE, {{"@TITRE@", pourHtml(titre)},
                             {"@DONNEES@", pourScript(donnees(d, fichier))},
                             {"@STYLE_PLATEAU@", STYLE_PLATEAU},
-                            {"@DESSIN_PLATEAU@", DESSIN_PLATEAU},
-                            {"@REGLES@", REGLES_JEU}});
+                            {"@DESSIN_PLATEAU@", dessinDuPlateau()},
+                            {"@REGLES@", reglesDuJeu()},
+                            {"@LANGUE@", langue::code()},
+                            {"@TEXTES@", pourScript(textesDuScript())},
+                            {"@ETIQUETTE_JAUNE@", texte(_("yellow:"))},
+                            {"@ETIQUETTE_ROUGE@", texte(_("red:"))},
+                            {"@SANS_SCRIPT@", texte(_("This page needs JavaScript to step "
+                                                      "through the game."))},
+                            {"@PLATEAU@", texte(_("Board"))},
+                            {"@PREMIER_TOUCHE@", texte(_("First move (Home)"))},
+                            {"@PREMIER@", texte(_("First move"))},
+                            {"@PRECEDENT_TOUCHE@", texte(_("Previous move (←)"))},
+                            {"@PRECEDENT@", texte(_("Previous move"))},
+                            {"@SUIVANT_TOUCHE@", texte(_("Next move (→)"))},
+                            {"@SUIVANT@", texte(_("Next move"))},
+                            {"@DERNIER_TOUCHE@", texte(_("Last move (End)"))},
+                            {"@DERNIER@", texte(_("Last move"))},
+                            {"@COUPS@", texte(_("Moves"))},
+                            {"@COUP@", texte(P_("counter", "Move"))},
+                            {"@TITRE_REGLES@", texte(_("Rules of the game"))}});
 }
 
 Erreur ecrirePage(const std::string &fichier, int n, const std::string &sortie) {
     // The page never takes the place of the record it shows.
     if (memeFichier(fichier, sortie))
-        return echec(sortie + " est le fichier de parties lu : la page irait à sa place");
+        return echec(
+            langue::formater(_("%s is the file of games being read: the page would take its place"),
+                             sortie.c_str()));
     Deroulement d;
     if (Erreur e = charger(fichier, n, d)) return e;
     if (Erreur e = remplacerFichier(sortie, pageDeRejeu(d, fichier))) return e;
-    printf("Partie %d de %s : page écrite dans %s\n", d.numero, fichier.c_str(), sortie.c_str());
+    printf("%s\n", langue::formater(_("Game %d of %s: page written to %s"), d.numero,
+                                    fichier.c_str(), sortie.c_str())
+                       .c_str());
     return {};
 }
 

@@ -12,9 +12,18 @@ namespace arbitre {
 
 using nlohmann::json;
 
-extern const char *const STYLE_DU_PLATEAU;  // CSS
-extern const char *const DESSIN_DU_PLATEAU; // script: construirePlateau, dessinerCase
-extern const char *const REGLES_DU_JEU;     // markup: the rules in short, a list
+// A piece of the pages made in the referee's language when it is read, as a string.
+struct TexteDesPages {
+    std::string (*faire)();
+    operator std::string() const { return faire(); }
+};
+
+extern const char *const STYLE_DU_PLATEAU; // CSS
+// Script: construirePlateau, dessinerCase, texteAvec (fills a text's %s and %d), COULEURS (the
+// colours' words in the data) and TEXTES_PLATEAU (the drawing's texts; couleurs: the colours'
+// names for people).
+extern const TexteDesPages DESSIN_DU_PLATEAU;
+extern const TexteDesPages REGLES_DU_JEU; // markup: the rules in short, a list
 
 // A position as the pages draw it: tour, hauteurs, sommets and score (yellow stacks, of five,
 // red stacks, of five).

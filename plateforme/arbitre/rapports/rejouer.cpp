@@ -1,6 +1,7 @@
 #include "rapports/rejouer.h"
 
 #include "commun/texte.h"
+#include "langue.h"
 #include "partie/narrateur.h"
 #include "registres/deroulement.h"
 
@@ -26,11 +27,14 @@ void raconter(const Deroulement &d, Narrateur &narrateur) {
 Erreur rejouer(const std::string &fichier, int n, double pause, bool couleurs) {
     Deroulement d;
     if (Erreur e = charger(fichier, n, d)) return e;
-    printf("Rejeu de la partie %d de %s\n", d.numero, fichier.c_str());
+    printf("%s\n",
+           langue::formater(_("Replay of game %d of %s"), d.numero, fichier.c_str()).c_str());
     // The event and the date, where the record has them (older ones do not).
     if (!d.partie.evenement.empty())
-        printf("Événement : %s\n", affichable(d.partie.evenement).c_str());
-    if (!d.partie.date.empty()) printf("Date : %s\n", d.partie.date.c_str());
+        printf("%s\n",
+               langue::formater(_("Event: %s"), affichable(d.partie.evenement).c_str()).c_str());
+    if (!d.partie.date.empty())
+        printf("%s\n", langue::formater(_("Date: %s"), d.partie.date.c_str()).c_str());
     NarrateurTerminal narrateur;
     narrateur.couleurs = couleurs;
     narrateur.pause = pause;

@@ -1,5 +1,7 @@
 #include "rapports/serveur.h"
 
+#include "langue.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -226,9 +228,9 @@ void ServeurBorne::filtrer(std::function<bool(std::string_view)> admis, std::str
 
 Erreur ServeurBorne::ecouter(const std::string &hote, int port, int &lie) {
     if (etat_->arret < 0 || etat_->reveil < 0)
-        return echec("eventfd : " + std::string(strerror(errno)));
+        return echec(langue::formater(_("%s: %s"), "eventfd", strerror(errno)));
     lie = port == 0 ? bind_to_any_port(hote) : (bind_to_port(hote, port) ? port : -1);
-    if (lie <= 0) return echec("impossible d'écouter sur " + hote + ":" + std::to_string(port));
+    if (lie <= 0) return echec(langue::formater(_("cannot listen on %s:%d"), hote.c_str(), port));
     // A deep backlog, emptied at once by the hall: a burst of connections waits in the kernel's
     // queue rather than being dropped.
     ::listen(svr_sock_, SOMAXCONN);

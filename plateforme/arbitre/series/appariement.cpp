@@ -1,5 +1,7 @@
 #include "series/appariement.h"
 
+#include "langue.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -16,8 +18,8 @@ double uniforme(std::mt19937_64 &alea) {
 void verifierRegles(const ReglesAppariement &r) {
     if (!(r.borneEcart >= 0) || !(r.voisinage > 0) || r.plusProches < 1)
         throw std::invalid_argument(
-            "appariement : règles invalides (borne d'écart >= 0, voisinage > 0 et au moins un "
-            "adversaire proche attendus)");
+            _("matchmaking: invalid rules (gap bound >= 0, neighbourhood > 0 and at least one "
+              "close opponent expected)"));
 }
 
 // The new version with the largest ecart (the first of equals), if any.
@@ -42,7 +44,7 @@ Paire adversaireProche(const Candidat &nouveau, const std::vector<Candidat> &can
     }
     std::vector<const Candidat *> &vivier = etablis.empty() ? autres : etablis;
     if (vivier.empty())
-        throw std::invalid_argument("appariement : deux versions distinctes attendues");
+        throw std::invalid_argument(_("matchmaking: two distinct versions expected"));
     const auto distance = [&](const Candidat *c) {
         return std::fabs(c->note.elo - nouveau.note.elo);
     };
@@ -83,7 +85,7 @@ Paire paireTiree(const std::vector<Candidat> &candidats, const ReglesAppariement
                 total += poids;
             }
         }
-    if (!proche[0]) throw std::invalid_argument("appariement : deux versions distinctes attendues");
+    if (!proche[0]) throw std::invalid_argument(_("matchmaking: two distinct versions expected"));
     if (!(total > 0) || !std::isfinite(total)) return {proche[0]->id, proche[1]->id};
     double u = uniforme(alea) * total;
     for (const Ponderee &p : paires) {
@@ -112,16 +114,16 @@ std::optional<Paire> choisirPaire(const std::vector<Candidat> &candidats,
 Paire paireDeGauntlet(int candidat, const std::vector<int> &adversaires,
                       const std::vector<int> &partiesContre) {
     if (adversaires.size() != partiesContre.size())
-        throw std::invalid_argument("gauntlet : " + std::to_string(adversaires.size()) +
-                                    " adversaires mais " + std::to_string(partiesContre.size()) +
-                                    " comptes de parties");
+        throw std::invalid_argument(
+            langue::formater(_("gauntlet: %zu opponents but %zu counts of games"),
+                             adversaires.size(), partiesContre.size()));
     std::optional<size_t> choisi;
     for (size_t i = 0; i < adversaires.size(); ++i)
         if (adversaires[i] != candidat && (!choisi || partiesContre[i] < partiesContre[*choisi]))
             choisi = i;
     if (!choisi)
-        throw std::invalid_argument("gauntlet : aucun adversaire pour la version " +
-                                    std::to_string(candidat));
+        throw std::invalid_argument(
+            langue::formater(_("gauntlet: no opponent for version %d"), candidat));
     return {candidat, adversaires[*choisi]};
 }
 
@@ -148,8 +150,9 @@ Pentanomial pairesContre(const std::vector<Partie> &parties, const std::string &
 void ajouterPaire(Pentanomial &paires, double points) {
     const double demis = points * 2;
     if (!(demis >= 0 && demis <= 4 && demis == std::floor(demis)))
-        throw std::invalid_argument("gauntlet : " + std::to_string(points) +
-                                    " points pour une paire : 0, 0.5, 1, 1.5 ou 2 attendus");
+        throw std::invalid_argument(
+            langue::formater(_("gauntlet: %s points for a pair: 0, 0.5, 1, 1.5 or 2 expected"),
+                             std::to_string(points).c_str()));
     ++paires.n[int(demis)];
 }
 

@@ -1,6 +1,7 @@
 #include "series/equipe.h"
 
 #include "commun/processus.h"
+#include "langue.h"
 #include "series/joueurs_du_projet.h"
 
 #include <algorithm>
@@ -17,8 +18,9 @@ namespace {
 // them from, and names those of the project that are not there (not built yet).
 void prendreJoueursDuDossier(OptionsTournoi &o) {
     o.joueurs = joueursDuDossier();
-    printf("Joueurs : les %zu programmes ia_* de %s\n", o.joueurs.size(),
-           dossierDuProgramme().c_str());
+    printf("%s\n", langue::formater(_("Players: the %zu ia_* programs of %s"), o.joueurs.size(),
+                                    dossierDuProgramme().c_str())
+                       .c_str());
     std::string manquants;
     int n = 0;
     std::istringstream projet(joueursDuProjet());
@@ -27,8 +29,13 @@ void prendreJoueursDuDossier(OptionsTournoi &o) {
             manquants += (n++ ? ", " : "") + j;
         }
     if (n)
-        avertir(std::to_string(n) + " joueur(s) du projet absent(s) de " + dossierDuProgramme() +
-                " : " + manquants + " (construisez-les : make test, ou cmake --build build)");
+        avertir(langue::formater(
+            langue::pluriel("%d player of the project missing from %s: %s (build it: make test, "
+                            "or cmake --build build)",
+                            "%d players of the project missing from %s: %s (build them: make "
+                            "test, or cmake --build build)",
+                            size_t(n)),
+            n, dossierDuProgramme().c_str(), manquants.c_str()));
 }
 
 } // namespace
@@ -57,15 +64,16 @@ Erreur nommerJoueurs(OptionsTournoi &o) {
             o.gauntlet = equipe[0].nom;
         }
     }
-    if (equipe.size() < 2) return echec("il faut au moins deux joueurs pour un tournoi");
+    if (equipe.size() < 2) return echec(_("a tournament needs at least two players"));
     if (o.sprt && !o.gauntlet.empty()) {
         // A test inside a gauntlet: its first player is the gauntlet's.
         if (equipe.size() != 2) return echec(TEST_DE_GAUNTLET);
         if (equipe[0].nom != o.gauntlet) std::swap(equipe[0], equipe[1]);
     }
     if (o.sprt && equipe.size() != 2)
-        return echec("un test oppose deux joueurs, pas " + std::to_string(equipe.size()) +
-                     " : nommez A et B");
+        return echec(langue::formater(_("a test plays two players against each other, not %zu: "
+                                        "name A and B"),
+                                      equipe.size()));
     o.equipe = std::move(equipe);
     o.joueurs.clear();
     for (const Joueur &j : o.equipe) o.joueurs.push_back(j.nom);

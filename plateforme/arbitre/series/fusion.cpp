@@ -1,6 +1,7 @@
 #include "series/fusion.h"
 
 #include "commun/texte.h"
+#include "langue.h"
 #include "registres/registre.h"
 #include "series/calendrier.h"
 
@@ -17,8 +18,9 @@ std::string liste(const std::vector<std::string> &noms) {
     return s;
 }
 
+// "0 games" and "2 games", "1 game": singular for one alone, in every language.
 std::string enParties(size_t n) {
-    return std::to_string(n) + (n == 1 ? " partie" : " parties");
+    return langue::formater(n == 1 ? _("%zu game") : _("%zu games"), n);
 }
 
 void direCeQuiManque(const std::vector<std::string> &fichiers,
@@ -38,11 +40,12 @@ void direCeQuiManque(const std::vector<std::string> &fichiers,
         for (size_t k = 0; k < registres.size(); ++k)
             if (registres[k].aReglages)
                 parts += (parts.empty() ? "" : ", ") +
-                         std::to_string(registres[k].reglages.tranche) + "/" +
-                         std::to_string(registres[k].reglages.tranches) + " dans " +
-                         affichable(fichiers[k]);
-        dits.push_back("attention : tranches de découpages différents (" + parts +
-                       ") : ce qui manque n'est pas compté");
+                         langue::formater(_("%d/%d in %s"), registres[k].reglages.tranche,
+                                          registres[k].reglages.tranches,
+                                          affichable(fichiers[k]).c_str());
+        dits.push_back(langue::formater(
+            _("warning: slices of different splits (%s): what is missing is not counted"),
+            parts.c_str()));
         return;
     }
     const Reglages &t = premier->reglages;
@@ -72,19 +75,30 @@ void direCeQuiManque(const std::vector<std::string> &fichiers,
         const size_t total = c.rencontres.size(), ici = total - restantes(c, jouees).size();
         attendues += total;
         faites += ici;
-        const std::string nom = n == 1 ? std::string("tournoi")
-                                       : "tranche " + std::to_string(i) + "/" + std::to_string(n);
+        // The whole tournament when it has one slice, else the slice.
+        const bool seule = n == 1;
         if (siens.size() > 1)
-            dits.push_back("attention : " + nom + " dans plusieurs fichiers (" + liste(siens) +
-                           ") : ses parties comptent autant de fois");
+            dits.push_back(
+                seule ? langue::formater(_("warning: the tournament in several files (%s): its "
+                                           "games count as many times"),
+                                         liste(siens).c_str())
+                      : langue::formater(_("warning: slice %d/%d in several files (%s): its games "
+                                           "count as many times"),
+                                         i, n, liste(siens).c_str()));
         if (siens.empty())
-            dits.push_back(nom + " absente (" + enParties(total) + ")");
+            dits.push_back(
+                seule ? langue::formater(_("tournament missing (%s)"), enParties(total).c_str())
+                      : langue::formater(_("slice %d/%d missing (%s)"), i, n,
+                                         enParties(total).c_str()));
         else if (ici < total)
-            dits.push_back(nom + " : " + enParties(ici) + " sur " + std::to_string(total));
+            dits.push_back(
+                seule ? langue::formater(_("tournament: %s of %zu"), enParties(ici).c_str(), total)
+                      : langue::formater(_("slice %d/%d: %s of %zu"), i, n, enParties(ici).c_str(),
+                                         total));
     }
     if (faites < attendues)
-        dits.push_back("classement partiel : " + enParties(faites) + " du tournoi sur " +
-                       std::to_string(attendues));
+        dits.push_back(langue::formater(_("partial standings: %s of the tournament out of %zu"),
+                                        enParties(faites).c_str(), attendues));
 }
 
 } // namespace
@@ -105,9 +119,9 @@ Erreur lireTournoi(const std::vector<std::string> &fichiers, std::vector<Partie>
         }
         const std::string d = difference(r.reglages, premier->reglages, false);
         if (!d.empty())
-            avertissements.push_back("attention : " + fichiers[k] + " et " +
-                                     fichiers[size_t(premier - registres.data())] +
-                                     " viennent de tournois différents (" + d + ")");
+            avertissements.push_back(langue::formater(
+                _("warning: %s and %s come from different tournaments (%s)"), fichiers[k].c_str(),
+                fichiers[size_t(premier - registres.data())].c_str(), d.c_str()));
     }
     direCeQuiManque(fichiers, registres, avertissements);
     return {};

@@ -1,6 +1,7 @@
 #include "series/journal.h"
 
 #include "commun/texte.h"
+#include "langue.h"
 #include "plateau.h"
 
 #include <cerrno>
@@ -36,7 +37,11 @@ Erreur ouvrirJournal(const OptionsTournoi &o, const Rencontre &r, const Ouvertur
                                nomDeFichier(r.noms[JAUNE]) + "-" + nomDeFichier(r.noms[ROUGE]) +
                                ".log";
     fd = open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return echec(chemin + " : " + strerror(errno));
+    if (fd < 0) {
+        const int erreur = errno;
+        return echec(langue::formater(_("%s: %s"), chemin.c_str(), strerror(erreur)));
+    }
+    // The log's own lines stay in the referee's words whatever the language: a log is a file.
     dprintf(fd,
             "Partie %d du tournoi : jaune = %s, rouge = %s\n%s\n"
             "Chaque ligne d'un joueur commence par sa couleur (« jaune | », « rouge | »).\n\n",

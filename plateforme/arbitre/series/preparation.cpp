@@ -1,6 +1,7 @@
 #include "series/preparation.h"
 
 #include "commun/processus.h"
+#include "langue.h"
 #include "series/calendrier.h"
 #include "series/reprise.h"
 #include "sieges/siege.h"
@@ -15,8 +16,10 @@ namespace arbitre {
 
 Erreur preparer(OptionsTournoi &o, Preparatifs &p) {
     if (const Erreur e = reunirEquipe(o, p.programmes)) return echecUsage(e.raison);
-    if (!o.journaux.empty() && mkdir(o.journaux.c_str(), 0755) != 0 && errno != EEXIST)
-        return echec(o.journaux + " : " + strerror(errno));
+    if (!o.journaux.empty() && mkdir(o.journaux.c_str(), 0755) != 0 && errno != EEXIST) {
+        const int erreur = errno;
+        return echec(langue::formater(_("%s: %s"), o.journaux.c_str(), strerror(erreur)));
+    }
     if (o.jobs <= 0) o.jobs = int(std::max(1u, std::thread::hardware_concurrency()));
     if (o.bacASable) o.bacASable = bacASableDisponible();
     // A suite is read, and every opening of it checked, before anything is written or played.

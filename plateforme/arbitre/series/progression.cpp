@@ -2,6 +2,7 @@
 
 #include "commun/processus.h"
 #include "commun/texte.h"
+#include "langue.h"
 #include "plateau.h"
 #include "rapports/classement.h"
 #include "rapports/incidents.h"
@@ -40,9 +41,14 @@ std::string resteEstime(const Progression &pr) {
 // The line of progress: games done, their pace, the time left, the forfeits and random moves.
 void progres(const Progression &pr) {
     const std::string incidents = incidentsEnMots(pr.incidents);
-    fprintf(stderr, "\r\033[K[%d/%d] %.1f parties/s, reste %s%s%s", pr.faites,
-            int(pr.aJouer.size()), rythme(pr), resteEstime(pr).c_str(),
-            incidents.empty() ? "" : " ; ", incidents.c_str());
+    const int total = int(pr.aJouer.size());
+    const std::string parSeconde = langue::nombre(rythme(pr), 1), reste = resteEstime(pr);
+    const std::string ligne =
+        incidents.empty() ? langue::formater(_("[%d/%d] %s games/s, %s left"), pr.faites, total,
+                                             parSeconde.c_str(), reste.c_str())
+                          : langue::formater(_("[%d/%d] %s games/s, %s left; %s"), pr.faites, total,
+                                             parSeconde.c_str(), reste.c_str(), incidents.c_str());
+    fprintf(stderr, "\r\033[K%s", ligne.c_str());
     fflush(stderr);
 }
 
@@ -61,21 +67,32 @@ void montrer(Progression &pr, const Partie &p) {
         progres(pr);
         return;
     }
-    printf("Partie %d/%d : %s (jaune) - %s (rouge) : %s", pr.faites, int(pr.aJouer.size()),
-           affichable(p.jaune).c_str(), affichable(p.rouge).c_str(),
-           p.resultat == JAUNE   ? "1-0"
-           : p.resultat == ROUGE ? "0-1"
-                                 : "1/2-1/2");
+    const char *score = p.resultat == JAUNE ? "1-0" : p.resultat == ROUGE ? "0-1" : "1/2-1/2";
     std::string incidents;
-    if (p.forfait.couleur != VIDE)
-        incidents = "forfait " + p.forfait.mot() + " de " + nomCouleur(p.forfait.couleur);
+    if (p.forfait.couleur != VIDE) {
+        // The kind in the reader's words, or the record's own word for a kind not known here.
+        const std::string genre = nomDuForfait(p.forfait.genre);
+        incidents = langue::formater(_("%s forfeit by %s"),
+                                     (genre.empty() ? p.forfait.mot() : genre).c_str(),
+                                     nomCouleur(p.forfait.couleur));
+    }
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
         if (const int n = incidentsDe(p, c).auHasard)
-            incidents += (incidents.empty() ? "" : ", ") + std::to_string(n) +
-                         (n > 1 ? " coups au hasard pour " : " coup au hasard pour ") +
-                         nomCouleur(c);
-    if (!incidents.empty()) printf(" (%s)", incidents.c_str());
-    printf(" ; reste %s\n", resteEstime(pr).c_str());
+            incidents += (incidents.empty() ? "" : ", ") +
+                         langue::formater(langue::pluriel("%d move at random for %s",
+                                                          "%d moves at random for %s", size_t(n)),
+                                          n, nomCouleur(c));
+    const int total = int(pr.aJouer.size());
+    const std::string jaune = affichable(p.jaune), rouge = affichable(p.rouge),
+                      reste = resteEstime(pr);
+    const std::string ligne =
+        incidents.empty()
+            ? langue::formater(_("Game %d/%d: %s (yellow) - %s (red): %s; %s left"), pr.faites,
+                               total, jaune.c_str(), rouge.c_str(), score, reste.c_str())
+            : langue::formater(_("Game %d/%d: %s (yellow) - %s (red): %s (%s); %s left"), pr.faites,
+                               total, jaune.c_str(), rouge.c_str(), score, incidents.c_str(),
+                               reste.c_str());
+    printf("%s\n", ligne.c_str());
     fflush(stdout);
 }
 
@@ -115,8 +132,8 @@ void Progression::refusee(size_t, const std::string &raison) {
 
 void Progression::perdue(size_t i) {
     const Rencontre &r = aJouer[i];
-    avertirEnCours("la partie " + std::to_string(r.numero + 1) + " (" + r.noms[JAUNE] + " - " +
-                   r.noms[ROUGE] + ") n'a pas abouti");
+    avertirEnCours(langue::formater(_("game %d (%s - %s) did not finish"), r.numero + 1,
+                                    r.noms[JAUNE].c_str(), r.noms[ROUGE].c_str()));
 }
 
 void avertirEnCours(const std::string &texte) {

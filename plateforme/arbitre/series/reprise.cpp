@@ -1,5 +1,6 @@
 #include "series/reprise.h"
 
+#include "langue.h"
 #include "registres/enregistrement.h"
 
 namespace arbitre {
@@ -43,12 +44,14 @@ Erreur ouvrirRegistre(const OptionsTournoi &o, const Suite &suite, Ecriture &ecr
     if (!registre.aReglages && registre.parties.empty())
         return ecrireLigne(ecriture, reglagesVersJson(ici));
     if (!registre.aReglages)
-        return echec(o.sortie + " ne dit pas de quel tournoi il est (pas de ligne de réglages) : "
-                                "choisissez un autre --sortie");
+        return echec(langue::formater(_("%s does not say which tournament it belongs to (no "
+                                        "settings line): choose another --sortie"),
+                                      o.sortie.c_str()));
     const std::string d = difference(ici, registre.reglages, true);
     if (!d.empty())
-        return echec(o.sortie + " est le fichier d'un autre tournoi (" + d +
-                     ") : relancez avec ses réglages, ou choisissez un autre --sortie");
+        return echec(langue::formater(_("%s is the file of another tournament (%s): run it again "
+                                        "with its settings, or choose another --sortie"),
+                                      o.sortie.c_str(), d.c_str()));
     parties = std::move(registre.parties);
     return {};
 }

@@ -1,5 +1,6 @@
 #include "series/sprt.h"
 
+#include "langue.h"
 #include "rapports/elo.h"
 
 #include <cmath>
@@ -49,15 +50,17 @@ EtatSprt evaluerSprt(const Pentanomial &p, const Hypotheses &h) {
 }
 
 std::string decrireSprt(const Pentanomial &p, const EtatSprt &b) {
-    char t[256];
-    snprintf(t, sizeof t,
-             "LLR %.2f [%.2f, %.2f] ; Elo %+.1f [%+.1f, %+.1f] ; LOS %.1f %% ; paires %ld : "
-             "%ld %ld %ld %ld %ld",
-             b.llr, b.bas, b.haut, b.elo, b.eloBas, b.eloHaut, 100 * b.los, p.paires(), p.n[0],
-             p.n[1], p.n[2], p.n[3], p.n[4]);
-    return t;
+    // Elo with its sign, as "%+.1f" writes it, in the reader's decimals.
+    const auto elo = [](double x) { return (x > 0 ? "+" : "") + langue::nombre(x, 1); };
+    return langue::formater(
+        _("LLR %s [%s, %s]; Elo %s [%s, %s]; LOS %s %%; pairs %ld: %ld %ld %ld %ld %ld"),
+        langue::nombre(b.llr, 2).c_str(), langue::nombre(b.bas, 2).c_str(),
+        langue::nombre(b.haut, 2).c_str(), elo(b.elo).c_str(), elo(b.eloBas).c_str(),
+        elo(b.eloHaut).c_str(), langue::nombre(100 * b.los, 1).c_str(), p.paires(), p.n[0], p.n[1],
+        p.n[2], p.n[3], p.n[4]);
 }
 
+// The settings' words, as the record keeps them: numbers with a dot in every language.
 std::string hypothesesEnMots(const Hypotheses &h) {
     char t[128];
     snprintf(t, sizeof t, "elo0 %g, elo1 %g, alpha %g, beta %g", h.elo0, h.elo1, h.alpha, h.beta);

@@ -1,6 +1,7 @@
 #include "series/tournoi.h"
 
 #include "commun/processus.h"
+#include "langue.h"
 #include "rapports/classement.h"
 #include "series/calendrier.h"
 #include "series/places.h"
@@ -18,13 +19,15 @@ namespace {
 
 // The tournament's first line: its players, its games, those already played, its workers.
 void annoncer(const OptionsTournoi &o, size_t total, size_t dejaFaites) {
-    printf("Tournoi : %zu joueurs, %zu parties%s", o.joueurs.size(), total,
-           o.tranches > 1
-               ? (" (tranche " + std::to_string(o.tranche) + "/" + std::to_string(o.tranches) + ")")
-                     .c_str()
-               : "");
-    if (dejaFaites) printf(", dont %zu déjà jouées dans %s", dejaFaites, o.sortie.c_str());
-    printf(" ; %d à la fois.\n", o.jobs);
+    std::string ligne =
+        o.tranches > 1
+            ? langue::formater(_("Tournament: %zu players, %zu games (slice %d/%d)"),
+                               o.joueurs.size(), total, o.tranche, o.tranches)
+            : langue::formater(_("Tournament: %zu players, %zu games"), o.joueurs.size(), total);
+    if (dejaFaites)
+        ligne = langue::formater(_("%s, of which %zu already played in %s"), ligne.c_str(),
+                                 dejaFaites, o.sortie.c_str());
+    printf("%s\n", langue::formater(_("%s; %d at a time."), ligne.c_str(), o.jobs).c_str());
     fflush(stdout);
 }
 
@@ -36,16 +39,19 @@ Erreur conclure(const OptionsTournoi &o, size_t total, const Distribution &bilan
     if (bilan.erreur) avertir(bilan.erreur.raison);
     bool enEchec = bilan.echecs > 0;
     if (!bilan.interrompu && !bilan.arrete && bilan.distribuees < aJouer) {
-        avertirEnCours(std::to_string(aJouer - bilan.distribuees) +
-                       " parties n'ont pas pu être jouées (plus de travailleur)");
+        avertirEnCours(langue::formater(_("%zu games could not be played (no worker left)"),
+                                        aJouer - bilan.distribuees));
         enEchec = true;
     }
     if (progression.terminal && progression.faites > 0) fprintf(stderr, "\n");
     if (bilan.interrompu) {
-        printf("\nTournoi interrompu : %d parties jouées cette fois, %zu sur %zu enregistrées dans "
-               "%s.\nRelancez la même commande pour le reprendre.\n",
-               progression.faites, dejaFaites + size_t(progression.faites), total,
-               o.sortie.c_str());
+        printf("\n%s\n",
+               langue::formater(_("Tournament interrupted: %d games played this time, %zu "
+                                  "of %zu recorded in %s.\nRun the same command again "
+                                  "to resume it."),
+                                progression.faites, dejaFaites + size_t(progression.faites), total,
+                                o.sortie.c_str())
+                   .c_str());
         return interruption(signalRecu());
     }
     printf("\n");
@@ -53,8 +59,9 @@ Erreur conclure(const OptionsTournoi &o, size_t total, const Distribution &bilan
     if (!o.csv.surSortieStandard()) ecrireClassement(stdout, progression.parties);
     rendreSortieCsv(sortieCsv);
     if (const Erreur e = ecrireCsv(o.csv, progression.parties))
-        return echec(e.raison + " (les parties sont dans " + o.sortie +
-                     " : arbitre classement le refera)");
+        return echec(langue::formater(_("%s (the games are in %s: arbitre classement will make "
+                                        "it again)"),
+                                      e.raison.c_str(), o.sortie.c_str()));
     return enEchec ? echecDejaDit() : Erreur{};
 }
 

@@ -2,6 +2,7 @@
 
 #include "commun/fichiers.h"
 #include "commun/processus.h"
+#include "langue.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -206,8 +207,9 @@ Distribution fairePool(int jobs, size_t plafond, Ouvrage &ouvrage, Guichet &guic
     for (int j = 0; j < jobs && size_t(j) < plafond; ++j)
         if (!lancerTravailleur(pool.travailleurs, ouvrage)) break;
     if (pool.travailleurs.empty() && plafond > 0) {
+        const int erreur = errno;
         pool.bilan.erreur =
-            echec(std::string("impossible de lancer les parties : ") + strerror(errno));
+            echec(langue::formater(_("cannot start the games: %s"), strerror(erreur)));
         ++pool.bilan.echecs;
         return pool.bilan;
     }

@@ -3,6 +3,7 @@
 #include "commun/processus.h"
 #include "commun/programmes.h"
 #include "commun/texte.h"
+#include "langue.h"
 #include "partie/joueur.h"
 #include "partie/narrateur.h"
 #include "personnes/navigateur.h"
@@ -40,9 +41,10 @@ Erreur enregistrerEtArreter(const Partie &partie, const std::string &fichier, Si
         if (const Erreur e = ajouterLigne(fichier, versJson(partie)))
             // The record itself, so that the game can still be added once the file is free or
             // repaired.
-            erreur = echec("la partie n'a pas pu être enregistrée : " + e.raison +
-                           "\nLa voici, à ajouter à " + affichable(fichier) + " en une ligne :\n" +
-                           versJson(partie));
+            erreur = echec(langue::formater(_("the game could not be recorded: %s\nHere it is, "
+                                              "to add to %s as one line:\n%s"),
+                                            e.raison.c_str(), affichable(fichier).c_str(),
+                                            versJson(partie).c_str()));
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)})
         arreter(sieges[c], partie.interrompue || partie.forfait.couleur == c ? 0 : 2000);
     return erreur;
@@ -77,9 +79,12 @@ void direOuEnregistree(const DemandePartie &d, const Partie &partie, const Erreu
     std::vector<std::string> lignes;
     if (lireLignes(d.fichierPartie, lignes)) return;
     if (d.direEnregistrement) {
-        printf("Partie enregistrée dans %s ; pour la revoir : arbitre rejouer %s %zu\n",
-               affichable(d.fichierPartie).c_str(),
-               affichable(pourLeShell(d.fichierPartie)).c_str(), lignes.size());
+        printf("%s\n",
+               langue::formater(_("Game recorded in %s; to see it again: arbitre "
+                                  "rejouer %s %zu"),
+                                affichable(d.fichierPartie).c_str(),
+                                affichable(pourLeShell(d.fichierPartie)).c_str(), lignes.size())
+                   .c_str());
         fflush(stdout);
     }
     if (page) page->enregistree(d.fichierPartie, lignes.size());
@@ -90,9 +95,9 @@ void direOuEnregistree(const DemandePartie &d, const Partie &partie, const Erreu
 Erreur ouvrirLaPage(PartieNavigateur &page, const std::string &adresse,
                     std::vector<pid_t> &gardes) {
     if (Erreur e = page.ouvrir(adresse)) return e;
-    printf("Partie dans le navigateur : %s\n", page.url().c_str());
+    printf("%s\n", langue::formater(_("Game in the browser: %s"), page.url().c_str()).c_str());
     if (ouvrirDansLeNavigateur(page.url(), gardes))
-        printf("(ouverte dans le navigateur de votre bureau)\n");
+        printf("%s\n", _("(opened in your desktop's browser)"));
     fflush(stdout);
     return {};
 }
@@ -108,15 +113,16 @@ Erreur attendreLesJoueurs(const DemandePartie &d, const std::string noms[3], Sie
         const size_t barre = noms[c].rfind('/');
         if (noms[c].size() - (barre == std::string::npos ? 0 : barre + 1) >
             protocole::TAILLE_TEXTE_MAX)
-            return echecUsage("« " + noms[c] + " » : un nom de joueur a au plus " +
-                              std::to_string(protocole::TAILLE_TEXTE_MAX) + " octets");
+            return echecUsage(langue::formater(_("\"%s\": a player's name has at most %d bytes"),
+                                               noms[c].c_str(), int(protocole::TAILLE_TEXTE_MAX)));
         // The printed command is pasted into a shell: it names the program the way this
         // referee would find it, with its interpreter for a script without its run bit. One
         // that is not here may be on the player's machine.
         Commande commande;
         if (const Erreur e = trouverCommande(noms[c], {}, "", commande)) {
-            avertir("attention : joueur introuvable : " + noms[c] + " (" + e.raison + ")" +
-                    " ; la commande affichée est à lancer là où il se trouve");
+            avertir(langue::formater(_("warning: player not found: %s (%s); the command shown "
+                                       "is to be run where it is"),
+                                     noms[c].c_str(), e.raison.c_str()));
             attente.commandes[c] = pourLeShell(noms[c]);
             continue;
         }
@@ -126,7 +132,7 @@ Erreur attendreLesJoueurs(const DemandePartie &d, const std::string noms[3], Sie
     }
     int connexions[3] = {-1, -1, -1};
     if (Erreur e = attendreJoueurs(attente, connexions)) {
-        if (e.signal) printf("\nPartie interrompue.\n");
+        if (e.signal) printf("\n%s\n", _("Game interrupted."));
         return e;
     }
     for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) sieges[c] = siegeReseau(connexions[c]);
@@ -141,8 +147,8 @@ Erreur jouerUnePartie(const DemandePartie &d) {
     const bool reseau = !d.ecouter.empty();
     if (reseau && (!d.fichierJoueurs.empty() ||
                    (noms[JAUNE] + noms[ROUGE]).find_first_of(" \t'\"=\\") != std::string::npos))
-        return echecUsage("avec --ecouter, JAUNE et ROUGE sont les noms des joueurs qui se "
-                          "connectent : leurs arguments se donnent à leur propre commande");
+        return echecUsage(_("with --ecouter, JAUNE and ROUGE are the names of the players who "
+                            "connect: their arguments go to their own command"));
     if (!reseau) {
         for (uint8_t c : {uint8_t(JAUNE), uint8_t(ROUGE)}) {
             if (Erreur e = joueurDeLaPlace(noms[c], d.fichierJoueurs, joueurs[c]))
@@ -207,11 +213,12 @@ Erreur jouerContreUnePersonne(const DemandePartie &d) {
                                    adversaire))
         return echecUsage(e.raison);
     if (!d.navigateur && personne(adversaire.programme))
-        return echecUsage("humain lit le clavier, où vous jouez déjà : choisissez un programme, "
-                          "ou jouez dans le navigateur (--navigateur)");
+        return echecUsage(_("humain reads the keyboard, where you are already playing: choose a "
+                            "program, or play in the browser (--navigateur)"));
     if (d.nomPersonne == adversaire.nom)
-        return echecUsage("--nom : « " + affichable(d.nomPersonne) +
-                          " » est déjà le nom de votre adversaire ; choisissez-en un autre");
+        return echecUsage(langue::formater(_("--nom: \"%s\" is already your opponent's name; "
+                                             "choose another"),
+                                           affichable(d.nomPersonne).c_str()));
     devenirFaucheur();
     const int interruption = descripteurInterruption();
     NarrateurTerminal ligne;
@@ -266,7 +273,8 @@ Erreur jouerContreUnePersonne(const DemandePartie &d) {
             break;
         couleurPersonne = couleurProgramme;
         page.nouvellePartie(couleurPersonne);
-        printf("\nRevanche : vous jouez %s.\n", nomCouleur(couleurPersonne));
+        printf("\n%s\n",
+               langue::formater(_("Rematch: you play %s."), nomCouleur(couleurPersonne)).c_str());
         fflush(stdout);
     }
     faucherOrphelins(gardes);

@@ -319,7 +319,7 @@ TEST_F(Analyse, LignesAffichees) {
     EXPECT_EQ(e.statut, 0) << e.err;
     EXPECT_EQ(e.err, "");
     std::string attendu = "Analyse de la partie 1 de " + record() +
-                          " : ia_jaune (jaune) contre ia_rouge (rouge), 0.5 s par position\n"
+                          " : ia_jaune (jaune) contre ia_rouge (rouge), 0,5 s par position\n"
                           "Valeurs en piles, pour jaune ; meilleur : le meilleur coup qu'avait "
                           "le joueur.\n";
     // Moves 1 and 2 each lose a stack and a half for their mover; the last leaves the game won.

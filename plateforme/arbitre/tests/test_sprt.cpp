@@ -33,12 +33,12 @@ TEST(Sprt, RapportSurDesComptesFixes) {
     EXPECT_NEAR(b.llr, 0.278746, 1e-5);
     EXPECT_NEAR(b.elo, 102.109, 1e-3);
     EXPECT_NEAR(b.los, 0.991408, 1e-5);
-    EXPECT_EQ(decrireSprt(fort, b), "LLR 0.28 [-2.94, 2.94] ; Elo +102.1 [+" +
-                                        std::to_string(int(b.eloBas * 10 + 0.5) / 10) + "." +
+    EXPECT_EQ(decrireSprt(fort, b), "LLR 0,28 [-2,94, 2,94] ; Elo +102,1 [+" +
+                                        std::to_string(int(b.eloBas * 10 + 0.5) / 10) + "," +
                                         std::to_string(int(b.eloBas * 10 + 0.5) % 10) + ", +" +
-                                        std::to_string(int(b.eloHaut * 10 + 0.5) / 10) + "." +
+                                        std::to_string(int(b.eloHaut * 10 + 0.5) / 10) + "," +
                                         std::to_string(int(b.eloHaut * 10 + 0.5) % 10) +
-                                        "] ; LOS 99.1 % ; paires 22 : 1 2 6 8 5");
+                                        "] ; LOS 99,1 % ; paires 22 : 1 2 6 8 5");
 }
 
 TEST(Sprt, PairesParOuverture) {

@@ -2,10 +2,13 @@
 // shares merged, and every computer player in one round robin.
 #include "arbitre_essai.h"
 #include "commun/texte.h"
+#include "langue.h"
 #include "rapports/classement.h"
 #include "series/calendrier.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -230,11 +233,13 @@ TEST_F(Tournoi, ErreursDeLigneDeCommande) {
 }
 
 TEST_F(Tournoi, DitCombienDeJoueursIlTrouveEtLesquelsManquent) {
-    // A referee whose folder holds only two of the project's players, as after `make partie`.
+    // A referee whose folder holds only two of the project's players, as after `make partie`;
+    // its messages beside it, as in a build.
     const std::string bin = dossier + "/bin";
     ASSERT_EQ(
         std::system(("mkdir -p " + bin + " && cp " ARBITRE " " + bin + " && ln -s " BIN "/../lib " +
-                     dossier + "/lib && ln -s " BIN "/ia_glouton " BIN "/ia_discret " + bin)
+                     dossier + "/lib && ln -s " BIN "/../share " + dossier +
+                     "/share && ln -s " BIN "/ia_glouton " BIN "/ia_discret " + bin)
                         .c_str()),
         0);
     const std::string copie = bin + "/arbitre";
@@ -350,8 +355,10 @@ TEST_F(Tournoi, JournalImpossibleSignaleEtRienNeFuit) {
     const Execution e = arbitre({"tournoi", "--jobs", "1", "--parties", "1", "--sortie", record(),
                                  "--journaux", pasUnDossier, "ia_glouton", "ia_discret"});
     EXPECT_EQ(e.statut, 1);
-    EXPECT_EQ(e.err,
-              "\narbitre : " + pasUnDossier + "/1-ia_glouton-ia_discret.log : Not a directory\n");
+    // The system's words in the referee's language, as it says them once its messages are.
+    langue::choisirLangue();
+    EXPECT_EQ(e.err, "\narbitre : " + pasUnDossier +
+                         "/1-ia_glouton-ia_discret.log : " + strerror(ENOTDIR) + "\n");
     EXPECT_EQ(e.out.rfind("Tournoi : 2 joueurs, 2 parties ; 1 à la fois.\n\n", 0), 0u) << e.out;
     EXPECT_EQ(e.out.find("Je suis"), std::string::npos);
     EXPECT_TRUE(cles(record()).empty());

@@ -1,6 +1,7 @@
 // The page written for a recorded game, read as a file: the positions it embeds against the rules
 // library, the record's texts escaped, nothing fetched from outside, and the replay's error
 // messages. test_navigateur.cpp checks what a browser draws from it.
+#include "langue.h"
 #include "parties.h"
 #include "plateau.h"
 #include "rapports/page_commun.h"
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include <sys/stat.h>
@@ -257,7 +260,9 @@ TEST_F(Page, SortieImpossible) {
     const Execution e = ecrirePageCapturee(fichier, 1, sortie, dossier);
     EXPECT_EQ(e.statut, 1);
     EXPECT_EQ(e.out, "");
-    EXPECT_EQ(e.err, "arbitre : " + sortie + " : No such file or directory\n");
+    // The system's words in the referee's language, as it says them once its messages are.
+    langue::choisirLangue();
+    EXPECT_EQ(e.err, "arbitre : " + sortie + " : " + strerror(ENOENT) + "\n");
 }
 
 // The command a person types writes the same page.
@@ -268,6 +273,43 @@ TEST_F(Page, LigneDeCommande) {
     EXPECT_EQ(e.err, "");
     EXPECT_EQ(e.out, "Partie 2 de " + fichier + " : page écrite dans " + sortie + "\n");
     EXPECT_TRUE(lire(sortie) == page(fichier, PARTIE_HASARD)) << "not the page of game 2";
+}
+
+// The page is written in the referee's language: an English referee writes the same game with
+// English texts, rules and lang="en" (this process, like every test here, is French).
+TEST_F(Page, EnAnglais) {
+    const std::string sortie = dossier + "/anglais.html";
+    const Execution e = executer(
+        {"/usr/bin/env", "LANGUAGE=en", ARBITRE, "rejouer", "--html", sortie, fichier, "3"},
+        dossier);
+    EXPECT_EQ(e.statut, 0) << e.err;
+    EXPECT_EQ(e.err, "");
+    EXPECT_EQ(e.out, "Game 3 of " + fichier + ": page written to " + sortie + "\n");
+    const std::string anglais = lire(sortie), francais = page(fichier, PARTIE_FORFAIT);
+    EXPECT_EQ(donneesDeLaPage(anglais), donneesDeLaPage(francais));
+    EXPECT_EQ(compter(francais, "<html lang=\"fr\">"), 1u);
+    const Partie p = lirePartie(fichier, PARTIE_FORFAIT);
+    for (const std::string &attendu :
+         {std::string("<html lang=\"en\">"),
+          "<title>Game 3: " + p.jaune + " (yellow) – " + p.rouge + " (red)</title>",
+          std::string("<summary>Rules of the game</summary>\n<ul>\n<li>The board has 48 cells."),
+          std::string("<li>A game can also end by a forfeit (resignation, time exceeded…): the "
+                      "other player wins.</li>\n</ul>\n</details>"),
+          std::string("title=\"Previous move (←)\" aria-label=\"Previous move\""),
+          std::string("<span class=\"etiquette\">yellow:</span>"),
+          std::string("\"perdParForfait\":\"%s loses by forfeit: %s\""),
+          std::string("\"forfaits\":{\"abandon\":\"resignation\""),
+          std::string("\"couleurs\":[\"empty\",\"yellow\",\"red\"]")})
+        EXPECT_EQ(compter(anglais, attendu), 1u) << attendu;
+    // Nothing left of the French texts outside the data, which holds the record's own (its
+    // forfeit's detail, its refusals' reasons).
+    const std::string debut = "<script type=\"application/json\" id=\"donnees\">";
+    const size_t a = anglais.find(debut), b = anglais.find("</script>", a);
+    ASSERT_NE(b, std::string::npos);
+    const std::string horsDonnees = anglais.substr(0, a) + anglais.substr(b);
+    for (const char *francais : {"Règles", "Coup", "Départ", "jaune :", "Partie", "pile(s)",
+                                 "pièce", "dessus", "Évaluation", "mène", "refusée"})
+        EXPECT_EQ(compter(horsDonnees, francais), 0u) << francais;
 }
 
 // An analysed game's page carries its analysis, position by position, with the texts and marks
