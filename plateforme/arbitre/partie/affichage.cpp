@@ -19,10 +19,6 @@ std::string stocke::indiceHorsListe(int32_t indice, int nombre) {
            std::to_string(nombre - 1) + ")";
 }
 
-const char *couleurAffichee(uint8_t couleur) {
-    return couleur == ROUGE ? P_("colour", "red") : P_("colour", "yellow");
-}
-
 namespace {
 
 struct Traduction {

@@ -27,9 +27,6 @@ std::string reponsesRefusees(int essais);
 std::string indiceHorsListe(int32_t indice, int nombre);
 } // namespace stocke
 
-// "yellow" or "red" in the reader's language, for a sentence (a record writes "jaune", "rouge").
-const char *couleurAffichee(uint8_t couleur);
-
 // A forfeit's detail or a refusal's reason as a record holds it, in the reader's language when the
 // game wrote it; anything else (a program's words, a later referee's) as it is.
 std::string motifAffiche(const std::string &stocke);

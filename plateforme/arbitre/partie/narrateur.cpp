@@ -4,6 +4,7 @@
 #include "commun/texte.h"
 #include "langue.h"
 #include "partie/affichage.h"
+#include "sieges/mot_couleur.h"
 #include "plateau.h"
 
 #include <chrono>
@@ -17,7 +18,7 @@ void NarrateurTerminal::debut(const Partie &p, const Position &position) {
     printf(_("Game: yellow = %s, red = %s\n"), affichable(p.jaune).c_str(),
            affichable(p.rouge).c_str());
     if (memcmp(&p.depart, &plateau::POSITION_DEPART, sizeof p.depart) != 0)
-        printf(_("Starting from a given position, %s to move\n"), couleurAffichee(p.depart.tour));
+        printf(_("Starting from a given position, %s to move\n"), motCouleur(p.depart.tour));
     if (!p.ouverture.empty())
         printf(langue::pluriel("Opening drawn by the referee: %zu move\n",
                                "Opening drawn by the referee: %zu moves\n", p.ouverture.size()),
@@ -27,7 +28,7 @@ void NarrateurTerminal::debut(const Partie &p, const Position &position) {
 }
 
 void NarrateurTerminal::refus(const Partie &p, const RefusNote &r) {
-    printf(_("Move refused to %s (%s): %s (try %d of %d)\n"), couleurAffichee(r.couleur),
+    printf(_("Move refused to %s (%s): %s (try %d of %d)\n"), motCouleur(r.couleur),
            affichable(p.nom(r.couleur)).c_str(), affichable(motifAffiche(r.raison)).c_str(),
            r.essai, p.essais);
     fflush(stdout);
@@ -41,14 +42,14 @@ void NarrateurTerminal::coup(const Partie &p, int numero, const CoupJoue &c,
     }
     printf(c.hasard ? _("\nMove %d: %s (%s) plays %d -> %d (drawn at random by the referee)\n")
                     : _("\nMove %d: %s (%s) plays %d -> %d\n"),
-           numero, couleurAffichee(c.couleur), affichable(p.nom(c.couleur)).c_str(), c.coup.origine,
+           numero, motCouleur(c.couleur), affichable(p.nom(c.couleur)).c_str(), c.coup.origine,
            c.coup.destination);
     plateau::dessinerPosition(stdout, apres, couleurs, c.coup.origine, c.coup.destination);
     fflush(stdout);
 }
 
 void NarrateurTerminal::forfait(const Partie &p) {
-    printf(_("%s (%s) loses by forfeit: %s\n"), couleurAffichee(p.forfait.couleur),
+    printf(_("%s (%s) loses by forfeit: %s\n"), motCouleur(p.forfait.couleur),
            affichable(p.nom(p.forfait.couleur)).c_str(),
            affichable(motifAffiche(p.forfait.detail)).c_str());
     fflush(stdout);
@@ -63,7 +64,7 @@ void NarrateurTerminal::fin(const Partie &p) {
     if (p.resultat == VIDE)
         printf("%s", _("Draw.\n"));
     else
-        printf(_("Winner: %s (%s)\n"), couleurAffichee(uint8_t(p.resultat)),
+        printf(_("Winner: %s (%s)\n"), motCouleur(uint8_t(p.resultat)),
                affichable(p.nom(uint8_t(p.resultat))).c_str());
     fflush(stdout);
 }

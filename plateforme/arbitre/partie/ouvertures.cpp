@@ -5,7 +5,7 @@
 #include "commun/lecture.h"
 #include "commun/texte.h"
 #include "langue.h"
-#include "partie/affichage.h"
+#include "sieges/mot_couleur.h"
 #include "partie/regles.h"
 #include "plateau.h"
 
@@ -168,14 +168,14 @@ Erreur verifierPosition(const Position &p) {
         if (min > NB_COLONNES / 2 || max < NB_COLONNES / 2)
             return echec(langue::formater(
                 _("impossible pieces: %s cannot have its %d pieces in these stacks"),
-                couleurAffichee(c), int(NB_COLONNES / 2)));
+                motCouleur(c), int(NB_COLONNES / 2)));
     }
     const int joues = NB_COLONNES - piles;
     const uint8_t tour = joues % 2 == 0 ? JAUNE : ROUGE;
     if (p.tour != tour)
         return echec(langue::formater(
             _("inconsistent side to move: %d stacks, so %d moves played and %s to move"), piles,
-            joues, couleurAffichee(tour)));
+            joues, motCouleur(tour)));
     return {};
 }
 
@@ -204,7 +204,7 @@ Erreur lireOuverture(const std::string &ligne, Ouverture &o) {
                                           enTexte(c).c_str()));
         if (!estLegal(p, c))
             return echec(langue::formater(_("move %zu (%s) illegal for %s, to move"), k + 1,
-                                          enTexte(c).c_str(), couleurAffichee(p.tour)));
+                                          enTexte(c).c_str(), motCouleur(p.tour)));
         o.coups.push_back(c);
         p = jouerCoup(p, c.origine, c.destination);
     }

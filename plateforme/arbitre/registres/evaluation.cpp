@@ -2,7 +2,7 @@
 
 #include "commun/texte.h"
 #include "langue.h"
-#include "partie/affichage.h"
+#include "sieges/mot_couleur.h"
 #include "plateau.h"
 
 #include <algorithm>
@@ -146,7 +146,7 @@ std::string sensDeLaMarque(const std::string &marque) {
 
 std::string texteValeur(int32_t valeur) {
     if (valeur > VALEUR_GAGNEE_SEUIL || valeur < -VALEUR_GAGNEE_SEUIL) {
-        const char *qui = couleurAffichee(valeur > 0 ? JAUNE : ROUGE);
+        const char *qui = motCouleur(valeur > 0 ? JAUNE : ROUGE);
         const int32_t coups = VALEUR_GAGNEE - std::abs(valeur);
         return coups == 0 ? langue::formater(_("%s has won"), qui)
                           : langue::formater(_("%s wins in %d"), qui, int(coups));
@@ -155,7 +155,7 @@ std::string texteValeur(int32_t valeur) {
 }
 
 std::string texteValeurEnMots(int32_t valeur) {
-    const char *qui = couleurAffichee(valeur > 0 ? JAUNE : ROUGE);
+    const char *qui = motCouleur(valeur > 0 ? JAUNE : ROUGE);
     const int32_t v = std::abs(valeur);
     if (v > VALEUR_GAGNEE_SEUIL) {
         const int32_t coups = VALEUR_GAGNEE - v;

@@ -6,6 +6,7 @@
 #include "commun/fichiers.h"
 #include "commun/processus.h"
 #include "partie/affichage.h"
+#include "sieges/mot_couleur.h"
 #include "partie/ouvertures.h"
 
 #include <nlohmann/json.hpp>
@@ -173,8 +174,8 @@ TEST(MotsDuRegistre, MontresCommeEcrits) {
           std::string("indice 7 hors de la liste (0 à 5) "), std::string("type de trame inattendu"),
           std::string("connexion perdue (terminé avec le code 0)"), std::string()})
         EXPECT_EQ(motifAffiche(mot), mot);
-    EXPECT_STREQ(couleurAffichee(JAUNE), "jaune");
-    EXPECT_STREQ(couleurAffichee(ROUGE), "rouge");
+    EXPECT_STREQ(motCouleur(JAUNE), "jaune");
+    EXPECT_STREQ(motCouleur(ROUGE), "rouge");
 }
 
 TEST_F(Registres, NomsGardesExactementEtMontresSansDanger) {
