@@ -279,7 +279,7 @@ TEST_F(Arbitre, PenduleLueAugmenteeEtEpuisee) {
     const Execution e = arbitre({"--cadence", "60+", faute("premier"), faute("premier")});
     EXPECT_EQ(e.statut, 105);
     EXPECT_EQ(e.err, "--cadence: BASE+INC[,BASE+INC] attendu, en secondes (par exemple 60+0.5)\n"
-                     "Run with --help for more information.\n");
+                     "Voir arbitre --help.\n");
 }
 
 TEST_F(Arbitre, SortieAbondanteEtProcessusOrphelin) {
