@@ -55,6 +55,10 @@ bool preparer() {
     // this machine lacks leaves "C", where LANGUAGE is not consulted; C.UTF-8 lets it be.
     if (!setlocale(LC_MESSAGES, "")) setlocale(LC_MESSAGES, "C.UTF-8");
     bindtextdomain(DOMAINE, dossierDesCatalogues().c_str());
+    // The C library's own messages (strerror, strsignal) stay as they always were, whatever the
+    // language: they go into records (a player killed by a signal), and under LC_CTYPE "C" they
+    // would lose their accents. No catalogue is ever found under /dev/null.
+    bindtextdomain("libc", "/dev/null");
     // The catalogues are UTF-8, and so is everything the system writes, whatever LC_CTYPE says.
     bind_textdomain_codeset(DOMAINE, "UTF-8");
     return true;
