@@ -2,6 +2,7 @@
 
 #include "langue.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <regex>
@@ -10,15 +11,64 @@ namespace arbitre {
 
 namespace {
 
-// A number as CLI11 writes the bounds of a range (std::to_string: "0.001000"), as a person reads
-// it: "0.001", with the language's decimal separator.
+// A number as CLI11 writes it (std::to_string's "0.001000", a stream's "1e+06"), as a person
+// reads it: "0.001", "1000000", with the language's decimal separator. Anything else is left.
 std::string lisible(const std::string &nombre) {
-    const size_t point = nombre.find('.');
-    if (point == std::string::npos || nombre.find_first_not_of("-0123456789.") != std::string::npos)
+    char *fin = nullptr;
+    const double x = strtod(nombre.c_str(), &fin);
+    if (nombre.empty() || *fin != 0 || nombre.find_first_of(".eE") == std::string::npos)
         return nombre;
-    const int decimales = int(nombre.find_last_not_of('0') - point);
-    return langue::nombre(strtod(nombre.c_str(), nullptr), decimales);
+    int decimales = 0;
+    for (char texte[64]; decimales < 9; ++decimales) {
+        snprintf(texte, sizeof texte, "%.*f", decimales, x);
+        if (strtod(texte, nullptr) == x) break;
+    }
+    return langue::nombre(x, decimales);
 }
+
+// texte with each match of motif replaced by mot, as it is.
+std::string remplacer(const std::string &texte, const std::regex &motif, const std::string &mot) {
+    std::string r;
+    auto debut = texte.cbegin();
+    for (std::smatch m; std::regex_search(debut, texte.cend(), m, motif); debut = m[0].second)
+        r += m.prefix().str() + mot;
+    return r + std::string(debut, texte.cend());
+}
+
+// The type of an option's value, as the help names it: CLI11's type words and the description
+// of its checks ("FLOAT:(FINI) AND (FLOAT in [0 - 1e+06])"), said again in the language.
+std::string typeDit(const std::string &texte) {
+    static const std::regex INTERVALLE(R"(\b([A-Z]+) in \[(\S+) - (\S+)\])");
+    static const std::regex ET(R"(\) AND \()");
+    const std::pair<std::regex, const char *> mots[] = {
+        // TRANSLATORS: the types of the values of the command line, in its help.
+        {std::regex(R"(\bTEXT\b)"), P_("type", "TEXT")},
+        {std::regex(R"(\bFLOAT\b)"), P_("type", "FLOAT")},
+        {std::regex(R"(\bUINT\b)"), P_("type", "UINT")},
+        {std::regex(R"(\bINT\b)"), P_("type", "INT")}};
+    std::string r;
+    std::smatch m;
+    std::string reste = texte;
+    while (std::regex_search(reste, m, INTERVALLE)) {
+        r += m.prefix().str() + langue::formater(_("%s in [%s - %s]"), m.str(1).c_str(),
+                                                 lisible(m[2]).c_str(), lisible(m[3]).c_str());
+        reste = m.suffix().str();
+    }
+    r += reste;
+    // TRANSLATORS: joins two checks of a value, "(FINI) AND (FLOAT in [0 - 1e+06])".
+    const std::string et = std::string(") ") + P_("checks", "AND") + " (";
+    r = remplacer(r, ET, et);
+    for (const auto &[mot, traduction] : mots) r = remplacer(r, mot, traduction);
+    return r;
+}
+
+// The help's formatter, with the types of the values in the language.
+class Formes : public CLI::Formatter {
+  public:
+    std::string make_option_opts(const CLI::Option *option) const override {
+        return typeDit(CLI::Formatter::make_option_opts(option));
+    }
+};
 
 // Why a check refused a value: the referee's own checks speak the language already; CLI11's
 // ranges and sets, alone or joined by AND, are said again with the data they name.
@@ -87,7 +137,8 @@ std::string direErreur(const CLI::Error &e) {
     if (dynamic_cast<const CLI::ExcludesError *>(&e))
         return selon(texte, {{"^(.*) excludes (.*)$", N_("%s excludes %s")}});
     if (dynamic_cast<const CLI::ArgumentMismatch *>(&e))
-        return selon(texte,
+        // The missing value's type as the help names it.
+        return selon(typeDit(texte),
                      {{"^(.*): ([0-9]+) required (.*) missing$", N_("%s: %s required %s missing")},
                       {"^(.*): At least ([0-9]+) required but received ([0-9]+)$",
                        N_("%s: At least %s required but received %s")},
@@ -109,7 +160,7 @@ std::string direErreur(const CLI::Error &e) {
 } // namespace
 
 void parlerLaLangue(CLI::App &app) {
-    auto formes = std::make_shared<CLI::Formatter>();
+    auto formes = std::make_shared<Formes>();
     // TRANSLATORS: the words of a command's help. "Usage", "Positionals", "Options",
     // "Subcommands", "Needs", "Excludes" and "Env" are followed by ":" (with French typography,
     // end the translation with a space); the words in capitals are placeholders of the usage line
