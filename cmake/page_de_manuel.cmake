@@ -103,9 +103,11 @@ if(NOT statut EQUAL 0)
     message(FATAL_ERROR "help2man a échoué (${statut}) : ${erreurs}")
 endif()
 if(NOT LANGUE STREQUAL "en")
-    # What help2man writes in the words of the C locale: the heading of the name and the month.
+    # What help2man writes in the words of the C locale: the heading of the name and the month;
+    # and the usage line it did not take for the synopsis, which names the build's path.
     file(READ "${SORTIE}.tmp" page)
     string(REPLACE "\n.SH NAME\n" "\n.SH NOM\n" page "${page}")
+    string(REGEX REPLACE "\n${usage} \\\\fI[^\n]*\n" "\n" page "${page}")
     set(mois January February March April May June July August September October November
         December)
     set(moisFr janvier février mars avril mai juin juillet août septembre octobre novembre
