@@ -230,11 +230,13 @@ TEST_F(Tournoi, ErreursDeLigneDeCommande) {
 }
 
 TEST_F(Tournoi, DitCombienDeJoueursIlTrouveEtLesquelsManquent) {
-    // A referee whose folder holds only two of the project's players, as after `make partie`.
+    // A referee whose folder holds only two of the project's players, as after `make partie`, its
+    // messages' catalogues beside it.
     const std::string bin = dossier + "/bin";
     ASSERT_EQ(
         std::system(("mkdir -p " + bin + " && cp " ARBITRE " " + bin + " && ln -s " BIN "/../lib " +
-                     dossier + "/lib && ln -s " BIN "/ia_glouton " BIN "/ia_discret " + bin)
+                     dossier + "/lib && ln -s " BIN "/../share " + dossier +
+                     "/share && ln -s " BIN "/ia_glouton " BIN "/ia_discret " + bin)
                         .c_str()),
         0);
     const std::string copie = bin + "/arbitre";
