@@ -3,6 +3,9 @@
 // commandes/.
 #include "commandes/executer.h"
 
+#include "langue.h"
+
 int main(int argc, char **argv) {
+    langue::choisirLangue();
     return arbitre::executer(argc, argv);
 }

@@ -72,11 +72,12 @@ bool preparer() {
         if (demandee != "C" && demandee != "POSIX") setenv("LANGUAGE", demandee.c_str(), 0);
     }
     bindtextdomain(DOMAINE, dossierDesCatalogues().c_str());
-    // The catalogues are UTF-8, and so is everything the system writes, whatever LC_CTYPE says:
-    // the C library's own messages (strerror, strsignal) too, which would otherwise lose their
-    // accents to the "C" character set.
+    // The C library's own messages (strerror, strsignal) stay as they always were, whatever the
+    // language: they go into records (a player killed by a signal), and under LC_CTYPE "C" they
+    // would lose their accents. No catalogue is ever found under /dev/null.
+    bindtextdomain("libc", "/dev/null");
+    // The catalogues are UTF-8, and so is everything the system writes, whatever LC_CTYPE says.
     bind_textdomain_codeset(DOMAINE, "UTF-8");
-    bind_textdomain_codeset("libc", "UTF-8");
     return true;
 }
 

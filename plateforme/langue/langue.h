@@ -12,7 +12,8 @@
 // lacks still gives its language (LANG=fr_FR.UTF-8 without the French locale installed speaks
 // French), and so does LANGUAGE=fr under the C.UTF-8 locale. Only the messages follow
 // the locale: numbers written to files and records never do (LC_NUMERIC stays "C"), and a person
-// reads a decimal number through nombre(), with the decimal comma in French.
+// reads a decimal number through nombre(), with the decimal comma in French. The C library's own
+// messages (strerror, strsignal) stay untranslated: records keep them.
 //
 // What never changes with the language: option and sub-command names, record keys and values, CSV
 // headers, and what the players print.

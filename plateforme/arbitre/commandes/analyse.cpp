@@ -1,6 +1,7 @@
 #include "commandes/analyse.h"
 
 #include "commandes/options.h"
+#include "langue.h"
 
 #include <CLI/CLI.hpp>
 
@@ -8,18 +9,18 @@ namespace arbitre {
 
 CLI::App *declarerAnalyse(CLI::App &app, OptionsAnalyse &o) {
     CLI::App *analyse = app.add_subcommand(
-        "analyser", "analyse une partie enregistrée, position par position, et écrit l'analyse "
-                    "dans son enregistrement");
-    analyse->add_option("FICHIER", o.fichier, "fichier de parties (une ligne JSON par partie)")
+        "analyser", _("analyses a recorded game, position by position, and writes the "
+                      "analysis into its record"));
+    analyse->add_option("FICHIER", o.fichier, _("file of games (one JSON line per game)"))
         ->required();
-    analyse->add_option("N", o.numero, "numéro de la partie, à partir de 1 (défaut : la dernière)")
+    analyse->add_option("N", o.numero, _("number of the game, from 1 (default: the last)"))
         ->check(NUMERO);
     analyse
         ->add_option("--profondeur", o.reglage.profondeur,
-                     "coups de profondeur de la recherche (alors sans limite de temps, sauf "
-                     "--budget)")
+                     _("depth of the search in moves (then without a time limit, unless "
+                       "--budget)"))
         ->check(CLI::Range(1, 1000));
-    analyse->add_option("--budget", o.budget, "secondes de recherche par position (défaut : 0.5)")
+    analyse->add_option("--budget", o.budget, _("seconds of search per position (default: 0.5)"))
         ->check(FINI & CLI::Range(0.001, 3600.0));
     return analyse;
 }

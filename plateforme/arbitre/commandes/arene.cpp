@@ -2,6 +2,7 @@
 
 #include "arene/grappe.h"
 #include "arene/inscriptions.h"
+#include "langue.h"
 #include "series/equipe.h"
 
 #include <CLI/CLI.hpp>
@@ -12,61 +13,66 @@ namespace arbitre {
 
 CLI::App *declarerArene(CLI::App &app, OptionsCommandeArene &o) {
     CLI::App *arene = app.add_subcommand(
-        "arene", "arène : une ligue qui tourne des jours ; ses joueurs et leurs versions jouent "
-                 "sans fin, classés à mesure, sur une page");
-    arene->add_option("DOSSIER", o.arene.dossier, "le dossier de l'arène (créé s'il n'existe pas)")
+        "arene", _("arena: a league that runs for days; its players and their versions play "
+                   "endlessly, ranked as they go, on a page"));
+    arene
+        ->add_option("DOSSIER", o.arene.dossier,
+                     _("the arena's folder (created if it does not exist)"))
         ->required();
     declarerOptionsDeSerie(*arene, o.serie.tournoi, o.serie.sansCoup, o.serie.sansBac);
     arene->remove_option(arene->get_option("--sortie"));
     arene->remove_option(arene->get_option("--evenement"));
     arene->add_option("--ecouter", o.arene.ecouter,
-                      "ADRESSE:PORT où servir la page (défaut : cette machine seule, port libre)");
-    arene->add_flag("--sans-page", o.arene.sansPage, "ne sert pas de page");
+                      _("ADRESSE:PORT where to serve the page (default: this machine only, free "
+                        "port)"));
+    arene->add_flag("--sans-page", o.arene.sansPage, _("serves no page"));
     arene
         ->add_option("--arret-apres", o.arene.partiesMax,
-                     "s'arrête après N parties enregistrées (défaut : jamais)")
+                     _("stops after N recorded games (default: never)"))
         ->check(CLI::Range(1L, 1000000000L));
     arene
         ->add_option("--borne", o.arene.borneEcart,
-                     "une version nouvelle joue d'abord, jusqu'à ce que l'écart type de sa note "
-                     "passe sous cette borne (Elo ; défaut : 50)")
+                     _("a new version plays first, until the standard deviation of its rating "
+                       "falls below this bound (Elo; default: 50)"))
         ->check(CLI::Range(5.0, 1000.0));
     arene->add_flag("--slurm", o.arene.slurm,
-                    "fait jouer les parties par Slurm, par lots (le dossier de l'arène doit être "
-                    "partagé avec les nœuds, au même chemin)");
-    arene->add_option("--tranches", o.arene.tranches, "avec --slurm : tâches de chaque lot")
+                    _("has the games played by Slurm, in batches (the arena's folder must be "
+                      "shared with the nodes, at the same path)"));
+    arene->add_option("--tranches", o.arene.tranches, _("with --slurm: tasks of each batch"))
         ->check(CLI::Range(1, 1000));
     arene
         ->add_option("--lot-paires", o.arene.lotPaires,
-                     "avec --slurm : appariements de chaque lot (deux parties chacun)")
+                     _("with --slurm: pairings of each batch (two games each)"))
         ->check(CLI::Range(1, 100000));
     arene
         ->add_option("--sbatch", o.arene.sbatch,
-                     "avec --slurm : option passée à chaque sbatch (par exemple "
-                     "--sbatch=--mem-per-cpu=2304)")
+                     _("with --slurm: option passed to each sbatch (for example "
+                       "--sbatch=--mem-per-cpu=2304)"))
         ->allow_extra_args(false);
     // What a task of a batch runs (the script the arena writes): no person types these.
     arene->add_option("--lot", o.arene.lot)->group("")->check(CLI::Range(1L, 1L << 50));
     arene->add_option("--tranche", o.tranche)->group("");
 
     o.ajouter = arene->add_subcommand(
-        "ajouter", "ajoute un joueur, ou une nouvelle version d'un joueur : NOM PROGRAMME "
-                   "[ARGUMENT...]");
+        "ajouter", _("adds a player, or a new version of a player: NOM PROGRAMME "
+                     "[ARGUMENT...]"));
     o.ajouter->prefix_command();
-    o.retirer = arene->add_subcommand("retirer", "ne fait plus jouer NOM ; ses parties restent");
-    o.retirer->add_option("NOM", o.nom, "le joueur")->required();
+    o.retirer = arene->add_subcommand("retirer", _("no longer has NOM play; its games stay"));
+    o.retirer->add_option("NOM", o.nom, _("the player"))->required();
     o.auteur = arene->add_subcommand(
-        "auteur", "crée l'auteur NOM et affiche son jeton (pour déposer ses joueurs)");
-    o.auteur->add_option("NOM", o.nom, "l'auteur")->required();
+        "auteur", _("creates the author NOM and prints its token (to upload its players)"));
+    o.auteur->add_option("NOM", o.nom, _("the author"))->required();
     o.organisateur = arene->add_subcommand(
-        "organisateur", "fait un nouveau jeton d'organisateur (l'ancien ne vaut plus)");
+        "organisateur", _("makes a new organiser token (the old one is no longer valid)"));
     o.gauntlet = arene->add_subcommand(
-        "gauntlet", "CANDIDAT contre chacun des ADVERSAIRES, jusqu'au verdict du test séquentiel "
-                    "(l'arène ne joue que ces parties-là d'ici là)");
-    o.gauntlet->add_option("CANDIDAT", o.nom, "une version (nom@N) ou un joueur (sa dernière)")
+        "gauntlet", _("CANDIDAT against each of the ADVERSAIRES, until the sequential test's "
+                      "verdict (the arena plays only those games until then)"));
+    o.gauntlet->add_option("CANDIDAT", o.nom, _("a version (nom@N) or a player (its last one)"))
         ->required();
-    o.gauntlet->add_option("ADVERSAIRE", o.adversaires, "versions ou joueurs")->required();
-    declarerHypotheses(*o.gauntlet, o.hypotheses, "le candidat", "les adversaires");
+    o.gauntlet->add_option("ADVERSAIRE", o.adversaires, _("versions or players"))->required();
+    declarerHypotheses(*o.gauntlet, o.hypotheses,
+                       _("H0: the candidate has elo0 Elo more than the opponents"),
+                       _("H1: the candidate has elo1 Elo more than the opponents"));
     arene->require_subcommand(0, 1);
     return arene;
 }
@@ -95,8 +101,10 @@ Erreur executerArene(OptionsCommandeArene &o, const CLI::App &arene) {
     if (o.ajouter->parsed()) {
         const std::vector<std::string> mots = o.ajouter->remaining();
         if (mots.size() < 2)
-            return echecUsage("il faut un nom et un programme, par exemple : arbitre arene " +
-                              dossier + " ajouter glouton ia_glouton");
+            return echecUsage(langue::formater(_("a name and a program are needed, for "
+                                                 "example: arbitre arene %s ajouter glouton "
+                                                 "ia_glouton"),
+                                               dossier.c_str()));
         Joueur joueur;
         joueur.nom = mots[0];
         joueur.programme = mots[1];
@@ -108,7 +116,7 @@ Erreur executerArene(OptionsCommandeArene &o, const CLI::App &arene) {
     if (o.organisateur->parsed()) return nouveauJetonDeLArene(dossier);
     if (o.gauntlet->parsed()) {
         if (o.hypotheses.elo1 <= o.hypotheses.elo0)
-            return echecUsage("--elo1 doit dépasser --elo0");
+            return echecUsage(_("--elo1 must exceed --elo0"));
         return lancerGauntlet(dossier, o.nom, o.adversaires, o.hypotheses);
     }
     completer(o.serie);
@@ -119,7 +127,7 @@ Erreur executerArene(OptionsCommandeArene &o, const CLI::App &arene) {
         char reste;
         if (sscanf(o.tranche.c_str(), "%4d/%4d%c", &jeu.tranche, &jeu.tranches, &reste) != 2 ||
             jeu.tranches < 1 || jeu.tranche < 1 || jeu.tranche > jeu.tranches)
-            return echecUsage("--lot va avec --tranche I/N");
+            return echecUsage(_("--lot goes with --tranche I/N"));
         if (jeu.jobs <= 0) jeu.jobs = 1;
         return jouerLot(o.arene);
     }

@@ -1,6 +1,7 @@
 #include "commandes/classement.h"
 
 #include "commandes/options.h"
+#include "langue.h"
 #include "series/fusion.h"
 
 #include <CLI/CLI.hpp>
@@ -10,8 +11,8 @@ namespace arbitre {
 
 CLI::App *declarerClassement(CLI::App &app, OptionsClassement &o) {
     CLI::App *tableau =
-        app.add_subcommand("classement", "classement des parties de fichiers d'enregistrement");
-    tableau->add_option("FICHIER", o.fichiers, "fichiers de parties (une ligne JSON par partie)")
+        app.add_subcommand("classement", _("standings of the games of record files"));
+    tableau->add_option("FICHIER", o.fichiers, _("files of games (one JSON line per game)"))
         ->required();
     declarerCsv(*tableau, o.csv);
     return tableau;

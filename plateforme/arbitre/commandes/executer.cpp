@@ -18,6 +18,7 @@
 // command line from them and hands the one that was given to its stage.
 #include "commandes/executer.h"
 
+#include "commandes/aide.h"
 #include "commandes/analyse.h"
 #include "commandes/arene.h"
 #include "commandes/classement.h"
@@ -27,6 +28,7 @@
 #include "commandes/suite.h"
 #include "commandes/terminer.h"
 #include "commun/processus.h"
+#include "langue.h"
 #include "series/verification.h"
 #include "sieges/bac_a_sable.h"
 
@@ -57,15 +59,16 @@ void preparerProcessus() {
 int executer(int argc, char **argv) {
     if (argc > 1 && std::string(argv[1]) == OPTION_BAC) return entrerDansLeBac(argc, argv);
     preparerProcessus();
-    CLI::App app{"L'arbitre : fait jouer deux programmes joueurs l'un contre l'autre et rejoue les "
-                 "parties enregistrées."};
+    CLI::App app{_("The referee: plays two player programs against each other and replays the "
+                   "recorded games.")};
+    parlerLaLangue(app);
     app.require_subcommand(0, 1);
     app.set_version_flag("--version", "arbitre (vaskor) " VASKOR_VERSION,
-                         "affiche la version et termine");
+                         _("print the version and exit"));
     OptionsPartie jeu, jeuNomme;
     declarerPartie(app, jeu);
     CLI::App *sousPartie =
-        app.add_subcommand("partie", "joue une partie (comme sans sous-commande)");
+        app.add_subcommand("partie", _("plays one game (as without a sub-command)"));
     declarerPartie(*sousPartie, jeuNomme);
     OptionsRejeu rejeu;
     CLI::App *sousRejeu = declarerRejeu(app, rejeu);
@@ -80,6 +83,7 @@ int executer(int argc, char **argv) {
     CLI::App *sousSuite = declarerSuite(app, suite);
     OptionsCommandeArene ligue;
     CLI::App *sousArene = declarerArene(app, ligue);
+    rangerAides(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {

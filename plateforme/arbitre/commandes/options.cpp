@@ -1,6 +1,7 @@
 #include "commandes/options.h"
 
 #include "commun/processus.h"
+#include "langue.h"
 #include "partie/modele.h"
 
 #include <cerrno>
@@ -14,7 +15,7 @@ namespace {
 
 const CLI::Validator EVENEMENT(
     [](const std::string &texte) -> std::string {
-        return texte.size() <= 256 ? "" : "nom d'événement de 256 octets au plus attendu";
+        return texte.size() <= 256 ? "" : _("event name of at most 256 bytes expected");
     },
     "EVENEMENT");
 
@@ -24,7 +25,8 @@ const CLI::Validator FINI(
     [](const std::string &texte) -> std::string {
         char *fin = nullptr;
         const double x = strtod(texte.c_str(), &fin);
-        return fin != texte.c_str() && *fin == 0 && std::isfinite(x) ? "" : "nombre fini attendu";
+        return fin != texte.c_str() && *fin == 0 && std::isfinite(x) ? ""
+                                                                     : _("finite number expected");
     },
     "FINI");
 
@@ -32,10 +34,10 @@ const CLI::Validator GRAINE(
     [](const std::string &texte) -> std::string {
         if (texte.empty() || texte.size() > 20 ||
             texte.find_first_not_of("0123456789") != std::string::npos)
-            return "entier de 0 à 18446744073709551615 attendu";
+            return _("whole number from 0 to 18446744073709551615 expected");
         errno = 0;
         strtoull(texte.c_str(), nullptr, 10);
-        return errno == ERANGE ? "entier de 0 à 18446744073709551615 attendu" : "";
+        return errno == ERANGE ? _("whole number from 0 to 18446744073709551615 expected") : "";
     },
     "GRAINE");
 
@@ -44,8 +46,8 @@ const CLI::Validator NUMERO(
         if (texte.empty() || texte.size() > 9 ||
             texte.find_first_not_of("0123456789") != std::string::npos ||
             texte.find_first_not_of('0') == std::string::npos)
-            return "le numéro de partie est un entier de 1 à 999999999, 1 pour la première "
-                   "partie du fichier (sans numéro : la dernière)";
+            return _("the game's number is a whole number from 1 to 999999999, 1 for the first "
+                     "game of the file (without a number: the last)");
         return "";
     },
     "NUMERO");
@@ -53,7 +55,7 @@ const CLI::Validator NUMERO(
 const CLI::Validator CADENCE(
     [](const std::string &texte) -> std::string {
         Cadence c;
-        return lireCadence(texte, c) ? "" : "BASE+INC attendu, en secondes (par exemple 60+0.5)";
+        return lireCadence(texte, c) ? "" : _("BASE+INC expected, in seconds (for example 60+0.5)");
     },
     "BASE+INC");
 
@@ -63,11 +65,11 @@ void declarerEvenement(CLI::App &app, std::string &evenement, const char *aide) 
 
 void declarerCsv(CLI::App &app, SortiesCsv &csv) {
     app.add_flag("--csv{-}", csv.classement,
-                 "le classement en CSV ; seul : sur la sortie standard, sans autre texte ; "
-                 "--csv=FICHIER : dans ce fichier");
+                 _("the standings in CSV; alone: on standard output, with no other text; "
+                   "--csv=FICHIER: into this file"));
     app.add_flag("--csv-matrice{-}", csv.matrice,
-                 "la matrice des points en CSV ; seul : sur la sortie standard (après le "
-                 "classement avec --csv) ; --csv-matrice=FICHIER : dans ce fichier");
+                 _("the matrix of points in CSV; alone: on standard output (after the "
+                   "standings with --csv); --csv-matrice=FICHIER: into this file"));
 }
 
 Erreur verifierCsvColle(const SortiesCsv &csv, const std::vector<std::string> &mots) {
@@ -77,25 +79,23 @@ Erreur verifierCsvColle(const SortiesCsv &csv, const std::vector<std::string> &m
         if (mot.size() <= 4 || mot.compare(mot.size() - 4, 4, ".csv") != 0) continue;
         for (const auto &[option, valeur] : sorties)
             if (*valeur == "-")
-                return echecUsage("« " + mot +
-                                  " » est pris pour un fichier de parties ou un "
-                                  "joueur : pour écrire le CSV dans ce fichier, collez-le à "
-                                  "l'option : " +
-                                  option + "=" + mot);
+                return echecUsage(langue::formater(
+                    _("\"%s\" is taken for a file of games or a player: to write the CSV into "
+                      "this file, join it to the option: %s=%s"),
+                    mot.c_str(), option, mot.c_str()));
     }
     return {};
 }
 
 void declarerLimites(CLI::App &app, Limites &limites, bool &sansBac) {
-    app.add_option("--memoire", limites.memoireMio, "mémoire permise à chaque joueur, en Mio")
+    app.add_option("--memoire", limites.memoireMio, _("memory allowed to each player, in MiB"))
         ->check(CLI::Range(16L, 1L << 20));
     app.add_option("--sortie-max", limites.sortieOctets,
-                   "octets de sortie gardés par joueur et par partie (le reste est coupé)")
+                   _("bytes of output kept per player and per game (the rest is cut)"))
         ->check(CLI::Range(0L, 1L << 40));
     app.add_flag("--sans-bac-a-sable", sansBac,
-                 "lance les joueurs hors de leur bac à sable (pour des joueurs qui ont besoin du "
-                 "réseau ou de plus de ressources ; à vos risques : ils voient alors tout ce que "
-                 "vous voyez)");
+                 _("runs the players outside their sandbox (for players that need the network "
+                   "or more resources; at your own risk: they then see all that you see)"));
 }
 
 bool enCouleurs(const std::string &choix) {

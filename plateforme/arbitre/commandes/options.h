@@ -3,6 +3,7 @@
 // how a player is given; the terminal's colours.
 #pragma once
 
+#include "langue.h"
 #include "rapports/classement.h"
 #include "sieges/lancement.h"
 
@@ -36,8 +37,8 @@ void declarerLimites(CLI::App &app, Limites &limites, bool &sansBac);
 
 // How a player is given on the command line.
 inline constexpr const char *AIDE_JOUEUR =
-    "un programme de build/bin ou un chemin ; NOM=PROGRAMME le nomme ; \"NOM=PROGRAMME ARG...\" "
-    "(entre guillemets) lui passe des arguments ; ou le nom d'un joueur du fichier --joueurs";
+    N_("a program of build/bin or a path; NOM=PROGRAMME names it; \"NOM=PROGRAMME ARG...\" (in "
+       "quotes) passes it arguments; or the name of a player of the --joueurs file");
 
 // --couleurs: "oui", "non", or "auto" (a terminal that shows them).
 bool enCouleurs(const std::string &choix);

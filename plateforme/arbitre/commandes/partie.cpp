@@ -2,6 +2,7 @@
 
 #include "commandes/options.h"
 #include "commun/lecture.h"
+#include "langue.h"
 #include "personnes/utilisateur.h"
 #include "series/une_partie.h"
 
@@ -12,11 +13,11 @@ namespace arbitre {
 
 void declarerPartie(CLI::App &app, OptionsPartie &l) {
     app.add_option("JAUNE", l.jaune,
-                   std::string("le joueur jaune (trait au premier coup) : ") + AIDE_JOUEUR);
-    app.add_option("ROUGE", l.rouge, "le joueur rouge");
+                   langue::formater(_("the yellow player (to move first): %s"), _(AIDE_JOUEUR)));
+    app.add_option("ROUGE", l.rouge, _("the red player"));
     app.add_option("--temps", l.temps,
-                   "secondes permises par coup (0 : sans limite) ; sans cette option, 60 pour un "
-                   "programme et aucune limite pour humain, où une personne joue")
+                   _("seconds allowed per move (0: no limit); without this option, 60 for a "
+                     "program and no limit for humain, where a person plays"))
         ->check(FINI & CLI::Range(0.0, 1e6))
         ->each([&](const std::string &) { l.tempsDonne = true; });
     app.add_option_function<std::string>(
@@ -27,9 +28,9 @@ void declarerPartie(CLI::App &app, OptionsPartie &l) {
                lireCadence(virgule == std::string::npos ? t : t.substr(virgule + 1),
                            l.cadence[ROUGE]);
            },
-           "pendule de chaque joueur : BASE secondes pour la partie, INC de plus après chaque "
-           "coup ; JAUNE,ROUGE pour deux pendules différentes ; sans --temps, la pendule est la "
-           "seule limite")
+           _("each player's clock: BASE seconds for the game, INC more after each move; "
+             "JAUNE,ROUGE for two different clocks; without --temps, the clock is the only "
+             "limit"))
         ->type_name("BASE+INC[,BASE+INC]")
         ->check([](const std::string &t) {
             const size_t virgule = t.find(',');
@@ -38,69 +39,70 @@ void declarerPartie(CLI::App &app, OptionsPartie &l) {
                 lireCadence(t.substr(0, virgule), c) &&
                 (virgule == std::string::npos || lireCadence(t.substr(virgule + 1), c));
             return bon ? std::string()
-                       : "BASE+INC[,BASE+INC] attendu, en secondes (par exemple 60+0.5)";
+                       : _("BASE+INC[,BASE+INC] expected, in seconds (for example 60+0.5)");
         });
     declarerLimites(app, l.limites, l.sansBac);
     app.add_option("--joueurs", l.fichierJoueurs,
-                   "fichier JSON de joueurs, que JAUNE et ROUGE peuvent nommer");
+                   _("JSON file of players, which JAUNE and ROUGE may name"));
     app.add_option("--ecouter", l.ecouter,
-                   "attend que les joueurs se connectent à ADRESSE:PORT (127.0.0.1 par défaut) au "
-                   "lieu de les lancer ; JAUNE et ROUGE sont alors leurs noms");
+                   _("waits for the players to connect to ADRESSE:PORT (127.0.0.1 by default) "
+                     "instead of starting them; JAUNE and ROUGE are then their names"));
     app.add_option("--jeton", l.jeton,
-                   "JAUNE,ROUGE : le jeton de chaque place, que seul son joueur reçoit (tirés au "
-                   "hasard par défaut)");
-    app.add_option("--accueil", l.accueil, "secondes permises à un joueur pour démarrer et saluer")
+                   _("JAUNE,ROUGE: the token of each seat, which only its player receives (drawn "
+                     "at random by default)"));
+    app.add_option("--accueil", l.accueil, _("seconds allowed to a player to start and greet"))
         ->check(FINI & CLI::Range(0.001, 1e6));
-    app.add_option(
-           "--sans-coup", l.sansCoup,
-           "après trois réponses refusées : hasard (l'arbitre joue un coup au hasard, par défaut) "
-           "ou forfait (la partie est perdue)")
+    app.add_option("--sans-coup", l.sansCoup,
+                   _("after three refused answers: hasard (the referee plays a random move, by "
+                     "default) or forfait (the game is lost)"))
         ->check(CLI::IsMember({"forfait", "hasard"}));
     app.add_option("--partie", l.fichierPartie,
-                   "ajoute la partie, en une ligne JSON, à ce fichier (avec --personne, par "
-                   "défaut : $XDG_DATA_HOME/vaskor/parties.jsonl, ou "
-                   "~/.local/share/vaskor/parties.jsonl)");
+                   _("appends the game, as one JSON line, to this file (with --personne, by "
+                     "default: $XDG_DATA_HOME/vaskor/parties.jsonl, or "
+                     "~/.local/share/vaskor/parties.jsonl)"));
     app.add_flag("--sans-enregistrer", l.sansEnregistrer,
-                 "n'enregistre pas la partie (avec --personne, elle l'est par défaut)");
-    app.add_option("--graine", l.graine, "graine des tirages de l'arbitre")
+                 _("does not record the game (with --personne, it is by default)"));
+    app.add_option("--graine", l.graine, _("seed of the referee's draws"))
         ->check(GRAINE)
         ->each([&](const std::string &) { l.graineDonnee = true; });
-    app.add_option("--couleurs", l.couleurs, "couleurs dans les dessins : auto, oui, non")
+    app.add_option("--couleurs", l.couleurs, _("colours in the drawings: auto, oui, non"))
         ->check(CLI::IsMember({"auto", "oui", "non"}));
     app.add_option("--personne", l.personne,
-                   "vous jouez cette couleur (jaune ou rouge) contre le seul joueur donné, au "
-                   "clavier ou, avec --navigateur, dans le navigateur")
+                   _("you play this colour (jaune or rouge) against the one player given, at "
+                     "the keyboard or, with --navigateur, in the browser"))
         ->check(CLI::IsMember({"jaune", "rouge"}));
     app.add_option("--nom", l.nom,
-                   "avec --personne : votre nom dans la partie et son enregistrement (par défaut "
-                   "votre nom de connexion)");
+                   _("with --personne: your name in the game and its record (by default your "
+                     "login name)"));
     app.add_option("--navigateur", l.navigateur,
-                   "la partie se montre dans une page servie à ADRESSE:PORT (127.0.0.1 et un port "
-                   "libre par défaut) : avec --personne, vous y jouez, et pouvez demander une "
-                   "revanche ; entre deux programmes, vous la regardez, à la vitesse choisie")
+                   _("the game shows in a page served at ADRESSE:PORT (127.0.0.1 and a free port "
+                     "by default): with --personne, you play there, and may ask for a rematch; "
+                     "between two programs, you watch it, at the chosen speed"))
         ->expected(0, 1);
-    declarerEvenement(app, l.evenement, "nom de l'événement, noté dans l'enregistrement");
+    declarerEvenement(app, l.evenement, _("name of the event, noted in the record"));
 }
 
 Erreur jouer(const OptionsPartie &l, const CLI::App &app) {
     const bool navigateur = app.get_option("--navigateur")->count() > 0;
     // The record file is checked before the game, which would otherwise be played for nothing.
     if (!l.fichierPartie.empty() && autreQueFichierOrdinaire(l.fichierPartie))
-        return echecUsage("--partie : " + pasUnFichierOrdinaire(l.fichierPartie));
+        return echecUsage(
+            langue::formater(_("--partie: %s"), pasUnFichierOrdinaire(l.fichierPartie).c_str()));
     if (!l.personne.empty() && (!l.rouge.empty() || l.jaune.empty() || !l.ecouter.empty()))
-        return echecUsage("avec --personne, donnez un seul joueur, votre adversaire, par "
-                          "exemple : arbitre partie --personne jaune ia_arbre");
+        return echecUsage(_("with --personne, give one player, your opponent, for example: "
+                            "arbitre partie --personne jaune ia_arbre"));
     if (l.personne.empty() && app.get_option("--nom")->count() > 0)
-        return echecUsage("--nom va avec --personne : c'est votre nom dans la partie, par "
-                          "exemple : arbitre partie --personne jaune --nom Zoé ia_arbre");
+        return echecUsage(_("--nom goes with --personne: it is your name in the game, for "
+                            "example: arbitre partie --personne jaune --nom Zoé ia_arbre"));
     if (l.sansEnregistrer && !l.fichierPartie.empty())
-        return echecUsage("--partie et --sans-enregistrer se contredisent : choisissez l'un ou "
-                          "l'autre");
+        return echecUsage(_("--partie and --sans-enregistrer contradict each other: choose one "
+                            "or the other"));
     if (app.get_option("--nom")->count() > 0)
-        if (const Erreur e = nomDePersonneValide(l.nom)) return echecUsage("--nom : " + e.raison);
+        if (const Erreur e = nomDePersonneValide(l.nom))
+            return echecUsage(langue::formater(_("--nom: %s"), e.raison.c_str()));
     if (l.personne.empty() && (l.jaune.empty() || l.rouge.empty()))
-        return echecUsage("il faut deux joueurs, par exemple : arbitre ia_arbre ia_glouton\n"
-                          "Voir arbitre --help.");
+        return echecUsage(_("two players are needed, for example: arbitre ia_arbre ia_glouton\n"
+                            "See arbitre --help."));
     DemandePartie d;
     d.fichierJoueurs = l.fichierJoueurs;
     d.options.delaiAccueilMs = int(l.accueil * 1000);
@@ -128,11 +130,11 @@ Erreur jouer(const OptionsPartie &l, const CLI::App &app) {
     // A person's games are kept unless told otherwise, in the person's own data folder.
     if (d.fichierPartie.empty() && !l.sansEnregistrer) {
         if (const Erreur e = fichierDesPartiesParDefaut(d.fichierPartie))
-            return echecUsage("enregistrement de la partie : " + e.raison);
+            return echecUsage(langue::formater(_("recording the game: %s"), e.raison.c_str()));
         if (autreQueFichierOrdinaire(d.fichierPartie))
-            return echecUsage(
-                "enregistrement de la partie : " + pasUnFichierOrdinaire(d.fichierPartie) +
-                " ; choisissez un fichier avec --partie, ou --sans-enregistrer");
+            return echecUsage(langue::formater(
+                _("recording the game: %s; choose a file with --partie, or --sans-enregistrer"),
+                pasUnFichierOrdinaire(d.fichierPartie).c_str()));
         d.direEnregistrement = true;
     }
     d.joueurs[d.personne == JAUNE ? ROUGE : JAUNE] = l.jaune; // the one player given

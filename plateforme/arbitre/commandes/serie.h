@@ -30,8 +30,9 @@ CLI::App *declarerTournoi(CLI::App &app, OptionsSerie &options);
 // file, players file, event), and what they settle once parsed.
 void declarerOptionsDeSerie(CLI::App &app, OptionsTournoi &o, std::string &sansCoup, bool &sansBac);
 void completer(OptionsSerie &options);
-// A sequential test's hypotheses: how much stronger the first player (a) is than the second (b).
-void declarerHypotheses(CLI::App &app, Hypotheses &h, const std::string &a, const std::string &b);
+// A sequential test's hypotheses, --elo0 and --elo1 described by h0 and h1 (how much stronger
+// one player is than another), and their risks.
+void declarerHypotheses(CLI::App &app, Hypotheses &h, const char *h0, const char *h1);
 CLI::App *declarerSprt(CLI::App &app, OptionsSerie &options);
 
 // Checks the options of the sub-command as parsed against each other, and completes the

@@ -1,5 +1,7 @@
 #include "commun/fichiers.h"
 
+#include "langue.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -34,23 +36,23 @@ Erreur remplacerFichier(const std::string &chemin, std::string_view texte) {
     if (existe && !S_ISREG(s.st_mode)) {
         // A device, a FIFO or a terminal is written through, never put in the place of.
         const int fd = open(chemin.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) return echec(chemin + " : " + strerror(errno));
+        if (fd < 0) return echec(langue::formater(_("%s: %s"), chemin.c_str(), strerror(errno)));
         const bool ecrit = ecrireTout(fd, texte);
         const int erreur = errno;
         close(fd);
-        if (!ecrit) return echec(chemin + " : " + strerror(erreur));
+        if (!ecrit) return echec(langue::formater(_("%s: %s"), chemin.c_str(), strerror(erreur)));
         return {};
     }
     const mode_t mode = existe ? s.st_mode & 07777 : 0644;
     const int fd = mkostemp(provisoire.data(), O_CLOEXEC);
-    if (fd < 0) return echec(chemin + " : " + strerror(errno));
+    if (fd < 0) return echec(langue::formater(_("%s: %s"), chemin.c_str(), strerror(errno)));
     int erreur = 0;
     if (!ecrireTout(fd, texte) || fchmod(fd, mode) != 0 || fsync(fd) != 0) erreur = errno;
     if (close(fd) != 0 && !erreur) erreur = errno;
     if (!erreur && rename(provisoire.c_str(), chemin.c_str()) != 0) erreur = errno;
     if (erreur) {
         unlink(provisoire.c_str());
-        return echec(chemin + " : " + strerror(erreur));
+        return echec(langue::formater(_("%s: %s"), chemin.c_str(), strerror(erreur)));
     }
     const int d = open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (d >= 0) {

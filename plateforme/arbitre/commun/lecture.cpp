@@ -2,6 +2,7 @@
 
 #include "commun/processus.h"
 #include "commun/texte.h"
+#include "langue.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,21 +15,25 @@ namespace arbitre {
 
 namespace {
 
+// What a file that is not a regular one is, said of the file (%s).
 const char *genre(mode_t mode) {
-    if (S_ISDIR(mode)) return "un dossier";
-    if (S_ISFIFO(mode)) return "un tube";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "un périphérique";
-    if (S_ISSOCK(mode)) return "une prise réseau";
-    return "autre chose";
+    if (S_ISDIR(mode))
+        return _("%s is not a regular file (it is a folder): a regular file is expected");
+    if (S_ISFIFO(mode))
+        return _("%s is not a regular file (it is a pipe): a regular file is expected");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return _("%s is not a regular file (it is a device): a regular file is expected");
+    if (S_ISSOCK(mode))
+        return _("%s is not a regular file (it is a socket): a regular file is expected");
+    return _("%s is not a regular file (it is something else): a regular file is expected");
 }
 
 } // namespace
 
 std::string pasUnFichierOrdinaire(const std::string &fichier) {
     struct stat s;
-    const std::string quoi = stat(fichier.c_str(), &s) == 0 ? genre(s.st_mode) : "autre chose";
-    return affichable(fichier) + " n'est pas un fichier ordinaire (c'est " + quoi +
-           ") : un fichier ordinaire est attendu";
+    const mode_t mode = stat(fichier.c_str(), &s) == 0 ? s.st_mode : 0;
+    return langue::formater(genre(mode), affichable(fichier).c_str());
 }
 
 bool autreQueFichierOrdinaire(const std::string &fichier) {
@@ -39,7 +44,8 @@ bool autreQueFichierOrdinaire(const std::string &fichier) {
 Erreur ouvrirFichierOrdinaire(const std::string &fichier, int &fd, int drapeaux) {
     // Without blocking: opening a FIFO would otherwise wait for the other end.
     fd = open(fichier.c_str(), drapeaux | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
-    if (fd < 0) return echec(affichable(fichier) + " : " + strerror(errno));
+    if (fd < 0)
+        return echec(langue::formater(_("%s: %s"), affichable(fichier).c_str(), strerror(errno)));
     struct stat s;
     if (fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
         close(fd);
@@ -57,12 +63,16 @@ Erreur parcourirLignes(int fd, const std::string &fichier, size_t limite,
     bool sautee = false; // the rest of a line already handed out as too long
     uint64_t position = 0, debut = 0;
     long numero = 0;
-    const auto interrompue = [&] { return echec(affichable(fichier) + " : lecture interrompue"); };
+    const auto interrompue = [&] {
+        return echec(langue::formater(_("%s: reading interrupted"), affichable(fichier).c_str()));
+    };
     for (;;) {
         if (signalRecu()) return interrompue();
         const ssize_t n = read(fd, morceau, sizeof morceau);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return echec(affichable(fichier) + " : " + strerror(errno));
+        if (n < 0)
+            return echec(
+                langue::formater(_("%s: %s"), affichable(fichier).c_str(), strerror(errno)));
         if (n == 0) break;
         for (size_t i = 0; i < size_t(n);) {
             const char *nl = static_cast<const char *>(memchr(morceau + i, '\n', size_t(n) - i));

@@ -1,6 +1,7 @@
 #include "commun/programmes.h"
 
 #include "commun/processus.h"
+#include "langue.h"
 
 #include <algorithm>
 #include <climits>
@@ -70,7 +71,7 @@ const Langage *langageDe(const std::string &nom) {
 } // namespace
 
 Erreur trouverProgramme(const std::string &nom, std::string &chemin) {
-    if (nom.empty()) return echec("nom de joueur vide");
+    if (nom.empty()) return echec(_("empty player name"));
     if (nom.find('/') != std::string::npos) {
         chemin = absolu(nom);
     } else {
@@ -83,13 +84,17 @@ Erreur trouverProgramme(const std::string &nom, std::string &chemin) {
         }
     }
     if (fichier(chemin) && !executable(chemin))
-        return echec(chemin + " n'a pas le droit d'exécution : chmod +x " + chemin +
-                     ", ou nommez son interpréteur devant lui");
+        return echec(langue::formater(_("%s may not be executed: chmod +x %s, or name its "
+                                        "interpreter before it"),
+                                      chemin.c_str(), chemin.c_str()));
     if (!executable(chemin)) {
         // A program of the current folder is named by its path, as a shell would have it.
         const bool ici = nom.find('/') == std::string::npos && fichier(absolu(nom));
-        return echec(chemin + " n'est pas un programme" +
-                     (ici ? " ; celui du dossier courant s'écrit ./" + nom : ""));
+        if (ici)
+            return echec(langue::formater(_("%s is not a program; the one of the current folder "
+                                            "is written ./%s"),
+                                          chemin.c_str(), nom.c_str()));
+        return echec(langue::formater(_("%s is not a program"), chemin.c_str()));
     }
     return {};
 }
@@ -111,8 +116,8 @@ Erreur trouverCommande(const std::string &programme, const std::vector<std::stri
     const std::string script = absolu(programme);
     if (langage && fichier(script) && !executable(script)) {
         if (trouverProgramme(langage->interprete, c.programme))
-            return echec(script + " se lance par " + langage->interprete +
-                         ", qui est introuvable ici");
+            return echec(langue::formater(_("%s is run by %s, which cannot be found here"),
+                                          script.c_str(), langage->interprete));
         c.arguments.insert(c.arguments.begin(), script);
         c.script = script;
         c.interprete = true;
@@ -126,7 +131,8 @@ Erreur trouverCommande(const std::string &programme, const std::vector<std::stri
         const std::string chemin = absolu(a, dossier);
         // A script that is not there is said now, not by its interpreter in the sandbox, whose
         // folders are not the user's.
-        if (!fichier(chemin) && langageDe(a)) return echec(chemin + " n'existe pas");
+        if (!fichier(chemin) && langageDe(a))
+            return echec(langue::formater(_("%s does not exist"), chemin.c_str()));
         if (!fichier(chemin)) continue;
         a = c.script = chemin;
         break;

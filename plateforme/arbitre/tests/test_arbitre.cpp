@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 #include <pty.h>
+#include <regex>
 
 namespace {
 
@@ -319,7 +320,7 @@ TEST_F(Arbitre, PenduleLueAugmenteeEtEpuisee) {
     const Execution e = arbitre({"--cadence", "60+", faute("premier"), faute("premier")});
     EXPECT_EQ(e.statut, 105);
     EXPECT_EQ(e.err, "--cadence: BASE+INC[,BASE+INC] attendu, en secondes (par exemple 60+0.5)\n"
-                     "Run with --help for more information.\n");
+                     "Voir arbitre --help.\n");
 }
 
 TEST_F(Arbitre, SortieAbondanteEtProcessusOrphelin) {
@@ -358,6 +359,134 @@ TEST_F(Arbitre, ErreursDeLigneDeCommande) {
     EXPECT_EQ(e.err.rfind("arbitre : " + record() + ", ligne 1 : enregistrement invalide : ", 0),
               0u)
         << e.err;
+}
+
+// The command line's refusals in each language: CLI11's own errors said again with the data they
+// name (numbers as a person reads them), the referee's own checks, and where the help is.
+TEST_F(Arbitre, LigneDeCommandeRefuseeDansChaqueLangue) {
+    struct Cas {
+        std::vector<std::string> args;
+        int statut;
+        std::string en, fr;
+    } cas[] = {
+        {{},
+         2,
+         "arbitre: two players are needed, for example: arbitre ia_arbre ia_glouton\n"
+         "See arbitre --help.\n",
+         "arbitre : il faut deux joueurs, par exemple : arbitre ia_arbre ia_glouton\n"
+         "Voir arbitre --help.\n"},
+        {{"--temps", "abc", "a", "b"},
+         105,
+         "--temps: (finite number expected) AND (Value abc not in range 0 to 1000000)\n",
+         "--temps: (nombre fini attendu) ET (valeur abc hors de l'intervalle de 0 à 1000000)\n"},
+        {{"--accueil", "0", "a", "b"},
+         105,
+         "--accueil: Value 0 not in range 0.001 to 1000000\n",
+         "--accueil: valeur 0 hors de l'intervalle de 0,001 à 1000000\n"},
+        {{"--couleurs", "bleu", "a", "b"},
+         105,
+         "--couleurs: bleu not in {auto,oui,non}\n",
+         "--couleurs: bleu n'est pas parmi {auto,oui,non}\n"},
+        {{"tournoi", "--tranche", "0/1"},
+         105,
+         "--tranche: expected: I/N with 1 <= I <= N\n",
+         "--tranche: attendu : I/N avec 1 <= I <= N\n"},
+        {{"rejouer"}, 106, "FICHIER is required\n", "FICHIER est obligatoire\n"},
+        {{"tournoi", "--melanger"},
+         107,
+         "--melanger requires --ouvertures\n",
+         "--melanger va avec --ouvertures\n"},
+        {{"tournoi", "--plis", "3", "--ouvertures", "f"},
+         108,
+         "--plis excludes --ouvertures\n",
+         "--plis et --ouvertures s'excluent\n"},
+        {{"rejouer", "f", "1", "x"},
+         109,
+         "The following argument was not expected: x\n",
+         "argument inattendu : x\n"},
+        {{"rejouer", "f", "1", "x", "y"},
+         109,
+         "The following arguments were not expected: y x\n",
+         "arguments inattendus : y x\n"},
+        {{"--sans-bac-a-sable=truc", "a", "b"},
+         104,
+         "Could not convert: --sans-bac-a-sable = truc\n",
+         "conversion impossible : --sans-bac-a-sable = truc\n"},
+        {{"--temps"},
+         114,
+         "--temps: 1 required FLOAT:(FINI) AND (FLOAT in [0 - 1000000]) missing\n",
+         "--temps: il manque 1 valeur(s) RÉEL:(FINI) ET (RÉEL dans [0 - 1000000])\n"},
+        {{"--temps", "1", "--temps", "2", "a", "b"},
+         114,
+         "--temps: At Most 1 required but received 2\n",
+         "--temps: au plus 1 valeur(s) attendue(s), 2 reçue(s)\n"},
+    };
+    for (const Cas &c : cas) {
+        const Execution fr = arbitre(c.args);
+        setenv("LANGUAGE", "en", 1);
+        const Execution en = arbitre(c.args);
+        setenv("LANGUAGE", "fr", 1);
+        const std::string ligne = c.args.empty() ? "" : c.args[0];
+        EXPECT_EQ(en.statut, c.statut) << ligne;
+        EXPECT_EQ(fr.statut, c.statut) << ligne;
+        EXPECT_EQ(en.out + fr.out, "") << ligne;
+        const bool cli11 = c.statut != 2;
+        EXPECT_EQ(en.err, c.en + (cli11 ? "Run with --help for more information.\n" : ""));
+        EXPECT_EQ(fr.err, c.fr + (cli11 ? "Voir arbitre --help.\n" : ""));
+    }
+}
+
+// The help of the referee and of every sub-command in each language: the headings, the types of
+// the values and the help flag are the language's, and no English word of CLI11 is left in French.
+TEST_F(Arbitre, AideDansChaqueLangue) {
+    // Each sub-command as typed before --help, and as its usage line names it.
+    const std::pair<std::vector<std::string>, std::string> sous[] = {
+        {{"partie"}, "partie"},
+        {{"rejouer"}, "rejouer"},
+        {{"analyser"}, "analyser"},
+        {{"classement"}, "classement"},
+        {{"tournoi"}, "tournoi"},
+        {{"sprt"}, "sprt"},
+        {{"ouvertures"}, "ouvertures"},
+        {{"arene"}, "arene"},
+        {{"arene", "d", "gauntlet"}, "arene gauntlet"}};
+    const std::regex anglais(R"(\b(Usage|Positionals|Subcommands|SUBCOMMANDS?|REQUIRED|Needs|)"
+                             R"(Excludes|TEXT|FLOAT|U?INT|in|AND|help message)\b)");
+    for (const std::string langue : {"en", "fr"}) {
+        setenv("LANGUAGE", langue.c_str(), 1);
+        const Execution e = arbitre({"--help"});
+        EXPECT_EQ(e.statut, 0);
+        const bool en = langue == "en";
+        const std::pair<std::string, std::string> titres[] = {
+            {"\nUsage: " ARBITRE " [OPTIONS] [JAUNE] [ROUGE] [SUBCOMMAND]\n",
+             "\nUtilisation : " ARBITRE " [OPTIONS] [JAUNE] [ROUGE] [SOUS-COMMANDE]\n"},
+            {"\nPositionals:\n", "\nArguments :\n"},
+            {"\nOptions:\n", "\nOptions :\n"},
+            {"\nSubcommands:\n", "\nSous-commandes :\n"},
+            {" print this help message and exit\n", " affiche cette aide et termine\n"},
+            {" print the version and exit\n", " affiche la version et termine\n"},
+            {"\n  --graine UINT:GRAINE ", "\n  --graine NATUREL:GRAINE "}};
+        for (const auto &[anglais, francais] : titres) {
+            const std::string &titre = en ? anglais : francais;
+            EXPECT_NE(e.out.find(titre), std::string::npos) << titre << "\n" << e.out;
+        }
+        for (const auto &[mots, nom] : sous) {
+            std::vector<std::string> args = mots;
+            args.push_back("--help");
+            const Execution a = arbitre(args);
+            EXPECT_EQ(a.statut, 0) << nom;
+            const std::string usage =
+                (en ? "\nUsage: " : "\nUtilisation : ") + std::string(ARBITRE);
+            EXPECT_EQ(a.out.find(usage + " " + nom + " "), a.out.find('\n')) << a.out;
+            std::smatch m;
+            if (!en) {
+                EXPECT_FALSE(std::regex_search(a.out, m, anglais)) << m.str() << "\n" << a.out;
+                // One group of options, the help flag among them.
+                EXPECT_EQ(a.out.find("Options:"), std::string::npos) << a.out;
+            }
+        }
+    }
+    setenv("LANGUAGE", "fr", 1);
 }
 
 // Output through a terminal: what the referee writes on a pseudo-terminal with this TERM and

@@ -233,8 +233,8 @@ TEST_F(Tournoi, ErreursDeLigneDeCommande) {
 }
 
 TEST_F(Tournoi, DitCombienDeJoueursIlTrouveEtLesquelsManquent) {
-    // A referee whose folder holds only two of the project's players, as after `make partie`;
-    // its messages beside it, as in a build.
+    // A referee whose folder holds only two of the project's players, as after `make partie`, its
+    // messages' catalogues beside it.
     const std::string bin = dossier + "/bin";
     ASSERT_EQ(
         std::system(("mkdir -p " + bin + " && cp " ARBITRE " " + bin + " && ln -s " BIN "/../lib " +
