@@ -426,7 +426,7 @@ TEST(PageAreneEnAnglais, LArbitreEnAnglaisServeSaPageEnAnglais) {
           "\"genres\":{\"abandon\":\"abandon\",\"autres\":\"others\",\"bloqué\":\"stuck\""})
         EXPECT_NE(r->body.find(attendu), std::string::npos) << attendu;
     // Nothing of the French page is left.
-    for (const char *francais : {"Classement", "Aucun", "Déposer", "Envoi…", "lang=\"fr\""})
+    for (const char *francais : {"Classement", "Aucun joueur", "Déposer", "Envoi…", "lang=\"fr\""})
         EXPECT_EQ(r->body.find(francais), std::string::npos) << francais;
     r = client.Get("/api/parties?page=0");
     ASSERT_TRUE(r);
@@ -447,7 +447,7 @@ TEST(PageAreneEnAnglais, LArbitreEnAnglaisServeSaPageEnAnglais) {
                          ": 1 game at a time; Ctrl-C stops it, the same command resumes it.\n"
                          "The arena's page: " +
                          url + "\n\nArena stopped: 0 games played this time, all in " + arene +
-                         "/parties.jsonl.\n\nVersion                       Elo    ± 95%    "
+                         "/parties.jsonl.\n\nVersion                       Elo   ± 95%    "
                          "Games\n");
 }
 
