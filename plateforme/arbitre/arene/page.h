@@ -42,7 +42,8 @@ namespace arbitre {
 // What the page may ask the arena to do, once the caller is known (its token checked by the page).
 struct ActionsArene {
     // An upload for player nomJoueur by author `auteur` (0: the organiser): answers the text to
-    // show (the version made, "en vérification"), or an error. Runs in the page's thread.
+    // show in the referee's language (the version made, to be checked), or an error. Runs in the
+    // page's thread.
     std::function<Erreur(const std::string &nomJoueur, const std::string &nomFichier,
                          std::string_view contenu, int64_t auteur, std::string &reponse)>
         deposer;
