@@ -4,6 +4,7 @@
 #include "arene/inscriptions.h"
 #include "commun/forfait.h"
 #include "commun/texte.h"
+#include "langue.h"
 #include "rapports/incidents.h"
 #include "registres/enregistrement.h"
 #include "registres/registre.h"
@@ -140,7 +141,8 @@ json partieDe(const Requete &r) {
 }
 
 Reponse fauteBase(const Erreur &e) {
-    return erreurApi(500, "base de l'arène illisible : " + e.raison);
+    return erreurApi(
+        500, langue::formater(_("the arena's database is unreadable: %s"), e.raison.c_str()));
 }
 
 // The side of a game (couleur "j" or "r") whose version, or its player, has the name given as
@@ -202,7 +204,7 @@ std::string enTexte(const json &j) {
 }
 
 Reponse apiClassement(Base &base, bool tout, const std::string &contre) {
-    if (!nomDeFiltre(contre)) return erreurApi(400, "nom illisible dans « contre ».");
+    if (!nomDeFiltre(contre)) return erreurApi(400, _("unreadable name in \"contre\"."));
     std::map<int64_t, Totaux> totaux, face;
     if (Erreur e = lireTotaux(base, totaux)) return fauteBase(e);
     if (!contre.empty()) {
@@ -256,17 +258,19 @@ Reponse apiClassement(Base &base, bool tout, const std::string &contre) {
 
 Reponse apiParties(Base &base, const FiltresParties &f) {
     for (const std::string *nom : {&f.joueur, &f.adversaire, &f.forfait, &f.depuis, &f.jusqua})
-        if (!nomDeFiltre(*nom)) return erreurApi(400, "filtre illisible.");
+        if (!nomDeFiltre(*nom)) return erreurApi(400, _("unreadable filter."));
     int64_t page = 1;
     if (!f.page.empty() && !entierPositif(f.page, 1000000, page))
-        return erreurApi(400, "page invalide : « " + extrait(f.page) +
-                                  " » (attendu : un nombre à partir de 1).");
+        return erreurApi(400,
+                         langue::formater(_("invalid page: \"%s\" (expected: a number from 1)."),
+                                          extrait(f.page).c_str()));
     if (!f.resultat.empty() && f.resultat != "gain" && f.resultat != "perte" &&
         f.resultat != "nulle")
-        return erreurApi(400, "résultat invalide : « " + extrait(f.resultat) +
-                                  " » (attendu : gain, perte ou nulle).");
+        return erreurApi(400, langue::formater(_("invalid result: \"%s\" (expected: gain, perte "
+                                                 "or nulle)."),
+                                               extrait(f.resultat).c_str()));
     if (!f.resultat.empty() && f.joueur.empty())
-        return erreurApi(400, "le résultat se lit du côté d'un joueur : donnez aussi « joueur ».");
+        return erreurApi(400, _("the result is read from a player's side: give \"joueur\" too."));
     // ?1 joueur, ?2 adversaire, ?3 forfait, ?4 depuis, ?5 jusqua, ?6 and ?7 the page.
     std::vector<std::string> conditions;
     const std::string joueurJaune = cote("j", 1), joueurRouge = cote("r", 1);
@@ -321,7 +325,8 @@ Reponse apiJoueur(Base &base, const std::string &dossier, const std::string &nom
         q.lier(1, nom);
         if (!q.ligne()) {
             if (q.erreur()) return fauteBase(q.erreur());
-            return erreurApi(404, "pas de joueur « " + extrait(nom) + " » dans l'arène.");
+            return erreurApi(
+                404, langue::formater(_("no player \"%s\" in the arena."), extrait(nom).c_str()));
         }
         joueur = q.entier(0);
         r = {{"joueur", nom},
@@ -444,7 +449,7 @@ Reponse apiJoueur(Base &base, const std::string &dossier, const std::string &nom
 
 Reponse apiPartie(Base &base, const std::string &dossier, const std::string &texteId) {
     int64_t id = 0;
-    if (!entierPositif(texteId, INT64_MAX / 2, id)) return erreurApi(404, "partie introuvable.");
+    if (!entierPositif(texteId, INT64_MAX / 2, id)) return erreurApi(404, _("game not found."));
     Partie partie;
     std::string fichier;
     int numero = 0;
@@ -455,7 +460,7 @@ Reponse apiPartie(Base &base, const std::string &dossier, const std::string &tex
               ("SELECT " + std::string(CHAMPS_PARTIE) + TABLES_PARTIE + "WHERE p.id = ?").c_str());
     q.lier(1, id);
     if (!q.ligne())
-        return q.erreur() ? fauteBase(q.erreur()) : erreurApi(404, "partie introuvable.");
+        return q.erreur() ? fauteBase(q.erreur()) : erreurApi(404, _("game not found."));
     return {200,
             {{"partie", partieDe(q)},
              {"enregistrement", json::parse(versJson(partie), nullptr, false)}}};
@@ -478,7 +483,7 @@ Erreur etatArene(Base &base, json &etat) {
     Requete q(base, "SELECT (SELECT COUNT(*) FROM parties), (SELECT IFNULL(MAX(id), 0) FROM "
                     "parties), (SELECT IFNULL(group_concat(numero), '') FROM en_cours), (SELECT "
                     "COUNT(*) || ':' || TOTAL(elo) || ':' || TOTAL(ecart) FROM notes)");
-    if (!q.ligne()) return q.erreur() ? q.erreur() : echec("état de l'arène illisible");
+    if (!q.ligne()) return q.erreur() ? q.erreur() : echec(_("the arena's state is unreadable"));
     etat = {{"parties", q.entier(0)},
             {"derniere", q.entier(1)},
             {"enCours", q.texte(2)},

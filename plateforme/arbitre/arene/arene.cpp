@@ -11,6 +11,7 @@
 #include "commun/fichiers.h"
 #include "commun/processus.h"
 #include "commun/texte.h"
+#include "langue.h"
 #include "partie/ouvertures.h"
 #include "registres/registre.h"
 #include "series/travailleurs.h"
@@ -31,12 +32,17 @@ namespace {
 Erreur rattraper(const OptionsArene &o, Base &base, Ecriture &registre) {
     const std::string chemin = o.dossier + "/" + PARTIES_ARENE;
     if (Erreur e = verrouiller(chemin, registre, 0))
-        return echec(e.raison + " (une autre arène tourne-t-elle dans " + o.dossier + " ?)");
+        return echec(langue::formater(_("%s (is another arena running in %s?)"), e.raison.c_str(),
+                                      o.dossier.c_str()));
     long coupes = 0;
     if (Erreur e = reparerFin(chemin, coupes)) return e;
     if (coupes)
-        avertir(chemin + " finissait par une ligne coupée (" + std::to_string(coupes) +
-                " octets, une partie qui n'a pas été enregistrée) : elle est retirée");
+        avertir(langue::formater(langue::pluriel("%s ended with a cut line (%ld byte, a game "
+                                                 "that was not recorded): it is removed",
+                                                 "%s ended with a cut line (%ld bytes, a game "
+                                                 "that was not recorded): it is removed",
+                                                 (unsigned long)coupes),
+                                 chemin.c_str(), coupes));
     int importees = 0;
     if (Erreur e = importerParties(base, o.dossier, PARTIES_ARENE, importees)) return e;
     if (Erreur e = executerSql(base, "DELETE FROM en_cours")) return e;
@@ -60,7 +66,7 @@ Erreur inscrireFichier(Base &base, const std::string &fichier) {
             continue;
         Version v;
         if (Erreur e = ajouterVersion(base, j.nom, 0, j, A_VERIFIER, v)) return e;
-        printf("%s ajouté depuis %s.\n", v.nom.c_str(), fichier.c_str());
+        printf(_("%s added from %s.\n"), v.nom.c_str(), fichier.c_str());
     }
     return {};
 }
@@ -72,7 +78,8 @@ void direLeClassement(Base &base) {
     std::sort(versions.begin(), versions.end(), [&](const Version &a, const Version &b) {
         return notes[a.id].elo > notes[b.id].elo;
     });
-    printf("%-24s %8s %8s %8s\n", "Version", "Elo", "± 95 %", "Parties");
+    printf("%-24s %8s %8s %8s\n", P_("column", "Version"), P_("column", "Elo"),
+           P_("column", "± 95%"), P_("column", "Games"));
     for (const Version &v : versions) {
         const Note &n = notes[v.id];
         printf("%-24s %8.0f %8.0f %8d\n", affichable(v.nom).c_str(), n.elo, intervalle95(n),
@@ -91,8 +98,8 @@ Erreur arene(OptionsArene o) {
     if (Requete r(base, "SELECT 1 FROM reglages WHERE cle = 'organisateur'"); !r.ligne()) {
         std::string jeton;
         if (Erreur e = nouveauJetonOrganisateur(base, jeton)) return e;
-        printf("Jeton de l'organisateur (il ne sera plus affiché ; arbitre arene %s "
-               "organisateur en fait un autre) : %s\n",
+        printf(_("The organiser's token (it will not be shown again; arbitre arene %s "
+                 "organisateur makes another): %s\n"),
                o.dossier.c_str(), jeton.c_str());
     }
     OptionsTournoi &jeu = o.jeu;
@@ -106,11 +113,15 @@ Erreur arene(OptionsArene o) {
     devenirFaucheur();
 
     if (o.slurm)
-        printf("Arène %s : ses parties jouées par Slurm, par lots de %d appariements en %d tâches "
-               "; Ctrl-C l'arrête, la même commande la reprend.\n",
+        printf(_("Arena %s: its games played by Slurm, in batches of %d pairings in %d tasks; "
+                 "Ctrl-C stops it, the same command resumes it.\n"),
                o.dossier.c_str(), o.lotPaires, o.tranches);
     else
-        printf("Arène %s : %d parties à la fois ; Ctrl-C l'arrête, la même commande la reprend.\n",
+        printf(langue::pluriel("Arena %s: %d game at a time; Ctrl-C stops it, the same command "
+                               "resumes it.\n",
+                               "Arena %s: %d games at a time; Ctrl-C stops it, the same command "
+                               "resumes it.\n",
+                               (unsigned long)jeu.jobs),
                o.dossier.c_str(), jeu.jobs);
     fflush(stdout);
     Atelier atelier(jeu, suite);
@@ -130,13 +141,16 @@ Erreur arene(OptionsArene o) {
     guide.enCoursChange = guide.aImporter = guide.aRefaire = true;
     guide.mettreAJour();
     if (guide.importManque)
-        avertir("des parties de " + o.dossier + "/" + PARTIES_ARENE +
-                " ne sont pas encore dans la base de l'arène, ni dans le classement ci-dessous : "
-                "la même commande les importera, la cause levée");
+        avertir(langue::formater(_("games of %s/%s are not yet in the arena's database, nor in "
+                                   "the standings below: the same command will import them once "
+                                   "the cause is gone"),
+                                 o.dossier.c_str(), PARTIES_ARENE));
     if (guide.erreur) return guide.erreur;
     if (bilan.erreur) return bilan.erreur;
-    printf("\nArène arrêtée : %ld parties jouées cette fois, toutes dans %s/%s.\n\n", guide.recues,
-           o.dossier.c_str(), o.slurm ? "lots/lot-*-sur-*.jsonl" : PARTIES_ARENE);
+    printf(langue::pluriel("\nArena stopped: %ld game played this time, all in %s/%s.\n\n",
+                           "\nArena stopped: %ld games played this time, all in %s/%s.\n\n",
+                           (unsigned long)guide.recues),
+           guide.recues, o.dossier.c_str(), o.slurm ? "lots/lot-*-sur-*.jsonl" : PARTIES_ARENE);
     direLeClassement(base);
     return bilan.arrete ? echecDejaDit() : Erreur{};
 }
@@ -168,7 +182,7 @@ Erreur ajouterALArene(const std::string &dossier, const std::string &nom, const 
     absolu(garde.dossier);
     Version v;
     if (Erreur e = ajouterVersion(base, nom, 0, garde, A_VERIFIER, v)) return e;
-    printf("%s ajouté : il jouera une fois vérifié.\n", v.nom.c_str());
+    printf(_("%s added: it will play once checked.\n"), v.nom.c_str());
     return {};
 }
 
@@ -178,8 +192,11 @@ Erreur lancerGauntlet(const std::string &dossier, const std::string &candidat,
     if (Erreur e = ouvrirBase(dossier, base)) return e;
     Gauntlet g;
     if (Erreur e = creerGauntlet(base, candidat, adversaires, hypotheses, g)) return e;
-    printf("Gauntlet %lld : %s contre %zu versions (%s) ; l'arène ne joue que ses parties "
-           "jusqu'au verdict.\n",
+    printf(langue::pluriel("Gauntlet %lld: %s against %zu version (%s); the arena plays only its "
+                           "games until the verdict.\n",
+                           "Gauntlet %lld: %s against %zu versions (%s); the arena plays only its "
+                           "games until the verdict.\n",
+                           adversaires.size()),
            (long long)g.id, candidat.c_str(), adversaires.size(),
            hypothesesEnMots(hypotheses).c_str());
     return {};
@@ -189,7 +206,7 @@ Erreur retirerDeLArene(const std::string &dossier, const std::string &nom) {
     Base base;
     if (Erreur e = ouvrirBase(dossier, base)) return e;
     if (Erreur e = retirerJoueur(base, nom)) return e;
-    printf("%s retiré : il ne jouera plus, ses parties restent.\n", nom.c_str());
+    printf(_("%s withdrawn: it will play no more, its games stay.\n"), nom.c_str());
     return {};
 }
 
@@ -198,7 +215,7 @@ Erreur creerAuteurDeLArene(const std::string &dossier, const std::string &nom) {
     if (Erreur e = ouvrirBase(dossier, base)) return e;
     std::string jeton;
     if (Erreur e = creerAuteur(base, nom, jeton)) return e;
-    printf("Jeton de %s (à lui donner ; il ne sera plus affiché) : %s\n", nom.c_str(),
+    printf(_("The token of %s (to give them; it will not be shown again): %s\n"), nom.c_str(),
            jeton.c_str());
     return {};
 }
@@ -208,7 +225,7 @@ Erreur nouveauJetonDeLArene(const std::string &dossier) {
     if (Erreur e = ouvrirBase(dossier, base)) return e;
     std::string jeton;
     if (Erreur e = nouveauJetonOrganisateur(base, jeton)) return e;
-    printf("Nouveau jeton de l'organisateur (l'ancien ne vaut plus) : %s\n", jeton.c_str());
+    printf(_("The organiser's new token (the old one is no longer valid): %s\n"), jeton.c_str());
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "arene/atelier.h"
 
 #include "arene/depot.h"
+#include "langue.h"
 #include "plateau.h"
 
 #include <nlohmann/json.hpp>
@@ -70,7 +71,8 @@ void Atelier::connaitre(const Joueur &joueur) {
 
 std::string Atelier::jouer(size_t i, const std::string &texte, int interruption) {
     const json ordre = json::parse(texte, nullptr, false);
-    if (!ordre.is_object()) return "!ordre illisible : " + texte.substr(0, 200);
+    if (!ordre.is_object())
+        return "!" + langue::formater(_("unreadable order: %s"), texte.substr(0, 200).c_str());
     if (ordre.contains("verifier")) {
         std::string message;
         const std::string etat =

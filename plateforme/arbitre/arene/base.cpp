@@ -1,5 +1,7 @@
 #include "arene/base.h"
 
+#include "langue.h"
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -89,7 +91,8 @@ PRAGMA user_version = 1;
 )sql";
 
 Erreur fauteSql(Base &base, const std::string &quoi) {
-    return echec(base.fichier + " : " + quoi + " : " + sqlite3_errmsg(base.db));
+    return echec(langue::formater(_("%s: %s: %s"), base.fichier.c_str(), quoi.c_str(),
+                                  sqlite3_errmsg(base.db)));
 }
 
 } // namespace
@@ -114,17 +117,18 @@ Base::~Base() {
 
 Erreur ouvrirBase(const std::string &dossier, Base &base) {
     if (mkdir(dossier.c_str(), 0755) != 0 && errno != EEXIST)
-        return echec("impossible de créer le dossier " + dossier + " : " + strerror(errno));
+        return echec(langue::formater(_("the folder %s cannot be created: %s"), dossier.c_str(),
+                                      strerror(errno)));
     struct stat s;
     if (stat(dossier.c_str(), &s) != 0 || !S_ISDIR(s.st_mode))
-        return echec(dossier + " n'est pas un dossier");
+        return echec(langue::formater(_("%s is not a folder"), dossier.c_str()));
     Base b;
     b.fichier = dossier + "/arene.db";
     if (sqlite3_open_v2(b.fichier.c_str(), &b.db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK)
-        return b.db ? fauteSql(b, "ouverture impossible")
-                    : echec(b.fichier + " : ouverture impossible");
+        return b.db ? fauteSql(b, _("cannot be opened"))
+                    : echec(langue::formater(_("%s: cannot be opened"), b.fichier.c_str()));
     sqlite3_busy_timeout(b.db, BUSY_MS);
     sqlite3_extended_result_codes(b.db, 1);
     if (Erreur e = executerSql(b, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
@@ -134,8 +138,9 @@ Erreur ouvrirBase(const std::string &dossier, Base &base) {
     const int64_t v = version.ligne() ? version.entier(0) : -1;
     if (version.erreur()) return version.erreur();
     if (v > 1)
-        return echec(b.fichier + " vient d'un arbitre plus récent (schéma " + std::to_string(v) +
-                     ") : mettez l'arbitre à jour");
+        return echec(langue::formater(_("%s comes from a newer referee (schema %lld): update the "
+                                        "referee"),
+                                      b.fichier.c_str(), (long long)v));
     if (v < 1) {
         Transaction t(b);
         if (t.erreur()) return t.erreur();
@@ -151,7 +156,7 @@ Erreur executerSql(Base &base, const char *sql) {
     if (sqlite3_exec(base.db, sql, nullptr, nullptr, &message) == SQLITE_OK) return {};
     const std::string texte = message ? message : sqlite3_errmsg(base.db);
     sqlite3_free(message);
-    return echec(base.fichier + " : " + texte);
+    return echec(langue::formater(_("%s: %s"), base.fichier.c_str(), texte.c_str()));
 }
 
 Requete::Requete(Base &base, const char *sql) : base_(base) {
@@ -164,7 +169,7 @@ Requete::~Requete() {
 
 void Requete::noter(int code) {
     if (code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE || erreur_) return;
-    erreur_ = fauteSql(base_, "requête refusée");
+    erreur_ = fauteSql(base_, _("query refused"));
 }
 
 Requete &Requete::lier(int i, int64_t valeur) {

@@ -4,6 +4,7 @@
 #include "commun/processus.h"
 #include "commun/programmes.h"
 #include "commun/texte.h"
+#include "langue.h"
 #include "sieges/bac_a_sable.h"
 #include "sieges/siege.h"
 
@@ -51,9 +52,11 @@ bool fichierOrdinaire(const std::string &chemin) {
 // scratch folder.
 Erreur copierDuKit(const std::string &chemin, int vers) {
     char vrai[PATH_MAX];
-    if (!realpath(chemin.c_str(), vrai)) return echec(chemin + " : " + strerror(errno));
+    if (!realpath(chemin.c_str(), vrai))
+        return echec(langue::formater(_("%s: %s"), chemin.c_str(), strerror(errno)));
     const Descripteur dossier(open(parent(vrai).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dossier.fd < 0) return echec(chemin + " : " + strerror(errno));
+    if (dossier.fd < 0)
+        return echec(langue::formater(_("%s: %s"), chemin.c_str(), strerror(errno)));
     return copierFichier(dossier.fd, base(vrai), vers, base(chemin), 0644, PROGRAMME_MAX);
 }
 
@@ -79,7 +82,8 @@ Erreur trouverKit(Kit &kit) {
     kit.entetes = prefixe + "/" + VASKOR_KIT_ENTETES;
     for (const char *f : {"vaskor.h", "hote.h"})
         if (!fichierOrdinaire(kit.entetes + "/" + f))
-            return echec("kit de compilation introuvable : pas de " + kit.entetes + "/" + f);
+            return echec(
+                langue::formater(_("compilation kit not found: no %s/%s"), kit.entetes.c_str(), f));
     // Installed, the libraries are in the library folder of the installation; in the build
     // tree, in build/lib.
     for (const char *dossier : {VASKOR_KIT_BIBLIOTHEQUES, "lib"}) {
@@ -88,8 +92,9 @@ Erreur trouverKit(Kit &kit) {
             fichierOrdinaire(kit.bibliotheques + "/libvaskor.so"))
             return {};
     }
-    return echec("kit de compilation introuvable : pas de libhote.so ni de libvaskor.so dans " +
-                 kit.bibliotheques);
+    return echec(langue::formater(_("compilation kit not found: no libhote.so nor libvaskor.so "
+                                    "in %s"),
+                                  kit.bibliotheques.c_str()));
 }
 
 Langage langageDe(const std::string &nom) {
@@ -110,17 +115,19 @@ Erreur compiler(const std::string &dossier, const std::vector<std::string> &sour
     if (Erreur e = trouverKit(kit)) return e;
     std::string compilateur;
     if (Erreur e = trouverProgramme(langage == Langage::C ? "cc" : "c++", compilateur))
-        return echec("compilateur introuvable : " + e.raison);
+        return echec(langue::formater(_("compiler not found: %s"), e.raison.c_str()));
     const Descripteur depot(
         open(parent(programme).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (depot.fd < 0) return echec(parent(programme) + " : " + strerror(errno));
+    if (depot.fd < 0)
+        return echec(langue::formater(_("%s: %s"), parent(programme).c_str(), strerror(errno)));
     // A fresh scratch folder, the compiler's (the sandbox's user's) alone, holding a copy of the
     // kit: the sandbox shows the compiler nothing else of the referee's.
     if (Erreur e = supprimerArbre(depot.fd, BROUILLON)) return e;
     bool cree = false;
     const Descripteur brouillon = ouvrirSousDossier(depot.fd, BROUILLON, 0700, &cree);
     if (brouillon.fd < 0 || !cree)
-        return echec(parent(programme) + "/" + BROUILLON + " : " + strerror(errno ?: EEXIST));
+        return echec(langue::formater(_("%s: %s"), (parent(programme) + "/" + BROUILLON).c_str(),
+                                      strerror(errno ?: EEXIST)));
     const std::string chemin = parent(programme) + "/" + BROUILLON;
     const auto finir = [&](Erreur e) {
         if (Erreur f = supprimerArbre(depot.fd, BROUILLON); f && !e) e = f;
@@ -131,7 +138,7 @@ Erreur compiler(const std::string &dossier, const std::vector<std::string> &sour
     for (const char *f : {"libhote.so", "libvaskor.so"})
         if (Erreur e = copierDuKit(kit.bibliotheques + "/" + f, brouillon.fd)) return finir(e);
     if (geteuid() == 0 && fchown(brouillon.fd, PERSONNE, PERSONNE) != 0)
-        return finir(echec(chemin + " : " + strerror(errno)));
+        return finir(echec(langue::formater(_("%s: %s"), chemin.c_str(), strerror(errno))));
 
     Lancement l;
     l.programme = compilateur;
@@ -154,12 +161,14 @@ Erreur compiler(const std::string &dossier, const std::vector<std::string> &sour
     l.limites.processeurSecondes = COMPILATION_SECONDES;
     l.limites.sortieOctets = MESSAGES_MAX;
     const Descripteur sortie(memfd_create("compilation", MFD_CLOEXEC));
-    if (sortie.fd < 0) return finir(echec(std::string("memfd_create : ") + strerror(errno)));
+    if (sortie.fd < 0)
+        return finir(echec(langue::formater(_("%s: %s"), "memfd_create", strerror(errno))));
     l.destination = sortie.fd;
 
     Siege siege;
     if (Erreur e = lancer(l, siege))
-        return finir(echec("le compilateur ne démarre pas : " + e.raison));
+        return finir(
+            echec(langue::formater(_("the compiler does not start: %s"), e.raison.c_str())));
     // It speaks no protocol: its connection closes when it ends.
     const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(COMPILATION_SECONDES);
     Echange r;
@@ -174,17 +183,17 @@ Erreur compiler(const std::string &dossier, const std::vector<std::string> &sour
     messages = lireMessages(sortie.fd);
     if (r == Echange::INTERROMPUE) return finir(arbitre::interruption(signalRecu() ?: SIGINT));
     if (r == Echange::DELAI)
-        return finir(
-            echec("la compilation a dépassé " + std::to_string(COMPILATION_SECONDES) + " s"));
+        return finir(echec(
+            langue::formater(_("the compilation took more than %ld s"), COMPILATION_SECONDES)));
     // A compiler that says no ends with its code, and its messages say why; one that was
     // stopped (a limit, a signal) is told as a player's end is.
     const int code = WIFEXITED(siege.statut) ? WEXITSTATUS(siege.statut) : 0;
     if (!siege.tue && code > 0 && code < 126 && code != CODE_MEMOIRE)
         return finir(
-            echec("la compilation a échoué (terminé avec le code " + std::to_string(code) + ")"));
+            echec(langue::formater(_("the compilation failed (ended with code %d)"), code)));
     if (siege.tue || code != 0 || !WIFEXITED(siege.statut)) {
-        const MotifDeForfait f = constaterFin(siege, "compilateur arrêté");
-        return finir(echec("la compilation a échoué : " + f.detail));
+        const MotifDeForfait f = constaterFin(siege, _("compiler stopped"));
+        return finir(echec(langue::formater(_("the compilation failed: %s"), f.detail.c_str())));
     }
     return finir(
         copierFichier(brouillon.fd, "programme", depot.fd, base(programme), 0755, PROGRAMME_MAX));

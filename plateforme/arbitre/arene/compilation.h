@@ -39,8 +39,8 @@ Langage langageDe(const std::string &nom);
 // Compiles, in `dossier` (the upload's files), the sources `sources` (names of that folder) of
 // one language into `programme` (a path beside that folder, in the upload's own), with the
 // sandbox or without. messages receives what the compiler said (at most MESSAGES_MAX bytes, its
-// control characters escaped); the error says why the compilation failed ("la compilation a
-// échoué (code 1)"), or is the interruption.
+// control characters escaped); the error says why the compilation failed ("the compilation
+// failed (ended with code 1)"), or is the interruption.
 Erreur compiler(const std::string &dossier, const std::vector<std::string> &sources,
                 Langage langage, const std::string &programme, bool bacASable, int interruption,
                 std::string &messages);

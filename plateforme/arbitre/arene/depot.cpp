@@ -9,6 +9,7 @@
 #include "commun/processus.h"
 #include "commun/secret.h"
 #include "commun/texte.h"
+#include "langue.h"
 #include "series/verification.h"
 
 #include <algorithm>
@@ -139,14 +140,17 @@ Erreur choisirProgramme(int dossier, std::string &nom, Genre &genre) {
         genre = Genre::PROGRAMME;
         return {};
     }
-    return echec(
-        "aucun programme à lancer dans l'archive" +
-        (executables.empty()
-             ? std::string()
-             : " (" + std::to_string(executables.size()) + " fichiers exécutables à la racine)") +
-        " : il faut à la racine de son dossier un fichier « joueur » exécutable, « joueur.py », "
-        "« joueur.js » (ou .mjs, .cjs), une source « joueur.c » ou « joueur.cpp » (ou .cc, .cxx), "
-        "ou un seul fichier exécutable");
+    if (executables.empty())
+        return echec(_("no program to start in the archive: the top of its folder needs an "
+                       "executable file \"joueur\", \"joueur.py\", \"joueur.js\" (or .mjs, .cjs), "
+                       "a source \"joueur.c\" or \"joueur.cpp\" (or .cc, .cxx), or a single "
+                       "executable file"));
+    return echec(langue::formater(
+        _("no program to start in the archive (%zu executable files at the top): the top of its "
+          "folder needs an executable file \"joueur\", \"joueur.py\", \"joueur.js\" (or .mjs, "
+          ".cjs), a source \"joueur.c\" or \"joueur.cpp\" (or .cc, .cxx), or a single "
+          "executable file"),
+        executables.size()));
 }
 
 // Unpacks the archive into the upload's folder as its files: its single top folder, when it
@@ -154,7 +158,8 @@ Erreur choisirProgramme(int dossier, std::string &nom, Genre &genre) {
 Erreur deballerDans(int depot, std::string_view contenu) {
     bool cree = false;
     const Descripteur archive = ouvrirSousDossier(depot, ARCHIVE, 0755, &cree);
-    if (archive.fd < 0 || !cree) return echec(std::string(ARCHIVE) + " : " + strerror(errno));
+    if (archive.fd < 0 || !cree)
+        return echec(langue::formater(_("%s: %s"), ARCHIVE, strerror(errno)));
     if (Erreur e = deballer(contenu, archive.fd)) return e;
     const std::vector<std::string> dedans = noms(archive.fd);
     struct stat s;
@@ -163,9 +168,9 @@ Erreur deballerDans(int depot, std::string_view contenu) {
         S_ISDIR(s.st_mode)) {
         if (renameat(archive.fd, dedans[0].c_str(), depot, FICHIERS) != 0 ||
             unlinkat(depot, ARCHIVE, AT_REMOVEDIR) != 0)
-            return echec(std::string(FICHIERS) + " : " + strerror(errno));
+            return echec(langue::formater(_("%s: %s"), FICHIERS, strerror(errno)));
     } else if (renameat(depot, ARCHIVE, depot, FICHIERS) != 0) {
-        return echec(std::string(FICHIERS) + " : " + strerror(errno));
+        return echec(langue::formater(_("%s: %s"), FICHIERS, strerror(errno)));
     }
     return {};
 }
@@ -177,7 +182,7 @@ Erreur remplirDepot(int depot, const std::string &chemin, const Extension *exten
         if (Erreur e = deballerDans(depot, contenu)) return e;
         const Descripteur fichiers(
             openat(depot, FICHIERS, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (fichiers.fd < 0) return echec(std::string(FICHIERS) + " : " + strerror(errno));
+        if (fichiers.fd < 0) return echec(langue::formater(_("%s: %s"), FICHIERS, strerror(errno)));
         std::string nom;
         Genre genre;
         if (Erreur e = choisirProgramme(fichiers.fd, nom, genre)) return e;
@@ -186,13 +191,14 @@ Erreur remplirDepot(int depot, const std::string &chemin, const Extension *exten
     }
     bool cree = false;
     const Descripteur fichiers = ouvrirSousDossier(depot, FICHIERS, 0755, &cree);
-    if (fichiers.fd < 0 || !cree) return echec(std::string(FICHIERS) + " : " + strerror(errno));
+    if (fichiers.fd < 0 || !cree)
+        return echec(langue::formater(_("%s: %s"), FICHIERS, strerror(errno)));
     const std::string nom = JOUEUR + std::string(extension ? extension->fin : "");
     const Descripteur f(openat(fichiers.fd, nom.c_str(),
                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (f.fd < 0 || !ecrireTout(f.fd, contenu) || fchmod(f.fd, extension ? 0644 : 0755) != 0 ||
         fsync(f.fd) != 0)
-        return echec(nom + " : " + strerror(errno));
+        return echec(langue::formater(_("%s: %s"), nom.c_str(), strerror(errno)));
     remplir(chemin, nom, extension ? extension->genre : Genre::PROGRAMME, config);
     return {};
 }
@@ -233,37 +239,42 @@ bool nomDeDepotValide(const std::string &nom) {
 Erreur deposer(const std::string &dossierArene, const std::string &nomJoueur,
                const std::string &nomFichier, std::string_view contenu, Joueur &config) {
     if (!nomDeJoueurValide(nomJoueur))
-        return echec("nom de joueur invalide : « " + affichable(extrait(nomJoueur)) +
-                     " » (1 à 32 lettres, chiffres, « _ », « - » ou « . »)");
+        return echec(langue::formater(_("invalid player name: \"%s\" (1 to 32 letters, digits, "
+                                        "\"_\", \"-\" or \".\")"),
+                                      affichable(extrait(nomJoueur)).c_str()));
     if (!nomDeDepotValide(nomFichier))
-        return echec("nom de fichier refusé : « " + affichable(extrait(nomFichier)) + " » (1 à " +
-                     std::to_string(NOM_DEPOT_MAX) +
-                     " lettres, chiffres, « _ », « - », « + » ou « . », sans « . » ni « - » au "
-                     "début)");
-    if (contenu.empty()) return echec("dépôt vide : " + nomFichier);
+        return echec(langue::formater(_("file name refused: \"%s\" (1 to %zu letters, digits, "
+                                        "\"_\", \"-\", \"+\" or \".\", without \".\" or \"-\" "
+                                        "at the start)"),
+                                      affichable(extrait(nomFichier)).c_str(), NOM_DEPOT_MAX));
+    if (contenu.empty()) return echec(langue::formater(_("empty upload: %s"), nomFichier.c_str()));
     if (contenu.size() > size_t(DEPOT_MAX))
-        return echec("dépôt trop grand : " + nomFichier + " fait " +
-                     std::to_string(contenu.size()) + " octets, " +
-                     std::to_string(DEPOT_MAX >> 20) + " Mio au plus");
+        return echec(langue::formater(_("upload too large: %s has %zu bytes, %ld MiB at most"),
+                                      nomFichier.c_str(), contenu.size(), DEPOT_MAX >> 20));
     const Extension *extension = extensionDe(nomFichier);
     if (!extension &&
         !contenu.starts_with("\x7f"
                              "ELF") &&
         !contenu.starts_with("#!"))
-        return echec(nomFichier +
-                     " n'est ni un programme (ELF, ou script commençant par « #! »), ni un script "
-                     "Python (.py) ou JavaScript (.js, .mjs, .cjs), ni une source C (.c) ou C++ "
-                     "(.cpp, .cc, .cxx), ni une archive (.tar.gz, .tgz)");
+        return echec(langue::formater(_("%s is neither a program (ELF, or a script starting with "
+                                        "\"#!\"), nor a Python (.py) or JavaScript (.js, .mjs, "
+                                        ".cjs) script, nor a C (.c) or C++ (.cpp, .cc, .cxx) "
+                                        "source, nor an archive (.tar.gz, .tgz)"),
+                                      nomFichier.c_str()));
 
     char vrai[PATH_MAX];
-    if (!realpath(dossierArene.c_str(), vrai)) return echec(dossierArene + " : " + strerror(errno));
+    if (!realpath(dossierArene.c_str(), vrai))
+        return echec(langue::formater(_("%s: %s"), dossierArene.c_str(), strerror(errno)));
     const Descripteur arene(open(vrai, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (arene.fd < 0) return echec(dossierArene + " : " + strerror(errno));
+    if (arene.fd < 0)
+        return echec(langue::formater(_("%s: %s"), dossierArene.c_str(), strerror(errno)));
     // The folders above it, made when they are missing, go again with a refusal: an upload
     // refused leaves the arena's folder as it found it.
     bool depotsCree = false, joueurCree = false;
     const Descripteur depots = ouvrirSousDossier(arene.fd, DEPOTS, 0755, &depotsCree);
-    if (depots.fd < 0) return echec(dossierArene + "/" + DEPOTS + " : " + strerror(errno));
+    if (depots.fd < 0)
+        return echec(
+            langue::formater(_("%s: %s"), (dossierArene + "/" + DEPOTS).c_str(), strerror(errno)));
     const Descripteur joueur = ouvrirSousDossier(depots.fd, nomJoueur, 0755, &joueurCree);
     const auto defaire = [&] {
         if (joueurCree) unlinkat(depots.fd, nomJoueur.c_str(), AT_REMOVEDIR);
@@ -272,7 +283,9 @@ Erreur deposer(const std::string &dossierArene, const std::string &nomJoueur,
     if (joueur.fd < 0) {
         const int erreur = errno;
         defaire();
-        return echec(dossierArene + "/" + DEPOTS + "/" + nomJoueur + " : " + strerror(erreur));
+        return echec(langue::formater(_("%s: %s"),
+                                      (dossierArene + "/" + DEPOTS + "/" + nomJoueur).c_str(),
+                                      strerror(erreur)));
     }
     // A folder of its own, new: made here, never one found.
     std::string unique;
@@ -291,7 +304,7 @@ Erreur deposer(const std::string &dossierArene, const std::string &nomJoueur,
     if (depot.fd < 0) {
         const int erreur = errno;
         defaire();
-        return echec(chemin + " : " + strerror(erreur));
+        return echec(langue::formater(_("%s: %s"), chemin.c_str(), strerror(erreur)));
     }
     Joueur rempli = config;
     Erreur e = remplirDepot(depot.fd, chemin, extension, contenu, rempli);
@@ -306,7 +319,8 @@ Erreur deposer(const std::string &dossierArene, const std::string &nomJoueur,
 
 Erreur retirerDepot(const std::string &dossierArene, const Joueur &config) {
     char vrai[PATH_MAX];
-    if (!realpath(dossierArene.c_str(), vrai)) return echec(dossierArene + " : " + strerror(errno));
+    if (!realpath(dossierArene.c_str(), vrai))
+        return echec(langue::formater(_("%s: %s"), dossierArene.c_str(), strerror(errno)));
     // DOSSIER/depots/<player>/<unique>/fichiers, every component checked as deposer made it.
     const std::string depots = std::string(vrai) + "/" + DEPOTS + "/";
     const std::string &d = config.dossier;
@@ -314,11 +328,13 @@ Erreur retirerDepot(const std::string &dossierArene, const Joueur &config) {
     const size_t barre2 = barre == std::string::npos ? barre : d.find('/', barre + 1);
     if (d.rfind(depots, 0) != 0 || barre2 == std::string::npos ||
         d.substr(barre2) != "/" + std::string(FICHIERS))
-        return echec(d + " n'est pas un dépôt de l'arène " + dossierArene);
+        return echec(langue::formater(_("%s is not an upload of the arena %s"), d.c_str(),
+                                      dossierArene.c_str()));
     const std::string joueur = d.substr(depots.size(), barre - depots.size());
     const std::string unique = d.substr(barre + 1, barre2 - barre - 1);
     if (!nomDeJoueurValide(joueur) || unique.empty() || unique[0] == '.')
-        return echec(d + " n'est pas un dépôt de l'arène " + dossierArene);
+        return echec(langue::formater(_("%s is not an upload of the arena %s"), d.c_str(),
+                                      dossierArene.c_str()));
     const Descripteur arene(open(vrai, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const Descripteur lesDepots(
         arene.fd < 0 ? -1
@@ -327,7 +343,7 @@ Erreur retirerDepot(const std::string &dossierArene, const Joueur &config) {
                                ? -1
                                : openat(lesDepots.fd, joueur.c_str(),
                                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (sien.fd < 0) return echec(d + " : " + strerror(errno));
+    if (sien.fd < 0) return echec(langue::formater(_("%s: %s"), d.c_str(), strerror(errno)));
     if (Erreur e = supprimerArbre(sien.fd, unique)) return e;
     // Empty folders above go; others stay (ENOTEMPTY is expected).
     if (unlinkat(lesDepots.fd, joueur.c_str(), AT_REMOVEDIR) == 0)

@@ -1,6 +1,7 @@
 #include "arene/dossiers.h"
 
 #include "commun/fichiers.h"
+#include "langue.h"
 
 #include <cerrno>
 #include <cstring>
@@ -49,7 +50,7 @@ Erreur vider(int fd, int profondeur) {
     DIR *d = fdopendir(fd);
     if (!d) {
         close(fd);
-        return echec(std::string("lecture d'un dossier : ") + strerror(errno));
+        return echec(langue::formater(_("reading a folder: %s"), strerror(errno)));
     }
     std::vector<std::string> noms;
     while (const dirent *e = readdir(d))
@@ -58,19 +59,20 @@ Erreur vider(int fd, int profondeur) {
     for (const std::string &nom : noms) {
         if (unlinkat(dirfd(d), nom.c_str(), 0) == 0 || errno == ENOENT) continue;
         if (errno != EISDIR && errno != EPERM) {
-            erreur = echec(nom + " : " + strerror(errno));
+            erreur = echec(langue::formater(_("%s: %s"), nom.c_str(), strerror(errno)));
             continue;
         }
         const int sous =
             openat(dirfd(d), nom.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (sous < 0 || profondeur <= 0) {
             if (sous >= 0) close(sous);
-            erreur = echec(nom + " : " + strerror(sous < 0 ? errno : ELOOP));
+            erreur = echec(
+                langue::formater(_("%s: %s"), nom.c_str(), strerror(sous < 0 ? errno : ELOOP)));
             continue;
         }
         if (Erreur e = vider(sous, profondeur - 1)) erreur = e;
         if (unlinkat(dirfd(d), nom.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
-            erreur = echec(nom + " : " + strerror(errno));
+            erreur = echec(langue::formater(_("%s: %s"), nom.c_str(), strerror(errno)));
     }
     closedir(d);
     return erreur;
@@ -80,12 +82,13 @@ Erreur vider(int fd, int profondeur) {
 
 Erreur supprimerArbre(int parent, const std::string &nom) {
     if (unlinkat(parent, nom.c_str(), 0) == 0 || errno == ENOENT) return {};
-    if (errno != EISDIR && errno != EPERM) return echec(nom + " : " + strerror(errno));
+    if (errno != EISDIR && errno != EPERM)
+        return echec(langue::formater(_("%s: %s"), nom.c_str(), strerror(errno)));
     const int fd = openat(parent, nom.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return echec(nom + " : " + strerror(errno));
+    if (fd < 0) return echec(langue::formater(_("%s: %s"), nom.c_str(), strerror(errno)));
     Erreur e = vider(fd, 256);
     if (unlinkat(parent, nom.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT && !e)
-        e = echec(nom + " : " + strerror(errno));
+        e = echec(langue::formater(_("%s: %s"), nom.c_str(), strerror(errno)));
     return e;
 }
 
@@ -93,14 +96,17 @@ Erreur copierFichier(int de, const std::string &nom, int vers, const std::string
                      long max) {
     const Descripteur source(openat(de, nom.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat s;
-    if (source.fd < 0 || fstat(source.fd, &s) != 0) return echec(nom + " : " + strerror(errno));
-    if (!S_ISREG(s.st_mode)) return echec(nom + " n'est pas un fichier ordinaire");
-    if (s.st_size > max) return echec(nom + " : plus de " + std::to_string(max) + " octets");
+    if (source.fd < 0 || fstat(source.fd, &s) != 0)
+        return echec(langue::formater(_("%s: %s"), nom.c_str(), strerror(errno)));
+    if (!S_ISREG(s.st_mode))
+        return echec(langue::formater(_("%s is not a regular file"), nom.c_str()));
+    if (s.st_size > max)
+        return echec(langue::formater(_("%s: more than %ld bytes"), nom.c_str(), max));
     const std::string provisoire = "." + cible + ".nouveau";
     unlinkat(vers, provisoire.c_str(), 0);
     const Descripteur copie(openat(vers, provisoire.c_str(),
                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (copie.fd < 0) return echec(cible + " : " + strerror(errno));
+    if (copie.fd < 0) return echec(langue::formater(_("%s: %s"), cible.c_str(), strerror(errno)));
     char tampon[65536];
     long total = 0;
     for (;;) {
@@ -110,7 +116,7 @@ Erreur copierFichier(int de, const std::string &nom, int vers, const std::string
             !ecrireTout(copie.fd, std::string_view(tampon, size_t(n)))) {
             const int erreur = n < 0 ? errno : total > max ? EFBIG : errno;
             unlinkat(vers, provisoire.c_str(), 0);
-            return echec(cible + " : " + strerror(erreur));
+            return echec(langue::formater(_("%s: %s"), cible.c_str(), strerror(erreur)));
         }
         if (n == 0) break;
     }
@@ -118,7 +124,7 @@ Erreur copierFichier(int de, const std::string &nom, int vers, const std::string
         renameat(vers, provisoire.c_str(), vers, cible.c_str()) != 0) {
         const int erreur = errno;
         unlinkat(vers, provisoire.c_str(), 0);
-        return echec(cible + " : " + strerror(erreur));
+        return echec(langue::formater(_("%s: %s"), cible.c_str(), strerror(erreur)));
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include "arene/importation.h"
 #include "arene/inscriptions.h"
 #include "commun/horodatage.h"
+#include "langue.h"
 #include "registres/registre.h"
 #include "series/appariement.h"
 
@@ -27,7 +28,8 @@ Erreur versionNommee(Base &base, const std::string &nom, int64_t &id) {
         return {};
     }
     if (r.erreur()) return r.erreur();
-    return echecUsage("l'arène n'a pas de version " + nom + " (ou elle a été refusée)");
+    return echecUsage(
+        langue::formater(_("the arena has no version %s (or it was refused)"), nom.c_str()));
 }
 
 } // namespace
@@ -41,10 +43,11 @@ Erreur creerGauntlet(Base &base, const std::string &candidat,
     for (const std::string &nom : adversaires) {
         int64_t id = 0;
         if (Erreur e = versionNommee(base, nom, id)) return e;
-        if (id == g.candidat) return echecUsage(nom + " est le candidat lui-même");
+        if (id == g.candidat)
+            return echecUsage(langue::formater(_("%s is the candidate itself"), nom.c_str()));
         g.adversaires.push_back(id);
     }
-    if (g.adversaires.empty()) return echecUsage("il faut au moins un adversaire");
+    if (g.adversaires.empty()) return echecUsage(_("at least one opponent is needed"));
     Requete r(base, "INSERT INTO gauntlets(candidat, adversaires, elo0, elo1, alpha, beta, cree) "
                     "VALUES (?, ?, ?, ?, ?, ?, ?)");
     r.lier(1, g.candidat)

@@ -6,6 +6,7 @@
 #include "arene/notes.h"
 #include "commun/fichiers.h"
 #include "commun/processus.h"
+#include "langue.h"
 #include "registres/registre.h"
 #include "series/calendrier.h"
 #include "series/travailleurs.h"
@@ -96,7 +97,7 @@ struct Recueil : Recolte {
         return true;
     }
     void refusee(size_t, const std::string &raison) override { avertir(raison); }
-    void perdue(size_t i) override { avertir("partie " + std::to_string(i) + " perdue"); }
+    void perdue(size_t i) override { avertir(langue::formater(_("game %zu lost"), i)); }
     explicit Recueil(Ecriture &sortie) : sortie(sortie) {}
 };
 
@@ -166,12 +167,14 @@ bool soumettre(const OptionsArene &o, Guide &guide, std::vector<Soumis> &soumis,
     mots.insert(mots.end(), o.mots.begin(), o.mots.end());
     std::string sortie;
     if (!executer(mots, sortie)) {
-        erreur = echec("sbatch a refusé le lot " + std::to_string(lot) + " : " + sortie);
+        erreur =
+            echec(langue::formater(_("sbatch refused the batch %ld: %s"), lot, sortie.c_str()));
         return false;
     }
     const std::string travail = sortie.substr(0, sortie.find_first_of(";\n"));
     soumis.push_back({lot, travail});
-    printf("Lot %ld soumis à Slurm : travail %s, %d tranches.\n", lot, travail.c_str(), o.tranches);
+    printf(_("Batch %ld submitted to Slurm: job %s, %d slices.\n"), lot, travail.c_str(),
+           o.tranches);
     fflush(stdout);
     return true;
 }
@@ -204,7 +207,7 @@ Erreur jouerLot(const OptionsArene &o) {
         if (int(k % size_t(o.jeu.tranches)) != o.jeu.tranche - 1) continue;
         const auto j = nlohmann::json::parse(lignes[k], nullptr, false);
         if (!j.is_object() || !j.contains("numero") || !j.contains("ordre"))
-            return echec(lot + ", ligne " + std::to_string(k + 1) + " : ordre illisible");
+            return echec(langue::formater(_("%s, line %zu: unreadable order"), lot.c_str(), k + 1));
         const size_t numero = j["numero"].get<size_t>();
         if (graines.count(graineDePartie(o.jeu.graine, int(numero % 1000000000)))) continue;
         part.ordres.emplace_back(numero, j["ordre"].dump());
@@ -247,8 +250,8 @@ Erreur jouerSurSlurm(const OptionsArene &o, Base &base, Guide &guide) {
         if (poll(&attente, 1, 1000) > 0) fin = true;
     }
     if (int(signalRecu()))
-        printf("Les lots soumis continuent sur Slurm : leurs parties seront importées au "
-               "prochain démarrage.\n");
+        printf("%s", _("The batches submitted go on in Slurm: their games will be imported at the "
+                       "next start.\n"));
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "arene/importation.h"
 #include "arene/notes.h"
 #include "commun/horodatage.h"
+#include "langue.h"
 
 #include <nlohmann/json.hpp>
 
@@ -70,8 +71,8 @@ void Guide::abandonner() {
     Requete r(base, "UPDATE gauntlets SET verdict = 'abandonne' WHERE id = ?");
     if (Erreur e = r.lier(1, gauntlet->id).executer()) avertir(e.raison);
     const Version *candidat = version(gauntlet->candidat);
-    printf("Gauntlet %lld de %s abandonné : le candidat, ou chacun de ses adversaires, ne peut "
-           "pas jouer.\n",
+    printf(_("Gauntlet %lld of %s abandoned: the candidate, or each of its opponents, cannot "
+             "play.\n"),
            (long long)gauntlet->id, candidat ? candidat->nom.c_str() : "?");
     fflush(stdout);
     gauntlet.reset();
@@ -142,9 +143,8 @@ bool Guide::recu(size_t i, const std::string &ligne) {
         enVerification.erase(id);
         const bool lu = j.is_object() && j.value("etat", json()).is_string() &&
                         j.value("message", json()).is_string();
-        if (Erreur e =
-                marquerVersion(base, id, lu ? j["etat"].get<std::string>() : REFUSEE,
-                               lu ? j["message"].get<std::string>() : "vérification illisible"))
+        if (Erreur e = marquerVersion(base, id, lu ? j["etat"].get<std::string>() : REFUSEE,
+                                      lu ? j["message"].get<std::string>() : _("unreadable check")))
             avertir(e.raison);
         relire();
         return true;
@@ -172,7 +172,7 @@ void Guide::perdue(size_t i) {
         return;
     }
     enCoursChange = enCours.erase(i) > 0 || enCoursChange;
-    avertir("partie " + std::to_string(i) + " perdue avec son travailleur");
+    avertir(langue::formater(_("game %zu lost with its worker"), i));
 }
 
 namespace {
@@ -193,9 +193,9 @@ Erreur deposerVersion(const std::string &dossier, const std::string &nomJoueur,
         if (Erreur r = retirerDepot(dossier, config)) avertir(r.raison);
         return e;
     }
-    reponse = "Version " + v.nom +
-              " reçue : elle jouera une fois vérifiée (compilée s'il le faut, "
-              "puis lancée une fois).";
+    reponse = langue::formater(_("Version %s received: it will play once checked (compiled if "
+                                 "need be, then started once)."),
+                               v.nom.c_str());
     return {};
 }
 
@@ -214,7 +214,7 @@ void Guide::demarre() {
         fini = true;
         return;
     }
-    printf("Page de l'arène : %s\n", url.c_str());
+    printf(_("The arena's page: %s\n"), url.c_str());
     fflush(stdout);
 }
 
@@ -265,7 +265,7 @@ void Guide::juger() {
     }
     if (gauntlet->verdict.empty()) return;
     const Version *candidat = version(gauntlet->candidat);
-    printf("Gauntlet %lld de %s : %s acceptée. %s\n", (long long)gauntlet->id,
+    printf(_("Gauntlet %lld of %s: %s accepted. %s\n"), (long long)gauntlet->id,
            candidat ? candidat->nom.c_str() : "?", gauntlet->verdict.c_str(), ligne.c_str());
     fflush(stdout);
 }

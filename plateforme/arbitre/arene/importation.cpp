@@ -1,6 +1,7 @@
 #include "arene/importation.h"
 
 #include "commun/texte.h"
+#include "langue.h"
 #include "rapports/incidents.h"
 #include "registres/enregistrement.h"
 #include "registres/registre.h"
@@ -74,20 +75,31 @@ Erreur importerParties(Base &base, const std::string &dossier, const std::string
     importees = 0;
     const std::string chemin = dossier + "/" + fichier;
     const int fd = open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return errno == ENOENT ? Erreur{} : echec(chemin + " : " + strerror(errno));
+    if (fd < 0)
+        return errno == ENOENT
+                   ? Erreur{}
+                   : echec(langue::formater(_("%s: %s"), chemin.c_str(), strerror(errno)));
     struct stat s;
     std::string contenu;
     Transaction t(base);
     const Marque marque = marqueDe(base, fichier);
     Erreur e = t.erreur();
     if (!e && (fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)))
-        e = echec(chemin + " n'est pas un fichier ordinaire");
+        e = echec(langue::formater(_("%s is not a regular file"), chemin.c_str()));
     if (!e && s.st_size < marque.octets)
-        e = echec(chemin + " est plus court que la part déjà importée (" +
-                  std::to_string(marque.octets) + " octets) : il a été remplacé ou coupé");
+        e = echec(langue::formater(
+            langue::pluriel("%s is shorter than the part already imported (%lld byte): it was "
+                            "replaced or cut",
+                            "%s is shorter than the part already imported (%lld bytes): it was "
+                            "replaced or cut",
+                            (unsigned long)marque.octets),
+            chemin.c_str(), (long long)marque.octets));
     if (!e) e = lireDepuis(fd, off_t(marque.octets), contenu);
     close(fd);
-    if (e) return echec(e.raison.rfind(chemin, 0) == 0 ? e.raison : chemin + " : " + e.raison);
+    if (e)
+        return echec(e.raison.rfind(chemin, 0) == 0
+                         ? e.raison
+                         : langue::formater(_("%s: %s"), chemin.c_str(), e.raison.c_str()));
 
     std::map<std::string, int64_t> versions;
     {
@@ -111,10 +123,12 @@ Erreur importerParties(Base &base, const std::string &dossier, const std::string
         if (!faute) faute = verifierPartie(p);
         const auto jaune = versions.find(p.jaune), rouge = versions.find(p.rouge);
         if (!faute && (jaune == versions.end() || rouge == versions.end()))
-            faute = echec("ses joueurs ne sont pas des versions de l'arène (" +
-                          affichable(p.jaune) + ", " + affichable(p.rouge) + ")");
+            faute =
+                echec(langue::formater(_("its players are not versions of the arena (%s, %s)"),
+                                       affichable(p.jaune).c_str(), affichable(p.rouge).c_str()));
         if (faute) {
-            avertir(chemin + ", partie " + std::to_string(parties) + " ignorée : " + faute.raison);
+            avertir(langue::formater(_("%s, game %lld skipped: %s"), chemin.c_str(),
+                                     (long long)parties, faute.raison.c_str()));
             continue;
         }
         if (Erreur e = inserer(base, fichier, parties, position, p, jaune->second, rouge->second))
@@ -130,11 +144,14 @@ Erreur importerParties(Base &base, const std::string &dossier, const std::string
 Erreur reparerFin(const std::string &chemin, long &coupes) {
     coupes = 0;
     const int fd = open(chemin.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return errno == ENOENT ? Erreur{} : echec(chemin + " : " + strerror(errno));
+    if (fd < 0)
+        return errno == ENOENT
+                   ? Erreur{}
+                   : echec(langue::formater(_("%s: %s"), chemin.c_str(), strerror(errno)));
     struct stat s;
     Erreur e;
     if (fstat(fd, &s) != 0 || !S_ISREG(s.st_mode))
-        e = echec(chemin + " n'est pas un fichier ordinaire");
+        e = echec(langue::formater(_("%s is not a regular file"), chemin.c_str()));
     off_t fin = e ? 0 : s.st_size;
     // Back to just after the last newline, a block at a time from the end.
     char bloc[65536];
@@ -142,7 +159,7 @@ Erreur reparerFin(const std::string &chemin, long &coupes) {
         const off_t debut = fin > off_t(sizeof bloc) ? fin - off_t(sizeof bloc) : 0;
         const ssize_t lu = pread(fd, bloc, size_t(fin - debut), debut);
         if (lu != fin - debut) {
-            e = echec(chemin + " : lecture impossible");
+            e = echec(langue::formater(_("%s: cannot be read"), chemin.c_str()));
             break;
         }
         for (ssize_t i = lu; i > 0 && !trouve; --i, --fin) trouve = bloc[i - 1] == '\n';
@@ -150,7 +167,7 @@ Erreur reparerFin(const std::string &chemin, long &coupes) {
     }
     if (!e && fin < s.st_size) {
         if (ftruncate(fd, fin) != 0)
-            e = echec(chemin + " : " + strerror(errno));
+            e = echec(langue::formater(_("%s: %s"), chemin.c_str(), strerror(errno)));
         else
             coupes = long(s.st_size - fin);
     }
@@ -168,7 +185,7 @@ Erreur relirePartie(Base &base, const std::string &dossier, int64_t id, Partie &
         if (!q.ligne()) {
             if (q.erreur()) return q.erreur();
             introuvable = true;
-            return echec("pas de partie " + std::to_string(id) + " dans l'arène.");
+            return echec(langue::formater(_("no game %lld in the arena."), (long long)id));
         }
         fichier = q.texte(0);
         numero = int(q.entier(1));
@@ -177,21 +194,21 @@ Erreur relirePartie(Base &base, const std::string &dossier, int64_t id, Partie &
     // The database names files inside the arena's folder; nothing else is read.
     if (fichier.empty() || fichier[0] == '/' || fichier.find("..") != std::string::npos ||
         position < 0)
-        return echec("partie " + std::to_string(id) + " : emplacement refusé.");
+        return echec(langue::formater(_("game %lld: place refused."), (long long)id));
     const std::string chemin = dossier + "/" + fichier;
     const int fd = open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return echec(fichier + " : " + strerror(errno));
+    if (fd < 0) return echec(langue::formater(_("%s: %s"), fichier.c_str(), strerror(errno)));
     struct stat s;
     std::string ligne(LIGNE_MAX + 1, '\0');
     size_t lu = 0;
     Erreur e;
     if (fstat(fd, &s) != 0 || !S_ISREG(s.st_mode))
-        e = echec(fichier + " n'est pas un fichier ordinaire");
+        e = echec(langue::formater(_("%s is not a regular file"), fichier.c_str()));
     while (!e && lu < ligne.size()) {
         const ssize_t n =
             pread(fd, ligne.data() + lu, ligne.size() - lu, off_t(position) + off_t(lu));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) e = echec(fichier + " : " + strerror(errno));
+        if (n < 0) e = echec(langue::formater(_("%s: %s"), fichier.c_str(), strerror(errno)));
         if (n <= 0) break;
         if (memchr(ligne.data() + lu, '\n', size_t(n))) {
             lu += size_t(n);
@@ -203,11 +220,12 @@ Erreur relirePartie(Base &base, const std::string &dossier, int64_t id, Partie &
     if (e) return e;
     const size_t fin = ligne.find('\n');
     if (fin == std::string::npos || fin >= lu)
-        return echec(fichier + ", partie " + std::to_string(numero) +
-                     " : ligne introuvable ou trop longue");
+        return echec(langue::formater(_("%s, game %d: line not found or too long"), fichier.c_str(),
+                                      numero));
     ligne.resize(fin);
     if (Erreur f = depuisJson(ligne, partie))
-        return echec(fichier + ", partie " + std::to_string(numero) + " : " + f.raison);
+        return echec(
+            langue::formater(_("%s, game %d: %s"), fichier.c_str(), numero, f.raison.c_str()));
     return {};
 }
 

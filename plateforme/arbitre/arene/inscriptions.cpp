@@ -2,6 +2,7 @@
 
 #include "commun/horodatage.h"
 #include "commun/secret.h"
+#include "langue.h"
 
 #include <nlohmann/json.hpp>
 
@@ -52,15 +53,18 @@ bool nomDeJoueurValide(const std::string &nom) {
 
 Erreur creerAuteur(Base &base, const std::string &nom, std::string &jeton) {
     if (!nomDeJoueurValide(nom))
-        return echecUsage("nom d'auteur invalide : « " + nom +
-                          " » (1 à 32 lettres, chiffres, « _ », « - » ou « . »)");
+        return echecUsage(langue::formater(_("invalid author name: \"%s\" (1 to 32 letters, "
+                                             "digits, \"_\", \"-\" or \".\")"),
+                                           nom.c_str()));
     const std::string nouveau = jetonAuHasard();
     Requete r(base, "INSERT INTO auteurs(nom, jeton, cree) VALUES (?, ?, ?)");
     r.lier(1, nom).lier(2, empreinte(nouveau)).lier(3, horodatage());
     if (Erreur e = r.executer()) {
         Requete existe(base, "SELECT 1 FROM auteurs WHERE nom = ?");
         existe.lier(1, nom);
-        return existe.ligne() ? echecUsage("l'auteur " + nom + " existe déjà") : e;
+        return existe.ligne()
+                   ? echecUsage(langue::formater(_("the author %s exists already"), nom.c_str()))
+                   : e;
     }
     jeton = nouveau;
     return {};
@@ -92,8 +96,9 @@ bool jetonOrganisateur(Base &base, const std::string &jeton) {
 Erreur ajouterVersion(Base &base, const std::string &nomJoueur, int64_t auteur,
                       const Joueur &config, const std::string &etat, Version &version) {
     if (!nomDeJoueurValide(nomJoueur))
-        return echecUsage("nom de joueur invalide : « " + nomJoueur +
-                          " » (1 à 32 lettres, chiffres, « _ », « - » ou « . »)");
+        return echecUsage(langue::formater(_("invalid player name: \"%s\" (1 to 32 letters, "
+                                             "digits, \"_\", \"-\" or \".\")"),
+                                           nomJoueur.c_str()));
     Transaction t(base);
     if (t.erreur()) return t.erreur();
     int64_t joueur = 0;
@@ -103,7 +108,8 @@ Erreur ajouterVersion(Base &base, const std::string &nomJoueur, int64_t auteur,
         if (r.ligne()) {
             joueur = r.entier(0);
             if (auteur != 0 && r.entier(1) != auteur)
-                return echecUsage("le joueur " + nomJoueur + " est celui d'un autre auteur");
+                return echecUsage(
+                    langue::formater(_("the player %s is another author's"), nomJoueur.c_str()));
         }
         if (r.erreur()) return r.erreur();
     }
@@ -157,7 +163,7 @@ Erreur retirerJoueur(Base &base, const std::string &nomJoueur) {
     if (Erreur e = r.lier(1, nomJoueur).executer()) return e;
     Requete compte(base, "SELECT changes()");
     if (compte.ligne() && compte.entier(0) == 0)
-        return echecUsage("l'arène n'a pas de joueur " + nomJoueur);
+        return echecUsage(langue::formater(_("the arena has no player %s"), nomJoueur.c_str()));
     return compte.erreur();
 }
 

@@ -6,7 +6,9 @@
 #include "arene/base.h"
 #include "arene/importation.h"
 #include "arene/inscriptions.h"
+#include "commun/forfait.h"
 #include "commun/texte.h"
+#include "langue.h"
 #include "rapports/page.h"
 #include "rapports/page_commun.h"
 #include "rapports/serveur.h"
@@ -25,7 +27,8 @@ namespace arbitre {
 namespace {
 
 // The pages (markup, style and script) as one template; its script draws each view from the API.
-// Marks: @TITRE@.
+// Marks: @LANGUE@ (the page's language), @TITRE@, @CLASSEMENT@, @PARTIES@, @DIRECT@ (the links of
+// its menu) and @TEXTES@ (the script's texts, a JSON object).
 constexpr char MODELE[] =
 #include "arene/page_modele.inc"
     ;
@@ -49,6 +52,135 @@ constexpr const char *CSP_PAGES =
 constexpr const char *CSP_REJEU = "default-src 'none'; script-src 'unsafe-inline'; style-src "
                                   "'unsafe-inline'; img-src data:; frame-ancestors 'none'";
 constexpr const char *TYPE_JSON = "application/json; charset=utf-8";
+
+// The words of the forfeit kinds as the page shows them, by the word records hold; "autres" is
+// the leaderboard's column of every other kind.
+json motsDesForfaits() {
+    json mots = json::object();
+    for (const MotDeForfait &m : MOTS_DES_FORFAITS) {
+        const GenreForfait g = m.genre;
+        mots[m.mot] = g == GenreForfait::REFUS        ? P_("forfeit kind", "refusal")
+                      : g == GenreForfait::TEMPS      ? P_("forfeit kind", "time")
+                      : g == GenreForfait::BLOQUE     ? P_("forfeit kind", "stuck")
+                      : g == GenreForfait::PROTOCOLE  ? P_("forfeit kind", "protocol")
+                      : g == GenreForfait::CONNEXION  ? P_("forfeit kind", "connection")
+                      : g == GenreForfait::PLANTAGE   ? P_("forfeit kind", "crash")
+                      : g == GenreForfait::MEMOIRE    ? P_("forfeit kind", "memory")
+                      : g == GenreForfait::PROCESSEUR ? P_("forfeit kind", "processor")
+                      : g == GenreForfait::FICHIER    ? P_("forfeit kind", "file")
+                      : g == GenreForfait::ABANDON    ? P_("forfeit kind", "abandon")
+                      : g == GenreForfait::LANCEMENT  ? P_("forfeit kind", "start")
+                                                      : m.mot;
+    }
+    mots["autres"] = P_("forfeit kind", "others");
+    return mots;
+}
+
+// The texts of the page's script, in the reader's language. A text with %s (or %d) takes values
+// in the script as printf would, "%1$s" included; numbers come with the language's decimal
+// separator.
+json textesDeLaPage() {
+    return {
+        {"decimale", P_("decimal separator", ".")},
+        {"pourcent", _("%s%%")},
+        {"reponseIllisible", _("unreadable answer")},
+        {"erreurStatut", _("error %d")},
+        {"jetonAide", _("the author's or the organiser's token")},
+        {"jeton", P_("label", "Token")},
+        {"nomEtFichier", _("Give a player's name and a file.")},
+        {"envoi", _("Sending…")},
+        {"deposer", P_("button", "Upload")},
+        {"deposerVersion", _("Upload a new version")},
+        {"deposerJoueur", _("Upload a player")},
+        {"joueur", P_("label", "Player")},
+        {"fichier", _("File (program, script, C or C++ source, .tar.gz)")},
+        {"resultats",
+         {{"gain", P_("result", "win")},
+          {"perte", P_("result", "loss")},
+          {"nulle", P_("result", "draw")}}},
+        {"couleurs", {{"jaune", P_("colour", "yellow")}, {"rouge", P_("colour", "red")}}},
+        {"genres", motsDesForfaits()},
+        {"etats",
+         {{PRETE, P_("version state", "ready")},
+          {A_VERIFIER, P_("version state", "to check")},
+          {REFUSEE, P_("version state", "refused")}}},
+        {"forfaitCouleur", _("%s (%s)")},
+        {"scoreParties", _("%s (%s)")},
+        {"colPartie", P_("column", "Game")},
+        {"colDate", P_("column", "Date")},
+        {"colJaune", P_("column", "Yellow")},
+        {"colRouge", P_("column", "Red")},
+        {"colVersions", P_("column", "Versions")},
+        {"colResultat", P_("column", "Result")},
+        {"colPiles", P_("column", "Stacks")},
+        {"colForfait", P_("column", "Forfeit")},
+        {"colCoups", P_("column", "Moves")},
+        {"colVersion", P_("column", "Version")},
+        {"colElo", P_("column", "Elo")},
+        {"colIntervalle", P_("column", "±95%")},
+        {"colParties", P_("column", "Games")},
+        {"colScore", P_("column", "Score")},
+        {"colForfaitGenre", P_("column", "F. %s")},
+        {"aideForfaitGenre", _("Forfeits: %s")},
+        {"colHasard", P_("column", "Random")},
+        {"colMsParCoup", P_("column", "ms/move")},
+        {"colContre", P_("column", "Against %s")},
+        {"colContreAucun", P_("column", "Against…")},
+        {"toutesVersions", _("Every version")},
+        {"scoreContre", _("Score against")},
+        {"aucunJoueur", _("No player yet.")},
+        {"auteur", _("Author: %s")},
+        {"auteurRetire", _("Author: %s — withdrawn: it plays no more.")},
+        {"organisateur", _("the organiser")},
+        {"versions", _("Versions")},
+        {"colEtat", P_("column", "State")},
+        {"colDeposee", P_("column", "Uploaded")},
+        {"enJeu", _("%s (playing)")},
+        {"aucuneVersion", _("No version.")},
+        {"contreChacun", _("Against each opponent")},
+        {"colAdversaire", P_("column", "Opponent")},
+        {"colGains", P_("column", "Wins")},
+        {"colNulles", P_("column", "Draws")},
+        {"colPertes", P_("column", "Losses")},
+        {"pasDePartie", _("No game yet.")},
+        {"recentes", _("Recent games")},
+        {"toutes", _("(all)")},
+        {"forfaits", _("Forfeits")},
+        {"ligneForfait", _("%s %s — %s: %s")},
+        {"aucunForfait", _("No forfeit.")},
+        {"gauntlets", _("Gauntlets")},
+        {"ligneGauntlet", _("%s against %s (H0: %s Elo, H1: %s Elo) — %s, LLR %s")},
+        {"abandonne", _("abandoned")},
+        {"acceptee", _("%s accepted")},
+        {"enCours", _("under way")},
+        {"donnezJeton", _("Give the author's or the organiser's token.")},
+        {"versionEtat", _("%s — %s")},
+        {"aucunMessage", _("No message.")},
+        {"journal", _("Log (its end):")},
+        {"espaceAuteur", _("The author's space")},
+        {"voirMessages", _("See the messages and logs")},
+        {"retirer", _("Withdraw this player")},
+        {"tous", _("all")},
+        {"adversaire", P_("label", "Opponent")},
+        {"resultatCote", _("Result (player's side)")},
+        {"forfait", P_("label", "Forfeit")},
+        {"depuis", _("Since (YYYY-MM-DD)")},
+        {"jusqua", _("Until (YYYY-MM-DD)")},
+        {"filtrer", _("Filter")},
+        // The forms for 0, 1 and more: a language's rule, told by its catalogue.
+        {"parties",
+         {langue::pluriel("%d game", "%d games", 0), langue::pluriel("%d game", "%d games", 1),
+          langue::pluriel("%d game", "%d games", 2)}},
+        {"aucunePartie", _("No game.")},
+        {"pageSur", _("page %d of %d")},
+        {"colNumero", P_("column", "No.")},
+        {"colDebut", P_("column", "Start")},
+        {"aucuneEnCours", _("No game under way.")},
+        {"introuvable", _("Not found.")},
+        {"enDirect", _("● live")},
+        {"reconnexion", _("○ reconnecting…")},
+    };
+}
 
 bool boucleLocale(const std::string &hote) {
     return hote == "localhost" || hote == "::1" || hote.rfind("127.", 0) == 0;
@@ -121,26 +253,31 @@ struct PageArene::Etat {
         const std::string &chemin = req.path;
         const bool get = req.method == "GET";
         if (chemin.rfind("/api/", 0) == 0) return servirApi(req, chemin.substr(5), get, res);
-        if (!get) return repondre(res, erreurApi(404, "Introuvable."));
+        if (!get) return repondre(res, erreurApi(404, _("Not found.")));
         if (chemin == "/evenements") return evenements(req, res);
         if (chemin.rfind("/partie/", 0) == 0) return rejeu(chemin.substr(8), res);
         std::string titre;
         if (chemin == "/")
-            titre = "Arène : classement";
+            titre = _("Arena: standings");
         else if (chemin == "/parties")
-            titre = "Arène : parties";
+            titre = _("Arena: games");
         else if (chemin == "/direct")
-            titre = "Arène : en direct";
+            titre = _("Arena: live");
         else if (chemin.rfind("/joueur/", 0) == 0 && chemin.size() > 8)
-            titre = "Arène : " + chemin.substr(8);
+            titre = langue::formater(_("Arena: %s"), chemin.substr(8).c_str());
         else {
             res.status = 404;
-            res.set_content("Introuvable.\n", "text/plain; charset=utf-8");
+            res.set_content(std::string(_("Not found.")) + "\n", "text/plain; charset=utf-8");
             return;
         }
         // Nothing from outside: the page's own script and style, and its own address.
         res.set_header("Content-Security-Policy", CSP_PAGES);
-        res.set_content(remplir(MODELE, {{"@TITRE@", pourHtml(titre)}}),
+        res.set_content(remplir(MODELE, {{"@LANGUE@", langue::code()},
+                                         {"@TITRE@", pourHtml(titre)},
+                                         {"@CLASSEMENT@", pourHtml(P_("menu", "Standings"))},
+                                         {"@PARTIES@", pourHtml(P_("menu", "Games"))},
+                                         {"@DIRECT@", pourHtml(P_("menu", "Live"))},
+                                         {"@TEXTES@", pourScript(textesDeLaPage())}}),
                         "text/html; charset=utf-8");
     }
 
@@ -148,7 +285,9 @@ struct PageArene::Etat {
                    httplib::Response &res) {
         Base base;
         if (Erreur e = ouvrir(base))
-            return repondre(res, erreurApi(503, "base de l'arène indisponible : " + e.raison));
+            return repondre(res, erreurApi(503, langue::formater(_("the arena's database is "
+                                                                   "unavailable: %s"),
+                                                                 e.raison.c_str())));
         if (get && route == "classement")
             return repondre(res, apiClassement(base, req.get_param_value("tout") == "1",
                                                req.get_param_value("contre")));
@@ -169,45 +308,51 @@ struct PageArene::Etat {
         if (get && route.rfind("joueur/", 0) == 0) {
             const std::string nom = route.substr(7);
             const Appelant a = appelantDe(base, req);
-            if (a.present && !a.valide) return repondre(res, erreurApi(401, "Jeton inconnu."));
+            if (a.present && !a.valide) return repondre(res, erreurApi(401, _("Unknown token.")));
             bool existe = false;
             const bool prive = a.valide && autorise(base, a, nom, existe);
             if (a.valide && existe && !prive)
-                return repondre(res, erreurApi(403, "Ce joueur n'est pas le vôtre."));
+                return repondre(res, erreurApi(403, _("This player is not yours.")));
             return repondre(res, apiJoueur(base, dossier, nom, prive));
         }
         if (!get && (route == "depot" || route == "retirer")) {
             const Appelant a = appelantDe(base, req);
             if (!a.valide)
                 return repondre(res,
-                                erreurApi(401, a.present ? "Jeton inconnu."
-                                                         : "Jeton attendu : en-tête "
-                                                           "« Authorization: Bearer JETON »."));
+                                erreurApi(401, a.present ? _("Unknown token.")
+                                                         : _("Token expected: header "
+                                                             "\"Authorization: Bearer TOKEN\".")));
             const std::string nom = req.get_param_value("joueur");
             if (!nomDeJoueurValide(nom))
-                return repondre(res, erreurApi(400, "nom de joueur invalide : « " + extrait(nom) +
-                                                        " » (1 à 32 lettres, chiffres, « _ », "
-                                                        "« - » ou « . »)."));
+                return repondre(
+                    res, erreurApi(400, langue::formater(_("invalid player name: \"%s\" (1 to 32 "
+                                                           "letters, digits, \"_\", \"-\" or "
+                                                           "\".\")."),
+                                                         extrait(nom).c_str())));
             bool existe = false;
             if (!autorise(base, a, nom, existe))
                 return repondre(
-                    res, erreurApi(403, "Le joueur " + nom + " appartient à un autre auteur."));
+                    res, erreurApi(403, langue::formater(_("The player %s belongs to another "
+                                                           "author."),
+                                                         nom.c_str())));
             return route == "depot" ? depot(req, base, a, nom, res)
                                     : retrait(base, nom, existe, res);
         }
-        repondre(res, erreurApi(404, "Introuvable."));
+        repondre(res, erreurApi(404, _("Not found.")));
     }
 
     void depot(const httplib::Request &req, Base &base, const Appelant &a, const std::string &nom,
                httplib::Response &res) {
         const std::string fichier = req.get_param_value("fichier");
         if (!nomDeFichierValide(fichier))
-            return repondre(res, erreurApi(400, "nom de fichier invalide : « " + extrait(fichier) +
-                                                    " » (lettres, chiffres, « . », « _ », « - » "
-                                                    "ou « + », sans dossier)."));
-        if (req.body.empty()) return repondre(res, erreurApi(400, "Fichier vide."));
+            return repondre(res,
+                            erreurApi(400, langue::formater(_("invalid file name: \"%s\" (letters, "
+                                                              "digits, \".\", \"_\", \"-\" or "
+                                                              "\"+\", no folder)."),
+                                                            extrait(fichier).c_str())));
+        if (req.body.empty()) return repondre(res, erreurApi(400, _("Empty file.")));
         if (!actions.deposer)
-            return repondre(res, erreurApi(503, "Cette arène ne prend pas de dépôts."));
+            return repondre(res, erreurApi(503, _("This arena takes no uploads.")));
         base = Base(); // the upload writes through the arena's own connection
         std::string reponse;
         if (Erreur e =
@@ -218,10 +363,14 @@ struct PageArene::Etat {
 
     void retrait(Base &base, const std::string &nom, bool existe, httplib::Response &res) {
         if (!existe)
-            return repondre(res, erreurApi(404, "pas de joueur « " + nom + " » dans l'arène."));
+            return repondre(
+                res,
+                erreurApi(404, langue::formater(_("no player \"%s\" in the arena."), nom.c_str())));
         if (Erreur e = retirerJoueur(base, nom)) return repondre(res, erreurApi(400, e.raison));
-        repondre(res,
-                 {200, {{"reponse", nom + " est retiré : il ne joue plus, ses parties restent."}}});
+        repondre(res, {200,
+                       {{"reponse", langue::formater(_("%s is withdrawn: it plays no more, its "
+                                                       "games stay."),
+                                                     nom.c_str())}}});
     }
 
     void rejeu(const std::string &texteId, httplib::Response &res) {
@@ -231,9 +380,9 @@ struct PageArene::Etat {
         };
         if (texteId.empty() || texteId.size() > 18 ||
             texteId.find_first_not_of("0123456789") != std::string::npos)
-            return refus(404, "Partie introuvable.");
+            return refus(404, _("Game not found."));
         Base base;
-        if (Erreur e = ouvrir(base)) return refus(503, "Base de l'arène indisponible.");
+        if (Erreur e = ouvrir(base)) return refus(503, _("The arena's database is unavailable."));
         Partie partie;
         std::string fichier;
         int numero = 0;
@@ -254,7 +403,8 @@ struct PageArene::Etat {
         auto base = std::make_shared<Base>();
         if (Erreur e = ouvrir(*base)) {
             res.status = 503;
-            res.set_content("Base de l'arène indisponible.\n", "text/plain; charset=utf-8");
+            res.set_content(std::string(_("The arena's database is unavailable.")) + "\n",
+                            "text/plain; charset=utf-8");
             return;
         }
         std::list<Flux>::iterator moi;
@@ -352,9 +502,10 @@ Erreur ouvrirPageArene(const std::string &dossier, const std::string &adresse, A
     const std::string enUrl = hote.find(':') != std::string::npos ? "[" + hote + "]" : hote;
     url = "http://" + enUrl + ":" + std::to_string(vrai) + "/";
     if (!boucleLocale(hote))
-        avertir("attention : la page de l'arène est servie sur " + hote +
-                ", hors de cette seule machine ; tout le monde peut la lire, seuls les jetons "
-                "protègent les dépôts et les retraits");
+        avertir(langue::formater(_("warning: the arena's page is served on %s, beyond this "
+                                   "machine alone; anyone can read it, only the tokens protect "
+                                   "the uploads and withdrawals"),
+                                 hote.c_str()));
     s.serveur.demarrer();
     page = std::move(p);
     return {};

@@ -19,11 +19,11 @@
 // or nulle, from joueur's side), forfait (a kind's word), depuis and jusqua (dates as records
 // write them, or their beginning: "2026-05-01"), page (from 1; PAR_PAGE games a page).
 //
-// Every answer of the API is JSON; errors are {"erreur": "..."} in French: 400 for a request that
-// cannot be read, 401 without a valid token, 403 for another author's player, 404 for what does
-// not exist, 413 for a body too large. A player's page holds, for its author or the organiser
-// only, its versions' messages (the compiler's, the reasons for a refusal) and the end of each
-// version's log, DOSSIER/journaux/VERSION.log.
+// Every answer of the API is JSON; errors are {"erreur": "..."} in the referee's language, as is
+// the text of a "reponse": 400 for a request that cannot be read, 401 without a valid token, 403
+// for another author's player, 404 for what does not exist, 413 for a body too large. A player's
+// page holds, for its author or the organiser only, its versions' messages (the compiler's, the
+// reasons for a refusal) and the end of each version's log, DOSSIER/journaux/VERSION.log.
 //
 // Each request opens its own connection to the database (it is in WAL mode: readers never wait
 // for the arena's writer), so the page shares nothing with the arena's loop but the files.
@@ -42,7 +42,8 @@ namespace arbitre {
 // What the page may ask the arena to do, once the caller is known (its token checked by the page).
 struct ActionsArene {
     // An upload for player nomJoueur by author `auteur` (0: the organiser): answers the text to
-    // show (the version made, "en vérification"), or an error. Runs in the page's thread.
+    // show in the referee's language (the version made, to be checked), or an error. Runs in the
+    // page's thread.
     std::function<Erreur(const std::string &nomJoueur, const std::string &nomFichier,
                          std::string_view contenu, int64_t auteur, std::string &reponse)>
         deposer;

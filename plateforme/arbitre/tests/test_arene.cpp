@@ -7,6 +7,7 @@
 #include "arene/inscriptions.h"
 #include "arene/notes.h"
 #include "commun/programmes.h"
+#include "langue.h"
 #include "series/travailleurs.h"
 
 #include <gtest/gtest.h>
@@ -162,8 +163,11 @@ TEST_F(Arene, DisquePleinPuisReprise) {
     }
     Execution e = arbitre({"arene", ici, "--jobs", "2", "--sans-page", "--plis", "2"});
     EXPECT_EQ(e.statut, 1);
-    EXPECT_NE(e.err.find("No space left on device ; l'enregistrement incomplet a été retiré"),
-              std::string::npos)
+    // The system's reason, as the referee says it in its language.
+    langue::choisirLangue();
+    EXPECT_NE(
+        e.err.find(std::string(strerror(ENOSPC)) + " ; l'enregistrement incomplet a été retiré"),
+        std::string::npos)
         << e.err;
     const std::string lignes = lire(ici + "/parties.jsonl");
     ASSERT_FALSE(lignes.empty());

@@ -14,11 +14,19 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
 #include <thread>
+
+extern char **environ;
 
 using namespace arbitre;
 using namespace arene_essai;
@@ -328,6 +336,8 @@ TEST_F(PageArene_, PagesEtEntetes) {
         EXPECT_EQ(r->body.find("http://"), std::string::npos) << "no outside resource";
         EXPECT_EQ(r->body.find("https://"), std::string::npos) << "no outside resource";
     }
+    // The tests run in French: so does the page.
+    EXPECT_NE(client().Get("/")->body.find("<html lang=\"fr\">"), std::string::npos);
     // A hostile name in the address reaches the title escaped.
     auto r = client().Get("/joueur/%3Cscript%3Ealert(1)%3C%2Fscript%3E");
     ASSERT_TRUE(r);
@@ -335,6 +345,110 @@ TEST_F(PageArene_, PagesEtEntetes) {
               std::string::npos);
     EXPECT_EQ(r->body.find("<script>alert(1)"), std::string::npos);
     EXPECT_EQ(client().Get("/ailleurs")->status, 404);
+}
+
+std::string lireFichier(const std::string &chemin) {
+    std::ifstream f(chemin, std::ios::binary);
+    std::ostringstream texte;
+    texte << f.rdbuf();
+    return texte.str();
+}
+
+// What follows `avant` in a text, up to the end of its line ("" when absent).
+std::string apres(const std::string &texte, const std::string &avant) {
+    const size_t debut = texte.find(avant);
+    if (debut == std::string::npos) return "";
+    const size_t fin = texte.find('\n', debut);
+    return texte.substr(debut + avant.size(), fin - debut - avant.size());
+}
+
+// A referee started in English serves the arena's page in English: its language, its menu, its
+// title, the script's texts, the API's errors; and says so on its terminal, from its start to its
+// stop.
+TEST(PageAreneEnAnglais, LArbitreEnAnglaisServeSaPageEnAnglais) {
+    const std::string dossier = dossierNeuf("anglais"), arene = dossier + "/arene",
+                      sortie = dossier + "/sortie", erreurs = dossier + "/erreurs";
+    std::vector<std::string> environnement;
+    for (char **v = environ; *v; ++v)
+        if (std::string(*v).rfind("LANGUAGE=", 0) != 0) environnement.push_back(*v);
+    environnement.push_back("LANGUAGE=en");
+    std::vector<char *> envp, argv;
+    for (std::string &v : environnement) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> mots = {ARBITRE, "arene", arene, "--jobs", "1"};
+    for (std::string &m : mots) argv.push_back(m.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, sortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, erreurs.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, ARBITRE, &fa, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    // Stopped, whatever happens below: Ctrl-C, then SIGKILL after 20 s.
+    int statut = -1;
+    const auto arreter = [&] {
+        if (statut >= 0) return;
+        kill(pid, SIGINT);
+        for (int i = 0; i < 4000 && waitpid(pid, &statut, WNOHANG) != pid; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (statut < 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &statut, 0);
+            ADD_FAILURE() << "the referee did not stop on Ctrl-C";
+        }
+    };
+    struct Fin {
+        std::function<void()> f;
+        ~Fin() { f(); }
+    } fin{arreter};
+
+    std::string url;
+    for (int i = 0; i < 2000 && url.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        url = apres(lireFichier(sortie), "The arena's page: ");
+    }
+    ASSERT_FALSE(url.empty()) << lireFichier(sortie) << lireFichier(erreurs);
+    httplib::Client client(url.substr(0, url.size() - 1));
+    client.set_read_timeout(10, 0);
+    client.set_connection_timeout(5, 0);
+
+    auto r = client.Get("/");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    for (const char *attendu :
+         {"<html lang=\"en\">", "<title>Arena: standings</title>",
+          "<a href=\"/\">Standings</a><a href=\"/parties\">Games</a><a "
+          "href=\"/direct\">Live</a>",
+          "\"aucunJoueur\":\"No player yet.\"", "\"decimale\":\".\"",
+          "\"parties\":[\"%d games\",\"%d game\",\"%d games\"]",
+          "\"genres\":{\"abandon\":\"abandon\",\"autres\":\"others\",\"bloqué\":\"stuck\""})
+        EXPECT_NE(r->body.find(attendu), std::string::npos) << attendu;
+    // Nothing of the French page is left.
+    for (const char *francais : {"Classement", "Aucun joueur", "Déposer", "Envoi…", "lang=\"fr\""})
+        EXPECT_EQ(r->body.find(francais), std::string::npos) << francais;
+    r = client.Get("/api/parties?page=0");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 400);
+    EXPECT_EQ(json::parse(r->body, nullptr, false),
+              (json{{"erreur", "invalid page: \"0\" (expected: a number from 1)."}}));
+    r = client.Post("/api/retirer?joueur=x", httplib::Headers{}, "", "text/plain");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(json::parse(r->body, nullptr, false),
+              (json{{"erreur", "Token expected: header \"Authorization: Bearer TOKEN\"."}}));
+
+    arreter();
+    const std::string texte = lireFichier(sortie);
+    const std::string jeton = apres(texte, "organisateur makes another): ");
+    EXPECT_EQ(jeton.size(), 32u) << texte;
+    EXPECT_EQ(texte, "The organiser's token (it will not be shown again; arbitre arene " + arene +
+                         " organisateur makes another): " + jeton + "\nArena " + arene +
+                         ": 1 game at a time; Ctrl-C stops it, the same command resumes it.\n"
+                         "The arena's page: " +
+                         url + "\n\nArena stopped: 0 games played this time, all in " + arene +
+                         "/parties.jsonl.\n\nVersion                       Elo   ± 95%    "
+                         "Games\n");
 }
 
 TEST_F(PageArene_, Direct) {
