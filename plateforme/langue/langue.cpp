@@ -1,5 +1,6 @@
 #include "langue.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
@@ -84,7 +85,10 @@ bool preparer() {
 } // namespace
 
 void choisirLangue() {
+    // A message is often built beside strerror(errno): the first one's setup must not change it.
+    const int erreur = errno;
     [[maybe_unused]] static const bool pret = preparer();
+    errno = erreur;
 }
 
 const char *traduire(const char *texte) {

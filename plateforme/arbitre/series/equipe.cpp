@@ -67,7 +67,7 @@ Erreur nommerJoueurs(OptionsTournoi &o) {
     if (equipe.size() < 2) return echec(_("a tournament needs at least two players"));
     if (o.sprt && !o.gauntlet.empty()) {
         // A test inside a gauntlet: its first player is the gauntlet's.
-        if (equipe.size() != 2) return echec(TEST_DE_GAUNTLET);
+        if (equipe.size() != 2) return echec(_(TEST_DE_GAUNTLET));
         if (equipe[0].nom != o.gauntlet) std::swap(equipe[0], equipe[1]);
     }
     if (o.sprt && equipe.size() != 2)

@@ -22,13 +22,9 @@ Erreur nommerJoueurs(OptionsTournoi &o);
 
 // The rule of a test inside a tournament (--elo0, --elo1): its players are a gauntlet of two. The
 // command line checks that the gauntlet is given; the players, once known, that they are two.
-// Read as a string, it is said in the reader's language.
-inline constexpr struct {
-    operator std::string() const {
-        return _("--elo0 and --elo1 go with a --gauntlet of two players, for example: arbitre "
-                 "tournoi --gauntlet A B --elo0 0 --elo1 10");
-    }
-} TEST_DE_GAUNTLET{};
+inline constexpr const char *TEST_DE_GAUNTLET =
+    N_("--elo0 and --elo1 go with a --gauntlet of two players, for example: arbitre tournoi "
+       "--gauntlet A B --elo0 0 --elo1 10");
 
 // The players named, then every one of them found: a missing one stops the series before its
 // first game. programmes then holds their programs by name.
