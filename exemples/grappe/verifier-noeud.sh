@@ -32,14 +32,13 @@ if [ "$bac" = 1 ]; then
 fi
 
 # The referee tries the sandbox with the very options a player gets; where it cannot start, it
-# says so on standard error (in its own words: no language is chosen, so they are those of its
-# source) and would play without.
+# says so on standard error, in English or in French, and would play without.
 erreurs=$(mktemp)
 trap 'rm -f "$erreurs"' EXIT
 statut=0
-LANGUAGE='' LC_ALL=C.UTF-8 "$arbitre" tournoi --verifier "$@" 2>"$erreurs" || statut=$?
+"$arbitre" tournoi --verifier "$@" 2>"$erreurs" || statut=$?
 cat "$erreurs" >&2
-if [ "$bac" = 1 ] && grep -q "bac à sable indisponible" "$erreurs"; then
+if [ "$bac" = 1 ] && grep -qE "^arbitre ?: (sandbox unavailable|bac à sable indisponible)" "$erreurs"; then
     faute "le bac à sable des joueurs ne démarre pas ici"
 fi
 exit "$statut"

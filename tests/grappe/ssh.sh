@@ -79,7 +79,8 @@ HOME=$essai "$exemples/grappe/ssh.sh" "$essai/machines" 3 "$essai/tranches" "${T
 cat "$essai/parallel.log"
 # Each host checked its players before any share was played.
 for hote in 127.0.0.1 localhost; do
-    grep -qx "$hote	Tous les joueurs sont prêts sur $(hostname)." "$essai/parallel.log" ||
+    # Each machine speaks its own language: SSH does not carry LANGUAGE over.
+    grep -qxE "$hote	(Tous les joueurs sont prêts sur|All players are ready on) $(hostname)\." "$essai/parallel.log" ||
         echec "$hote n'a pas vérifié ses joueurs"
 done
 grep -qx "Copié sur chaque machine : $essai/copie" "$essai/parallel.log" || echec "COPIER n'a rien copié"
