@@ -95,7 +95,7 @@ struct Lecteur {
 Erreur deballer(std::string_view contenu, int racine) {
     Lecteur lecteur;
     archive *a = lecteur.a;
-    if (!a) return echec(langue::formater(_("%s: %s"), "libarchive", _("out of memory")));
+    if (!a) return echec(langue::formater(_("%s: %s"), "libarchive", _("not enough memory")));
     archive_read_support_filter_gzip(a);
     archive_read_support_format_tar(a);
     if (archive_read_open_memory(a, contenu.data(), contenu.size()) != ARCHIVE_OK)

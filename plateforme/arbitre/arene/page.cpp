@@ -122,7 +122,7 @@ json textesDeLaPage() {
         {"colScore", P_("column", "Score")},
         {"colForfaitGenre", P_("column", "F. %s")},
         {"aideForfaitGenre", _("Forfeits: %s")},
-        {"colHasard", P_("column", "Random")},
+        {"colHasard", P_("arena column", "Random")},
         {"colMsParCoup", P_("column", "ms/move")},
         {"colContre", P_("column", "Against %s")},
         {"colContreAucun", P_("column", "Against…")},

@@ -4,8 +4,8 @@
 #include "commun/texte.h"
 #include "langue.h"
 #include "partie/affichage.h"
-#include "sieges/mot_couleur.h"
 #include "plateau.h"
+#include "sieges/mot_couleur.h"
 
 #include <chrono>
 #include <cstdio>

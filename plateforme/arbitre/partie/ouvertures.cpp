@@ -5,9 +5,9 @@
 #include "commun/lecture.h"
 #include "commun/texte.h"
 #include "langue.h"
-#include "sieges/mot_couleur.h"
 #include "partie/regles.h"
 #include "plateau.h"
+#include "sieges/mot_couleur.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -167,8 +167,8 @@ Erreur verifierPosition(const Position &p) {
         const int min = sommets[c], max = sommets[c] + dessous[c] + dessous[autre];
         if (min > NB_COLONNES / 2 || max < NB_COLONNES / 2)
             return echec(langue::formater(
-                _("impossible pieces: %s cannot have its %d pieces in these stacks"),
-                motCouleur(c), int(NB_COLONNES / 2)));
+                _("impossible pieces: %s cannot have its %d pieces in these stacks"), motCouleur(c),
+                int(NB_COLONNES / 2)));
     }
     const int joues = NB_COLONNES - piles;
     const uint8_t tour = joues % 2 == 0 ? JAUNE : ROUGE;

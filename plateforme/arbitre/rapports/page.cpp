@@ -81,7 +81,7 @@ json textesDuScript() {
         {"departApres", _("Start, after %d opening move(s) played by the referee")},
         {"coup", _("Move %d: %s")},
         {"reponsesRefusees", _("%d answer(s) refused")},
-        {"tire", _("drawn at random")},
+        {"tire", P_("move", "drawn at random")},
         {"forfait", _("Forfeit: %s")},
         {"fin", P_("replay", "End")},
         {"joue", _("Move %d: %s plays %d → %d")},

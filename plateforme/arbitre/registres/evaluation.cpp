@@ -2,8 +2,8 @@
 
 #include "commun/texte.h"
 #include "langue.h"
-#include "sieges/mot_couleur.h"
 #include "plateau.h"
+#include "sieges/mot_couleur.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -85,7 +85,7 @@ std::string difference(const Reglages &ici, const Reglages &fichier, bool avecTr
     comparer("cadence", ici.cadence, fichier.cadence);
     if (ici.empreinte != fichier.empreinte || ici.melanger != fichier.melanger) {
         const auto suite = [](const Reglages &r) {
-            if (r.empreinte.empty()) return std::string(_("drawn at random"));
+            if (r.empreinte.empty()) return std::string(P_("openings", "drawn at random"));
             return langue::formater(r.melanger ? _("'%s' (%s, shuffled)") : _("'%s' (%s)"),
                                     affichable(r.ouvertures).c_str(), r.empreinte.c_str());
         };

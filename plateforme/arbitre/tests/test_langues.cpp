@@ -19,16 +19,24 @@ struct Locale {
 const std::vector<Locale> LOCALES = {
     {"LANGUAGE=fr under C.UTF-8", {{"LC_ALL", "C.UTF-8"}, {"LANGUAGE", "fr"}}, true},
     {"LANG=fr_FR.UTF-8, installed or not",
-     {{"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}, {"LANGUAGE", nullptr}, {"LANG", "fr_FR.UTF-8"}},
+     {{"LC_ALL", nullptr},
+      {"LC_MESSAGES", nullptr},
+      {"LANGUAGE", nullptr},
+      {"LANG", "fr_FR.UTF-8"}},
      true},
     {"LC_MESSAGES=fr_CA.UTF-8 over LANG=en_US.UTF-8",
-     {{"LC_ALL", nullptr}, {"LC_MESSAGES", "fr_CA.UTF-8"}, {"LANGUAGE", nullptr}, {"LANG", "en_US.UTF-8"}},
+     {{"LC_ALL", nullptr},
+      {"LC_MESSAGES", "fr_CA.UTF-8"},
+      {"LANGUAGE", nullptr},
+      {"LANG", "en_US.UTF-8"}},
      true},
     {"LANGUAGE=en under C.UTF-8", {{"LC_ALL", "C.UTF-8"}, {"LANGUAGE", "en"}}, false},
     {"C, where LANGUAGE=fr is ignored", {{"LC_ALL", "C"}, {"LANGUAGE", "fr"}}, false},
-    {"POSIX", {{"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}, {"LANGUAGE", nullptr}, {"LANG", "POSIX"}},
+    {"POSIX",
+     {{"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}, {"LANGUAGE", nullptr}, {"LANG", "POSIX"}},
      false},
-    {"nothing set", {{"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}, {"LANGUAGE", nullptr}, {"LANG", nullptr}},
+    {"nothing set",
+     {{"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}, {"LANGUAGE", nullptr}, {"LANG", nullptr}},
      false},
     {"de_DE.UTF-8, not translated", {{"LC_ALL", "de_DE.UTF-8"}, {"LANGUAGE", nullptr}}, false},
 };
@@ -53,11 +61,17 @@ TEST_F(Langues, LaLangueSuitLaLocale) {
     const std::string partie = dossier + "/partie.jsonl";
     const std::string tournoi = dossier + "/tournoi.jsonl";
     const std::vector<Commande> commandes = {
-        {"game", {"--graine", "3", "--partie", partie, "ia_glouton", "ia_discret"}, 0,
-         {"Fin de la partie après ", "Vainqueur : "}, {"Game over after ", "Winner: "}},
+        {"game",
+         {"--graine", "3", "--partie", partie, "ia_glouton", "ia_discret"},
+         0,
+         {"Fin de la partie après ", "Vainqueur : "},
+         {"Game over after ", "Winner: "}},
         {"tournament",
-         {"tournoi", "ia_glouton", "ia_discret", "--parties", "1", "--jobs", "1", "--sortie", tournoi},
-         0, {TOURNOI_FR}, {TOURNOI_EN}},
+         {"tournoi", "ia_glouton", "ia_discret", "--parties", "1", "--jobs", "1", "--sortie",
+          tournoi},
+         0,
+         {TOURNOI_FR},
+         {TOURNOI_EN}},
         {"standings", {"classement", tournoi}, 0, {CLASSEMENT_FR}, {CLASSEMENT_EN}},
         {"error", {"ia_glouton", "ia_qui_n_existe_pas"}, 2, {ERREUR_FR}, {ERREUR_EN}},
         {"help", {"tournoi", "--help"}, 0, {AIDE_FR}, {AIDE_EN}},
@@ -72,10 +86,12 @@ TEST_F(Langues, LaLangueSuitLaLocale) {
             EXPECT_EQ(e.statut, c.statut) << l.nom << ", " << c.nom << ":\n" << tout;
             for (const std::string &mot : l.francais ? c.francais : c.anglais)
                 EXPECT_NE(tout.find(mot), std::string::npos)
-                    << l.nom << ", " << c.nom << ": \"" << mot << "\" missing from:\n" << tout;
+                    << l.nom << ", " << c.nom << ": \"" << mot << "\" missing from:\n"
+                    << tout;
             for (const std::string &mot : l.francais ? c.anglais : c.francais)
                 EXPECT_EQ(tout.find(mot), std::string::npos)
-                    << l.nom << ", " << c.nom << ": \"" << mot << "\" in:\n" << tout;
+                    << l.nom << ", " << c.nom << ": \"" << mot << "\" in:\n"
+                    << tout;
         }
     }
 }

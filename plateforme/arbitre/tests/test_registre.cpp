@@ -6,8 +6,8 @@
 #include "commun/fichiers.h"
 #include "commun/processus.h"
 #include "partie/affichage.h"
-#include "sieges/mot_couleur.h"
 #include "partie/ouvertures.h"
+#include "sieges/mot_couleur.h"
 
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
