@@ -5,6 +5,8 @@
 #include "arbitre_essai.h"
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace {
 
@@ -70,11 +72,23 @@ TEST_F(Langues, LaLangueSuitLaLocale) {
          {"tournoi", "ia_glouton", "ia_discret", "--parties", "1", "--jobs", "1", "--sortie",
           tournoi},
          0,
-         {TOURNOI_FR},
-         {TOURNOI_EN}},
-        {"standings", {"classement", tournoi}, 0, {CLASSEMENT_FR}, {CLASSEMENT_EN}},
-        {"error", {"ia_glouton", "ia_qui_n_existe_pas"}, 2, {ERREUR_FR}, {ERREUR_EN}},
-        {"help", {"tournoi", "--help"}, 0, {AIDE_FR}, {AIDE_EN}},
+         {"Tournoi : 2 joueurs, 2 parties", "Partie 1/2 : ", "Classement (2 parties)"},
+         {"Tournament: 2 players, 2 games", "Game 1/2: ", "Standings (2 games)"}},
+        {"standings",
+         {"classement", tournoi},
+         0,
+         {"Classement (2 parties)", "Rang  Joueur", "Nulles %", "1,0"},
+         {"Standings (2 games)", "Rank  Player", "Draws %", "1.0"}},
+        {"error",
+         {"ia_glouton", "ia_qui_n_existe_pas"},
+         2,
+         {"arbitre : joueur introuvable : ia_qui_n_existe_pas"},
+         {"arbitre: player not found: ia_qui_n_existe_pas"}},
+        {"help",
+         {"tournoi", "--help"},
+         0,
+         {"Utilisation : ", "Arguments :", "chaque paire joue chaque ouverture"},
+         {"Usage: ", "Positionals:", "each pair plays each opening"}},
     };
     for (const Locale &l : LOCALES) {
         parler(l);
@@ -96,24 +110,57 @@ TEST_F(Langues, LaLangueSuitLaLocale) {
     }
 }
 
+// The record file without what the clock measured (dates and durations), a JSON line per game.
+std::string sansMesures(const std::string &record) {
+    std::istringstream lignes(record);
+    std::string r;
+    for (std::string ligne; std::getline(lignes, ligne);) {
+        nlohmann::json j = nlohmann::json::parse(ligne);
+        j.erase("date");
+        j.erase("temps");
+        if (j.contains("coups"))
+            for (auto &c : j["coups"]) c.erase("duree");
+        r += j.dump() + "\n";
+    }
+    return r;
+}
+
+// A game's log without the host's own lines (a refused answer), which follow the language.
+std::string sansLignesDeLHote(const std::string &journal) {
+    std::istringstream lignes(journal);
+    std::string r;
+    for (std::string ligne; std::getline(lignes, ligne);)
+        if (ligne.find("| Coup refusé (essai ") == std::string::npos &&
+            ligne.find("| Move refused (try ") == std::string::npos)
+            r += ligne + "\n";
+    return r;
+}
+
 // What the players print and what the files hold do not depend on the language: the same
-// tournament's records and the players' logs are the same bytes in French and in English.
+// tournament's players' logs, records (what the clock measured apart) and CSV are the same bytes
+// in French and in English.
 TEST_F(Langues, LesJoueursEtLesFichiersNeChangentPas) {
     std::map<std::string, std::string> vus[2];
     for (int anglais = 0; anglais < 2; ++anglais) {
         parler(LOCALES[anglais ? 3 : 0]);
         const std::string d = dossier + (anglais ? "/en" : "/fr");
+        std::filesystem::create_directories(d);
         const Execution e =
-            arbitre({"tournoi", "ia_prudent", "ia_etoile", "ia_motifs", "--parties", "1", "--jobs",
-                     "1", "--graine", "5", "--sortie", d + "/parties.jsonl", "--csv", d + "/c.csv",
-                     "--journaux", d + "/journaux"});
+            arbitre({"tournoi", "ia_paliers", "ia_isoleur", "ia_gardien", "--parties", "1",
+                     "--jobs", "1", "--graine", "5", "--sortie", d + "/parties.jsonl",
+                     "--csv=" + d + "/c.csv", "--journaux", d + "/journaux"});
         ASSERT_EQ(e.statut, 0) << e.err;
-        for (const auto &f : std::filesystem::recursive_directory_iterator(d))
-            if (f.is_regular_file())
-                vus[anglais][std::filesystem::relative(f.path(), d)] = lire(f.path());
+        for (const auto &f : std::filesystem::recursive_directory_iterator(d)) {
+            if (!f.is_regular_file()) continue;
+            const std::string nom = std::filesystem::relative(f.path(), d);
+            const std::string texte = lire(f.path());
+            vus[anglais][nom] = nom == "parties.jsonl" ? sansMesures(texte)
+                                : nom == "c.csv"       ? texte
+                                                       : sansLignesDeLHote(texte);
+        }
     }
-    ASSERT_GT(vus[0].size(), 2u);
-    EXPECT_EQ(vus[0], vus[1]);
+    ASSERT_EQ(vus[0].size(), 8u);
+    for (const auto &[nom, texte] : vus[0]) EXPECT_TRUE(texte == vus[1][nom]) << nom;
 }
 
 } // namespace
