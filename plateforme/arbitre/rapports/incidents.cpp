@@ -40,7 +40,7 @@ std::string nomDuForfait(GenreForfait genre) {
     case GenreForfait::TEMPS:
         return P_("forfeit", "time");
     case GenreForfait::BLOQUE:
-        return P_("forfeit", "blocked");
+        return P_("forfeit", "stuck");
     case GenreForfait::PROTOCOLE:
         return P_("forfeit", "protocol");
     case GenreForfait::CONNEXION:
