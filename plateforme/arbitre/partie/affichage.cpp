@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,6 +34,8 @@ constexpr Traduction TRADUCTIONS[] = {
     {stocke::CONNEXION_PERDUE, N_("connection lost")},
     {stocke::REPONSE_INVALIDE, N_("invalid answer")},
     {stocke::AUCUN_COUP_CHOISI, N_("no move chosen")},
+    {"pas de salut dans le temps permis", N_("no greeting in the time allowed")},
+    {"la personne a quitté la partie", N_("the person left the game")},
 };
 
 // A protocol fault, followed by the type of the frame received: "type de trame inattendu (FIN)".
@@ -40,6 +43,57 @@ constexpr Traduction FAUTES[] = {
     {stocke::TYPE_INATTENDU, N_("unexpected frame type (%s)")},
     {stocke::TAILLE_INVALIDE, N_("invalid frame size (%s)")},
 };
+
+// What the seats write when a program ends: "connexion perdue (tué par le signal 11 (...))",
+// followed by the program's last line of error output (its own words, kept as they are).
+constexpr Traduction FINS[] = {
+    {"connexion perdue à l'accueil", N_("connection lost at the greeting")},
+    {stocke::CONNEXION_PERDUE, N_("connection lost")},
+    {"temps de processeur dépassé", N_("processor time exceeded")},
+    {"fichier trop grand", N_("file too large")},
+};
+
+// How the program ended, inside the parentheses; empty when the seats did not write it.
+std::string commentAffiche(const std::string &c) {
+    if (c == "le joueur a fermé sa connexion") return _("the player closed its connection");
+    int n = 0, lus = 0;
+    char fin = 0;
+    if (sscanf(c.c_str(), "tué par le signal %d%n%c", &n, &lus, &fin) >= 1) {
+        if (size_t(lus) == c.size()) return langue::formater(_("killed by signal %d"), n);
+        if (c.compare(lus, 2, " (") == 0 && c.back() == ')')
+            return langue::formater(_("killed by signal %d (%s)"), n,
+                                    c.substr(lus + 2, c.size() - lus - 3).c_str());
+    }
+    if (sscanf(c.c_str(), "terminé avec le code %d%n", &n, &lus) == 1 && size_t(lus) == c.size())
+        return langue::formater(_("exited with code %d"), n);
+    return {};
+}
+
+// A program's end as the seats write it, in the reader's language; empty when it is not one.
+std::string finAffichee(const std::string &s) {
+    for (const Traduction &t : FINS) {
+        const size_t n = strlen(t.stocke);
+        if (s.compare(0, n, t.stocke) != 0 || s.compare(n, 2, " (") != 0) continue;
+        // The parenthesis that closes the comment: a signal's description holds its own.
+        size_t fin = n + 1;
+        for (int profondeur = 0; fin < s.size(); ++fin) {
+            profondeur += s[fin] == '(' ? 1 : s[fin] == ')' ? -1 : 0;
+            if (profondeur == 0) break;
+        }
+        if (fin >= s.size()) return {};
+        const std::string comment = commentAffiche(s.substr(n + 2, fin - n - 2));
+        const std::string reste = s.substr(fin + 1);
+        if (comment.empty() || (!reste.empty() && reste.compare(0, 3, " : ") != 0)) return {};
+        return reste.empty() ? langue::formater(_("%s (%s)"), _(t.message), comment.c_str())
+                             : langue::formater(_("%s (%s): %s"), _(t.message), comment.c_str(),
+                                                reste.substr(3).c_str());
+    }
+    int mio = 0, lus = 0;
+    if (sscanf(s.c_str(), "mémoire dépassée (limite de %d Mio)%n", &mio, &lus) == 1 &&
+        size_t(lus) == s.size())
+        return langue::formater(_("memory exceeded (limit of %d MiB)"), mio);
+    return {};
+}
 
 // The number written at byte p of s, within an int and a little less (the list's length is its
 // last index plus one).
@@ -57,6 +111,7 @@ bool nombreEn(const std::string &s, size_t p, long &n) {
 std::string motifAffiche(const std::string &s) {
     for (const Traduction &t : TRADUCTIONS)
         if (s == t.stocke) return _(t.message);
+    if (std::string fin = finAffichee(s); !fin.empty()) return fin;
     for (const Traduction &t : FAUTES) {
         const size_t n = strlen(t.stocke);
         if (s.size() > n + 3 && s.compare(0, n, t.stocke) == 0 && s.compare(n, 2, " (") == 0 &&

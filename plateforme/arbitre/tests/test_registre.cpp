@@ -178,6 +178,37 @@ TEST(MotsDuRegistre, MontresCommeEcrits) {
     EXPECT_STREQ(motCouleur(ROUGE), "rouge");
 }
 
+extern "C" int _nl_msg_cat_cntr; // glibc: bumped, it makes gettext read LANGUAGE again
+
+// How a program ended, as the seats write it into a record, read in English: its parts
+// translated, the program's own last line kept; anything else shown as it is.
+TEST(MotsDuRegistre, FinsDeProgrammeLuesEnAnglais) {
+    setenv("LANGUAGE", "en", 1);
+    ++_nl_msg_cat_cntr;
+    const std::pair<std::string, std::string> cas[] = {
+        {"connexion perdue (tué par le signal 11 (Segmentation fault))",
+         "connection lost (killed by signal 11 (Segmentation fault))"},
+        {"connexion perdue à l'accueil (terminé avec le code 3) : Error: x (y)",
+         "connection lost at the greeting (exited with code 3): Error: x (y)"},
+        {"connexion perdue (le joueur a fermé sa connexion)",
+         "connection lost (the player closed its connection)"},
+        {"temps de processeur dépassé (tué par le signal 24)",
+         "processor time exceeded (killed by signal 24)"},
+        {"mémoire dépassée (limite de 256 Mio)", "memory exceeded (limit of 256 MiB)"},
+        {"pas de salut dans le temps permis", "no greeting in the time allowed"},
+        {"connexion perdue (tué par le signal 11 (Segmentation fault)",
+         "connexion perdue (tué par le signal 11 (Segmentation fault)"},
+        {"connexion perdue (autre chose)", "connexion perdue (autre chose)"},
+        {"connexion perdue (terminé avec le code 1)x",
+         "connexion perdue (terminé avec le code 1)x"},
+        {"mémoire dépassée (limite de 256 Mio) !", "mémoire dépassée (limite de 256 Mio) !"},
+    };
+    for (const auto &[stocke, lu] : cas) EXPECT_EQ(motifAffiche(stocke), lu) << stocke;
+    setenv("LANGUAGE", "fr", 1);
+    ++_nl_msg_cat_cntr;
+    for (const auto &[stocke, lu] : cas) EXPECT_EQ(motifAffiche(stocke), stocke);
+}
+
 TEST_F(Registres, NomsGardesExactementEtMontresSansDanger) {
     // A player whose path is not UTF-8: its games are found again on resume.
     const std::string bizarre = dossier + "/jou\xff"
