@@ -650,6 +650,36 @@ TEST_F(Navigation, NumerosLisiblesEtRegles) {
     }
 }
 
+// The page as an English referee writes it: the language the browser is told, the script's texts
+// and the rules in English, over the same game.
+TEST_F(Navigation, EnAnglais) {
+    const Partie p = lirePartie(fichier, PARTIE_FORFAIT);
+    const std::vector<Position> positions = positionsDe(p);
+    const std::string page = dossier + "/anglais.html";
+    setenv("LANGUAGE", "en", 1);
+    const Execution e = lancerArbitre(
+        {"rejouer", "--html", page, fichier, std::to_string(PARTIE_FORFAIT)}, dossier);
+    setenv("LANGUAGE", "fr", 1);
+    ASSERT_EQ(e.statut, 0) << e.err;
+    ouvrir(page);
+    EXPECT_EQ(onglet->evaluer("document.documentElement.lang").get<std::string>(), "en");
+    const std::vector<std::string> forfait = textes("#resultat .forfait");
+    ASSERT_EQ(forfait.size(), 1u);
+    EXPECT_EQ(forfait[0].rfind("— forfeit by red (", 0), 0u) << forfait[0];
+    EXPECT_EQ(textes("#coups button[data-fin] .qui"),
+              std::vector<std::string>({"Forfeit: red (" + p.nom(ROUGE) + ")"}));
+    onglet->cliquerSur("#coups button[data-fin]");
+    verifierPlateau(positions.back(), int(p.coups.size()));
+    EXPECT_EQ(textes(".regles summary"), std::vector<std::string>({"Rules of the game"}));
+    const std::vector<std::string> regles = textes(".regles li");
+    ouvrir(pageDe(fichier, PARTIE_FORFAIT));
+    const std::vector<std::string> reglesFrancaises = textes(".regles li");
+    ASSERT_EQ(regles.size(), 7u);
+    ASSERT_EQ(reglesFrancaises.size(), 7u);
+    for (size_t i = 0; i < regles.size(); ++i) EXPECT_NE(regles[i], reglesFrancaises[i]);
+    garderCapture("page_anglais.png");
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
