@@ -672,12 +672,12 @@ TEST_F(Navigation, EnAnglais) {
     verifierPlateau(positions.back(), int(p.coups.size()));
     EXPECT_EQ(textes(".regles summary"), std::vector<std::string>({"Rules of the game"}));
     const std::vector<std::string> regles = textes(".regles li");
+    garderCapture("page_anglais.png");
     ouvrir(pageDe(fichier, PARTIE_FORFAIT));
     const std::vector<std::string> reglesFrancaises = textes(".regles li");
     ASSERT_EQ(regles.size(), 7u);
     ASSERT_EQ(reglesFrancaises.size(), 7u);
     for (size_t i = 0; i < regles.size(); ++i) EXPECT_NE(regles[i], reglesFrancaises[i]);
-    garderCapture("page_anglais.png");
 }
 
 } // namespace
