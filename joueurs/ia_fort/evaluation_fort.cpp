@@ -4,7 +4,7 @@
 
 namespace fort {
 
-int32_t evaluer(const Plateau &p, const Poids &poids) {
+int32_t evaluerManuelle(const Plateau &p, const Poids &poids) {
     const uint64_t occ = occupees(p);
     const Vie v = vie(p);
     const uint64_t miens = p.tour == JAUNE ? p.jaunes : occ & ~p.jaunes;
@@ -22,6 +22,10 @@ int32_t evaluer(const Plateau &p, const Poids &poids) {
            poids.vivante * difference(miens & vives, siens & vives) +
            poids.cinq * difference(miens & cinq, siens & cinq) + poids.trait +
            poids.mixte * int32_t(std::popcount(v.mixtes) / 2);
+}
+
+int32_t evaluer(const Plateau &p) {
+    return evaluerManuelle(p);
 }
 
 } // namespace fort

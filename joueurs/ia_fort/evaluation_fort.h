@@ -31,7 +31,11 @@ struct Poids {
 // 0.04 scored 88.8%, at 0.15 88.8%, at 0.30 89.7%, at 0.50 89.5%, at 0.80 89.7%.
 inline constexpr Poids POIDS = {100, 65, 50, 0, 30};
 
-int32_t evaluer(const Plateau &p, const Poids &poids = POIDS);
+// The hand-written evaluation (ia_fort --evaluation manuelle).
+int32_t evaluerManuelle(const Plateau &p, const Poids &poids = POIDS);
+
+// The evaluation the player uses.
+int32_t evaluer(const Plateau &p);
 
 } // namespace fort
 #pragma GCC visibility pop

@@ -32,6 +32,7 @@ struct Contexte {
     bool arret;
     bool pleineLargeur;
     bool preuve; // proving the result alone (resoudre): a result the stacks decide ends a line
+    bool manuelle; // the hand-written evaluation
 };
 
 bool memeCoup(CoupFort a, CoupFort b) {
@@ -128,7 +129,10 @@ int32_t pvs(Contexte &c, const Plateau &p, int prof, int32_t alpha, int32_t beta
     if (c.arret) return 0;
 
     // A leaf needs only to know whether the game is over, not the moves.
-    if (prof <= 0) return aDesCoups(p) ? evaluer(p) : valeurTerminale(p, ply);
+    if (prof <= 0) {
+        if (!aDesCoups(p)) return valeurTerminale(p, ply);
+        return c.manuelle ? evaluerManuelle(p) : evaluer(p);
+    }
     ListeFort l;
     generer(p, l);
     if (l.nombre == 0) return valeurTerminale(p, ply);
@@ -255,7 +259,7 @@ int resoudre(Contexte &c, const Plateau &p, const CoupRacine *racine, int n, int
 Resultat chercher(const Plateau &p, const Limites &limites, Table &table, Rappel rappel,
                   void *donnees) {
     std::memset(&table, 0, sizeof table);
-    Contexte c{table, {}, {}, 0, 0, false, limites.pleineLargeur, false};
+    Contexte c{table, {}, {}, 0, 0, false, limites.pleineLargeur, false, limites.manuelle};
     if (limites.budgetNs > 0) c.finNs = limites.debutNs + limites.budgetNs;
 
     Resultat r{};

@@ -54,6 +54,7 @@ struct Limites {
     // last iteration's. When the proof does not finish in half the budget, the rest of the time
     // goes on deepening, and the move is that search's.
     bool issueSeule = false;
+    bool manuelle = false; // the hand-written evaluation (evaluerManuelle) rather than the learned one
 };
 
 struct Resultat {
