@@ -4,6 +4,8 @@
 // library's on the same positions. The total node count is the search's signature: a change that
 // should not alter the search must leave it as it is. Its last line is "signature : N".
 //
+// The node rate is also compared with the hand-written evaluation's, in the same run.
+//
 //   bench_fort [--finales]     --finales: also the time to prove endgames, by moves left
 #include "plateau_fort.h"
 #include "positions.h"
@@ -76,26 +78,54 @@ void generation() {
            totalB / totalF);
 }
 
-uint64_t recherche() {
-    printf("Recherche à profondeur fixe\n");
-    printf("%-10s %6s %5s %7s %12s %10s %12s\n", "position", "coups", "prof", "valeur", "noeuds",
-           "ms", "noeuds/s");
-    static fort::Table table; // 2 MiB: a program of its own, not a player's turn
-    uint64_t total = 0;
+struct Mesure {
+    uint64_t noeuds = 0;
     double temps = 0;
+};
+
+// Every position searched to its depth, with the learned evaluation (the player's) or the
+// hand-written one, printed case by case or not.
+Mesure recherche(bool manuelle, bool afficher) {
+    if (afficher) {
+        printf("Recherche à profondeur fixe\n");
+        printf("%-10s %6s %5s %7s %12s %10s %12s\n", "position", "coups", "prof", "valeur",
+               "noeuds", "ms", "noeuds/s");
+    }
+    static fort::Table table; // 2 MiB: a program of its own, not a player's turn
+    Mesure m;
     for (const Cas &c : CAS) {
         const fort::Plateau p = fort::depuisPosition(positionDu(c));
+        fort::Limites limites{c.profondeur, 0, 0};
+        limites.manuelle = manuelle;
         const double debut = secondes();
-        const fort::Resultat r = fort::chercher(p, fort::Limites{c.profondeur, 0, 0}, table);
+        const fort::Resultat r = fort::chercher(p, limites, table);
         const double duree = secondes() - debut;
-        printf("%-10s %6d %5d %7d %12" PRIu64 " %10.1f %12.0f\n", c.nom, fort::compterCoups(p),
-               r.profondeur, r.valeur, r.noeuds, duree * 1e3, double(r.noeuds) / duree);
-        total += r.noeuds;
-        temps += duree;
+        if (afficher)
+            printf("%-10s %6d %5d %7d %12" PRIu64 " %10.1f %12.0f\n", c.nom, fort::compterCoups(p),
+                   r.profondeur, r.valeur, r.noeuds, duree * 1e3, double(r.noeuds) / duree);
+        m.noeuds += r.noeuds;
+        m.temps += duree;
     }
-    printf("%-10s %6s %5s %7s %12" PRIu64 " %10.1f %12.0f\n\n", "total", "", "", "", total,
-           temps * 1e3, double(total) / temps);
-    return total;
+    if (afficher)
+        printf("%-10s %6s %5s %7s %12" PRIu64 " %10.1f %12.0f\n\n", "total", "", "", "", m.noeuds,
+               m.temps * 1e3, double(m.noeuds) / m.temps);
+    return m;
+}
+
+// The node rate of the learned evaluation against the hand-written one's, measured in the same
+// run, each the better of three rounds.
+void vitesses(const Mesure &apprise) {
+    Mesure meilleureA = apprise, meilleureM = recherche(true, false);
+    for (int k = 0; k < 2; ++k) {
+        const Mesure a = recherche(false, false), m = recherche(true, false);
+        if (a.temps < meilleureA.temps) meilleureA = a;
+        if (m.temps < meilleureM.temps) meilleureM = m;
+    }
+    const double va = double(meilleureA.noeuds) / meilleureA.temps;
+    const double vm = double(meilleureM.noeuds) / meilleureM.temps;
+    printf("Évaluation manuelle : %" PRIu64 " noeuds, %.0f noeuds/s ; l'apprise : %.0f noeuds/s, "
+           "rapport %.2f\n\n",
+           meilleureM.noeuds, vm, va, va / vm);
 }
 
 // How long proving the result takes, by the bound on the moves left: what SEUIL_FINALE and
@@ -151,7 +181,8 @@ void finales() {
 int main(int argc, char **argv) {
     generation();
     if (argc > 1 && std::strcmp(argv[1], "--finales") == 0) finales();
-    const uint64_t signature = recherche();
-    printf("signature : %" PRIu64 "\n", signature);
+    const Mesure apprise = recherche(false, true);
+    vitesses(apprise);
+    printf("signature : %" PRIu64 "\n", apprise.noeuds);
     return 0;
 }

@@ -24,8 +24,14 @@ int32_t evaluerManuelle(const Plateau &p, const Poids &poids) {
            poids.mixte * int32_t(std::popcount(v.mixtes) / 2);
 }
 
-int32_t evaluer(const Plateau &p) {
-    return evaluerManuelle(p);
+int32_t evaluer(const Plateau &p, const PoidsAppris &poids) {
+    const Caracteristiques c = caracteriser(p);
+    int32_t debut = 0, fin = 0;
+    for (int i = 0; i < NB_CARACTERISTIQUES; ++i) {
+        debut += poids.debut[i] * c.valeur[i];
+        fin += poids.fin[i] * c.valeur[i];
+    }
+    return (debut * c.phase + fin * (PHASE_MAX - c.phase)) / PHASE_MAX;
 }
 
 } // namespace fort

@@ -8,6 +8,7 @@
 // break ties at the end.
 #pragma once
 
+#include "caracteristiques.h"
 #include "plateau_fort.h"
 
 #include <cstdint>
@@ -34,8 +35,19 @@ inline constexpr Poids POIDS = {100, 65, 50, 0, 30};
 // The hand-written evaluation (ia_fort --evaluation manuelle).
 int32_t evaluerManuelle(const Plateau &p, const Poids &poids = POIDS);
 
-// The evaluation the player uses.
-int32_t evaluer(const Plateau &p);
+// The learned evaluation: a weight per feature (caracteristiques.h) for the open game and one for
+// the end, blended by the phase. The weights were fitted to the results of games (outils/
+// apprentissage: `make apprentissage` writes poids_appris.inc again).
+struct PoidsAppris {
+    int32_t debut[NB_CARACTERISTIQUES]; // every stack live
+    int32_t fin[NB_CARACTERISTIQUES];   // none live
+};
+inline constexpr PoidsAppris POIDS_APPRIS =
+#include "poids_appris.inc"
+    ;
+
+// The learned evaluation, the one the player uses.
+int32_t evaluer(const Plateau &p, const PoidsAppris &poids = POIDS_APPRIS);
 
 } // namespace fort
 #pragma GCC visibility pop

@@ -111,22 +111,22 @@ uint64_t vivantes(const Plateau &p) {
 
 Vie vie(const Plateau &p) {
     const Cumuls bas = cumuls(p);
-    Vie v{0, 0, 0};
+    Vie v{0, 0, 0, 0, 0};
     uint64_t partenaire[NB_COLONNES]; // for a stack that can combine with one stack only: that one
-    uint64_t seules = 0;
     for (uint64_t m = bas[HAUTEUR_MAX - 1]; m; m &= m - 1) {
         const int c = std::countr_zero(m);
         const uint64_t a = VOISINS[size_t(c)] & bas[HAUTEUR_MAX - p.hauteur[c]];
         if (a == 0) continue;
         v.vivantes |= bit(c);
+        if (a & p.parHauteur[HAUTEUR_MAX - p.hauteur[c]]) v.versCinq |= bit(c);
         if ((a & (a - 1)) == 0) {
-            seules |= bit(c);
+            v.seules |= bit(c);
             partenaire[c] = a;
         }
     }
-    for (uint64_t m = seules; m; m &= m - 1) {
+    for (uint64_t m = v.seules; m; m &= m - 1) {
         const int c = std::countr_zero(m);
-        if (!(seules & partenaire[c]) || partenaire[std::countr_zero(partenaire[c])] != bit(c))
+        if (!(v.seules & partenaire[c]) || partenaire[std::countr_zero(partenaire[c])] != bit(c))
             continue;
         v.paires |= bit(c);
         if (!(p.jaunes & bit(c)) != !(p.jaunes & partenaire[c])) v.mixtes |= bit(c);

@@ -108,8 +108,10 @@ uint64_t vivantes(const Plateau &p);
 // with a third), and the stack it leaves is topped by the one moved.
 struct Vie {
     uint64_t vivantes;
-    uint64_t paires; // both stacks of every pair
-    uint64_t mixtes; // both stacks of every pair of one yellow and one red stack
+    uint64_t paires;   // both stacks of every pair
+    uint64_t mixtes;   // both stacks of every pair of one yellow and one red stack
+    uint64_t seules;   // the live stacks that can combine with one stack only
+    uint64_t versCinq; // the live stacks that one move can make a stack of five
 };
 Vie vie(const Plateau &p);
 

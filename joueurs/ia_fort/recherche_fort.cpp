@@ -31,8 +31,9 @@ struct Contexte {
     int64_t finNs; // 0: no time limit
     bool arret;
     bool pleineLargeur;
-    bool preuve; // proving the result alone (resoudre): a result the stacks decide ends a line
+    bool preuve;   // proving the result alone (resoudre): a result the stacks decide ends a line
     bool manuelle; // the hand-written evaluation
+    uint64_t noeudsMax; // 0: no limit
 };
 
 bool memeCoup(CoupFort a, CoupFort b) {
@@ -124,7 +125,8 @@ void placer(CoupNote *coups, int n, int k) {
 
 int32_t pvs(Contexte &c, const Plateau &p, int prof, int32_t alpha, int32_t beta, int ply) {
     ++c.noeuds;
-    if ((c.noeuds & (NOEUDS_ENTRE_LECTURES - 1)) == 0 && c.finNs > 0 && horloge() >= c.finNs)
+    if ((c.noeuds & (NOEUDS_ENTRE_LECTURES - 1)) == 0 &&
+        ((c.finNs > 0 && horloge() >= c.finNs) || (c.noeudsMax > 0 && c.noeuds >= c.noeudsMax)))
         c.arret = true;
     if (c.arret) return 0;
 
@@ -259,7 +261,16 @@ int resoudre(Contexte &c, const Plateau &p, const CoupRacine *racine, int n, int
 Resultat chercher(const Plateau &p, const Limites &limites, Table &table, Rappel rappel,
                   void *donnees) {
     std::memset(&table, 0, sizeof table);
-    Contexte c{table, {}, {}, 0, 0, false, limites.pleineLargeur, false, limites.manuelle};
+    Contexte c{table,
+               {},
+               {},
+               0,
+               0,
+               false,
+               limites.pleineLargeur,
+               false,
+               limites.manuelle,
+               uint64_t(limites.noeudsMax > 0 ? limites.noeudsMax : 0)};
     if (limites.budgetNs > 0) c.finNs = limites.debutNs + limites.budgetNs;
 
     Resultat r{};
