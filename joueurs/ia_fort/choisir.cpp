@@ -1,7 +1,9 @@
-// The strong player's turn: its settings, the time it may take, the search on its own board, and
-// one line saying what it found. The best move so far is recorded after every iteration of the
-// search, so that a move is always there whenever the search is stopped.
+// The strong player's turn: its settings, the time its level may take, the search on its own
+// board, the move its level plays, and one line saying what it found. The best move so far is
+// recorded after every iteration of the search, so that a move is always there whenever the search
+// is stopped.
 #include "hote.h"
+#include "niveaux.h"
 #include "plateau_fort.h"
 #include "recherche_fort.h"
 #include "reglages.h"
@@ -74,13 +76,20 @@ void choisirCoup(Position position, ListeCoups liste) {
     }
 
     ecrireIndexCoup(0);
+    const fort::Niveau &niveau = fort::NIVEAUX[reglages.niveau];
     const int64_t ms = fort::tempsPourCoup(lirePendule(), reglages);
     fort::Table table; // 2 MiB on this stack: see table.h
-    fort::Limites limites{0, ms * 1000000, debut};
-    limites.issueSeule = true;
+    const fort::Limites limites =
+        fort::limitesDuNiveau(niveau, ms, debut, reglages.evaluationManuelle);
     const fort::Resultat r = fort::chercher(p, limites, table, noter);
-    ecrireIndexCoup(r.indice);
-    printf("ia_fort : profondeur %d, ", r.profondeur);
+    bool plusFaible = false;
+    ecrireIndexCoup(
+        fort::coupDuNiveau(niveau, p, miens, r.indice, reglages.evaluationManuelle, plusFaible));
+    if (reglages.niveau < fort::NIVEAU_MAX)
+        printf("ia_fort niveau %d : profondeur %d, ", reglages.niveau, r.profondeur);
+    else
+        printf("ia_fort : profondeur %d, ", r.profondeur);
     direValeur(r);
-    printf(", %" PRIu64 " positions en %.3f s\n", r.noeuds, double(fort::horloge() - debut) * 1e-9);
+    printf(", %" PRIu64 " positions en %.3f s%s\n", r.noeuds,
+           double(fort::horloge() - debut) * 1e-9, plusFaible ? ", un coup moins bon joué" : "");
 }

@@ -12,13 +12,18 @@ namespace fort {
 
 inline constexpr double BUDGET_DEFAUT = 0.1; // seconds a move, when the game has no clock
 inline constexpr double BUDGET_MAX = 3600.0;
+inline constexpr int NIVEAU_MIN = 1, NIVEAU_MAX = 8; // NIVEAU_MAX: the full player (niveaux.h)
 
 struct Reglages {
     double budgetSecondes = BUDGET_DEFAUT;
+    int niveau = NIVEAU_MAX;
+    bool evaluationManuelle = false; // the hand-written evaluation rather than the learned one
 };
 
-// Reads `--budget SECONDES` (or --budget=SECONDES), a number above 0 and at most an hour, from
-// arguments[0..nombre). Anything else is refused: false, with the reason in French in `message`.
+// Reads, from arguments[0..nombre), `--budget SECONDES` (a number above 0 and at most an hour),
+// `--niveau N` (an integer from 1 to 8) and `--evaluation manuelle|apprise`, each also written
+// --option=VALEUR; the last one given counts. Anything else is refused: false, with the reason
+// in French in `message`, and `reglages` untouched.
 bool lireReglages(int nombre, const char *const *arguments, Reglages &reglages, char *message,
                   size_t taille);
 

@@ -125,7 +125,11 @@ TEST_F(ChoisirFort, ArgumentsRefuses) {
         {{"--budget", "-2"},
          "ia_fort : --budget -2 : le budget doit être au-dessus de 0 et "
          "d'au plus 3600 secondes\n"},
-        {{"--vite"}, "ia_fort : argument inconnu « --vite » (seul --budget SECONDES est permis)\n"},
+        {{"--vite"},
+         "ia_fort : argument inconnu « --vite » (permis : --budget SECONDES, --niveau 1..8, "
+         "--evaluation manuelle|apprise)\n"},
+        {{"--niveau", "9"}, "ia_fort : --niveau 9 : le niveau va de 1 à 8\n"},
+        {{"--budget", "1", "--evaluation"}, "ia_fort : --evaluation attend manuelle ou apprise\n"},
     };
     const Position p = plateau::POSITION_DEPART;
     const ListeCoups l = getCoupsLegaux(p);

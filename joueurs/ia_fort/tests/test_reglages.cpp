@@ -49,7 +49,8 @@ TEST(ReglagesFort, LitLeBudgetEtRefuseLeReste) {
         {{"--profondeur", "3"},
          false,
          0,
-         "argument inconnu « --profondeur » (seul --budget SECONDES est permis)"},
+         "argument inconnu « --profondeur » (permis : --budget SECONDES, --niveau 1..8, "
+         "--evaluation manuelle|apprise)"},
     };
     for (const CasArguments &c : cas) {
         std::string nom;
@@ -66,6 +67,117 @@ TEST(ReglagesFort, LitLeBudgetEtRefuseLeReste) {
         } else {
             EXPECT_EQ(std::string(message), c.message);
             EXPECT_EQ(r.budgetSecondes, 42);
+        }
+    }
+}
+
+// The level and the evaluation, alone and with the budget; a refusal leaves every setting as it
+// was.
+struct CasNiveau {
+    std::vector<const char *> arguments;
+    bool accepte;
+    int niveau;          // when accepted
+    bool manuelle;       //
+    double budget;       //
+    std::string message; // when refused
+};
+
+TEST(ReglagesFort, LitLeNiveauEtLEvaluation) {
+    const CasNiveau cas[] = {
+        {{}, true, 8, false, 0.1, ""},
+        {{"--niveau", "1"}, true, 1, false, 0.1, ""},
+        {{"--niveau", "8"}, true, 8, false, 0.1, ""},
+        {{"--niveau=3"}, true, 3, false, 0.1, ""},
+        {{"--niveau", "05"}, true, 5, false, 0.1, ""},
+        {{"--niveau", "2", "--niveau", "7"}, true, 7, false, 0.1, ""},
+        {{"--budget", "2", "--niveau", "3"}, true, 3, false, 2.0, ""},
+        {{"--niveau=4", "--budget=0.5", "--evaluation", "manuelle"}, true, 4, true, 0.5, ""},
+        {{"--evaluation", "manuelle"}, true, 8, true, 0.1, ""},
+        {{"--evaluation=apprise"}, true, 8, false, 0.1, ""},
+        {{"--evaluation", "manuelle", "--evaluation", "apprise"}, true, 8, false, 0.1, ""},
+        {{"--niveau"}, false, 0, false, 0, "--niveau attend un niveau de 1 à 8"},
+        {{"--niveau", ""}, false, 0, false, 0, "--niveau attend un niveau de 1 à 8"},
+        {{"--niveau="}, false, 0, false, 0, "--niveau attend un niveau de 1 à 8"},
+        {{"--niveau", "fort"},
+         false,
+         0,
+         false,
+         0,
+         "--niveau attend un niveau de 1 à 8, pas « fort »"},
+        {{"--niveau", "3.5"},
+         false,
+         0,
+         false,
+         0,
+         "--niveau attend un niveau de 1 à 8, pas « 3.5 »"},
+        {{"--niveau", " 3"}, false, 0, false, 0, "--niveau attend un niveau de 1 à 8, pas «  3 »"},
+        {{"--niveau", "+3"}, false, 0, false, 0, "--niveau attend un niveau de 1 à 8, pas « +3 »"},
+        {{"--niveau", "3x"}, false, 0, false, 0, "--niveau attend un niveau de 1 à 8, pas « 3x »"},
+        {{"--niveau", "99999999999999999999"},
+         false,
+         0,
+         false,
+         0,
+         "--niveau attend un niveau de 1 à 8, pas « 99999999999999999999 »"},
+        {{"--niveau", "0"}, false, 0, false, 0, "--niveau 0 : le niveau va de 1 à 8"},
+        {{"--niveau=9"}, false, 0, false, 0, "--niveau 9 : le niveau va de 1 à 8"},
+        {{"--niveau", "-1"}, false, 0, false, 0, "--niveau -1 : le niveau va de 1 à 8"},
+        {{"--niveau", "3", "--budget", "0"},
+         false,
+         0,
+         false,
+         0,
+         "--budget 0 : le budget doit être au-dessus de 0 et d'au plus 3600 secondes"},
+        {{"--evaluation"}, false, 0, false, 0, "--evaluation attend manuelle ou apprise"},
+        {{"--evaluation="}, false, 0, false, 0, "--evaluation attend manuelle ou apprise"},
+        {{"--evaluation", "Manuelle"},
+         false,
+         0,
+         false,
+         0,
+         "--evaluation attend manuelle ou apprise, pas « Manuelle »"},
+        {{"--evaluation", "manuelle", "--niveau", "x"},
+         false,
+         0,
+         false,
+         0,
+         "--niveau attend un niveau de 1 à 8, pas « x »"},
+        {{"--niveaux", "3"},
+         false,
+         0,
+         false,
+         0,
+         "argument inconnu « --niveaux » (permis : --budget SECONDES, --niveau 1..8, "
+         "--evaluation manuelle|apprise)"},
+        {{"-niveau=3"},
+         false,
+         0,
+         false,
+         0,
+         "argument inconnu « -niveau=3 » (permis : --budget SECONDES, --niveau 1..8, "
+         "--evaluation manuelle|apprise)"},
+    };
+    for (const CasNiveau &c : cas) {
+        std::string nom;
+        for (const char *a : c.arguments) nom += std::string(a) + " ";
+        SCOPED_TRACE(nom);
+        Reglages r;
+        r.budgetSecondes = 42; // untouched when refused
+        r.niveau = 6;
+        r.evaluationManuelle = true;
+        char message[256] = "";
+        const bool ok = fort::lireReglages(int(c.arguments.size()), c.arguments.data(), r, message,
+                                           sizeof message);
+        EXPECT_EQ(ok, c.accepte);
+        if (c.accepte) {
+            EXPECT_EQ(r.niveau, c.niveau);
+            EXPECT_EQ(r.evaluationManuelle, c.manuelle);
+            EXPECT_DOUBLE_EQ(r.budgetSecondes, c.budget);
+        } else {
+            EXPECT_EQ(std::string(message), c.message);
+            EXPECT_EQ(r.budgetSecondes, 42);
+            EXPECT_EQ(r.niveau, 6);
+            EXPECT_TRUE(r.evaluationManuelle);
         }
     }
 }
