@@ -3,7 +3,8 @@
 #   make partie [JAUNE=joueur] [ROUGE=joueur]   plays a game through the referee, to its end
 #   make test                                   builds everything and runs every test
 # and a few more for developers: make san (tests under ASan+UBSan), make bench, make fuzz,
-# make format, make catalogues (the French catalogue brought up to date with the source).
+# make format, make catalogues (the French catalogue brought up to date with the source),
+# make apprentissage (ia_fort's evaluation fitted again to games of its own).
 
 BUILD      ?= build
 BUILD_SAN  ?= build-san
@@ -36,7 +37,7 @@ PAQUETS_TESTS := libgtest-dev libgmock-dev libbenchmark-dev valgrind clang-forma
 # the Python and JavaScript kits and their players need python3 and nodejs.
 PAQUETS_FACULTATIFS := chromium openssh-server parallel rsync slurm-wlm munge python3 nodejs
 
-.PHONY: test partie jouer san bench fuzz format format-verifier catalogues dependances dependances-jeu \
+.PHONY: test partie jouer san bench fuzz format format-verifier catalogues apprentissage dependances dependances-jeu \
         configure configure-jeu
 
 # $(call installer,PAQUETS,FACULTATIFS): installs the missing packages of PAQUETS (as root;
@@ -111,6 +112,20 @@ FUZZ_SECONDES ?= 60
 fuzz: PAQUETS_EN_PLUS := clang libclang-rt-dev
 fuzz: dependances
 	FUZZ_SECONDES=$(FUZZ_SECONDES) fuzz/lancer.sh
+
+# ia_fort's evaluation learned again from games of its own engine (the seed and the number of
+# games below, on every core), then fitted: writes joueurs/ia_fort/poids_appris.inc and the
+# positions its tests check it on. The data go to $(BUILD)/apprentissage.
+GRAINE_APPRENTISSAGE  ?= 1
+PARTIES_APPRENTISSAGE ?= 6000
+apprentissage: configure-jeu
+	cmake --build $(BUILD) --parallel $(COEURS) --target donnees_fort apprendre_fort
+	mkdir -p $(BUILD)/apprentissage
+	$(BUILD)/bin/donnees_fort --graine $(GRAINE_APPRENTISSAGE) --parties $(PARTIES_APPRENTISSAGE) \
+	    --jobs $(COEURS) --sortie $(BUILD)/apprentissage
+	$(BUILD)/bin/apprendre_fort --donnees $(BUILD)/apprentissage \
+	    --poids joueurs/ia_fort/poids_appris.inc \
+	    --echantillons joueurs/ia_fort/tests/echantillons_appris.inc
 
 # The messages marked in the source since fr.po was last brought up to date are added to it,
 # untranslated, for a contributor to translate (ctest -R catalogues says which are missing).

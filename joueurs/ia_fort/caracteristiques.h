@@ -12,17 +12,17 @@
 namespace fort {
 
 enum Caracteristique : int {
-    REGLEES,     // settled stacks, stacks of five apart
-    CINQ,        // stacks of five (settled by nature)
-    PAIRES,      // pairs of stacks of one side's own (each leaves that side one stack)
-    MIXTES,      // pairs of one stack of each side (not a difference: the first there keeps its own)
-    HAUTEUR_1,   // the other live stacks, by height
-    HAUTEUR_2,   //
-    HAUTEUR_3,   //
-    HAUTEUR_4,   //
-    SEULES,      // live stacks (pairs apart) that can combine with one stack only
-    VERS_CINQ,   // live stacks (pairs apart) that one move can make a stack of five
-    TRAIT,       // having the move (always 1)
+    REGLEES,   // settled stacks, stacks of five apart
+    CINQ,      // stacks of five (settled by nature)
+    PAIRES,    // pairs of stacks of one side's own (each leaves that side one stack)
+    MIXTES,    // pairs of one stack of each side (not a difference: the first there keeps its own)
+    HAUTEUR_1, // the other live stacks, by height
+    HAUTEUR_2, //
+    HAUTEUR_3, //
+    HAUTEUR_4, //
+    SEULES,    // live stacks (pairs apart) that can combine with one stack only
+    VERS_CINQ, // live stacks (pairs apart) that one move can make a stack of five
+    TRAIT,     // having the move (always 1)
     NB_CARACTERISTIQUES
 };
 

@@ -77,7 +77,8 @@ void choisirCoup(Position position, ListeCoups liste) {
 
     ecrireIndexCoup(0);
     const fort::Niveau &niveau = fort::NIVEAUX[reglages.niveau];
-    const int64_t ms = fort::tempsPourCoup(lirePendule(), reglages);
+    const int64_t ms =
+        fort::tempsPourCoup(lirePendule(), reglages, fort::partSelonLaPhase(fort::bornePlis(p)));
     fort::Table table; // 2 MiB on this stack: see table.h
     const fort::Limites limites =
         fort::limitesDuNiveau(niveau, ms, debut, reglages.evaluationManuelle);

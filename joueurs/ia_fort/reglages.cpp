@@ -123,10 +123,15 @@ bool lireReglages(int nombre, const char *const *arguments, Reglages &reglages, 
     return true;
 }
 
-int64_t tempsPourCoup(const Pendule &pendule, const Reglages &reglages) {
+int partSelonLaPhase(int borne) {
+    return borne > BORNE_MILIEU ? PART_OUVERTURE : borne > BORNE_FIN ? PART_MILIEU : PART_FIN;
+}
+
+int64_t tempsPourCoup(const Pendule &pendule, const Reglages &reglages, int part) {
     int64_t ms = pendule.resteMs >= 0
                      ? int64_t(pendule.resteMs) / 20 + int64_t(pendule.incrementMs) * 4 / 5
                      : int64_t(std::llround(reglages.budgetSecondes * 1000.0));
+    ms = ms * part / 100;
     if (pendule.parCoupMs >= 0) {
         const int64_t marge =
             int64_t(pendule.parCoupMs) / 10 > MARGE_MS ? int64_t(pendule.parCoupMs) / 10 : MARGE_MS;

@@ -30,10 +30,19 @@ bool lireReglages(int nombre, const char *const *arguments, Reglages &reglages, 
 // Safety margin under the limit of a move: the answer still has to reach the referee.
 inline constexpr int64_t MARGE_MS = 25;
 
-// Milliseconds to spend on a move. With a game clock: a twentieth of what is left plus most of the
-// increment; without: the budget. Never more than the limit of the move (parCoupMs) less a margin
-// of 25 ms or a tenth of it, whichever is more; at least 1.
-int64_t tempsPourCoup(const Pendule &pendule, const Reglages &reglages);
+// The share of its usual time a move gets, in hundredths, by the bound on the moves left
+// (bornePlis): less in the open game, where searching deeper sees little, more where the games
+// are decided (from BORNE_MILIEU moves left down to BORNE_FIN), as much near the end, where the
+// proof mostly ends early. Over a game the shares come to about the usual time a move.
+inline constexpr int BORNE_MILIEU = 24, BORNE_FIN = 12;
+inline constexpr int PART_OUVERTURE = 30, PART_MILIEU = 200, PART_FIN = 100;
+int partSelonLaPhase(int borne);
+
+// Milliseconds to spend on a move, at `part` hundredths of the usual time. The usual time: with a
+// game clock, a twentieth of what is left plus most of the increment; without, the budget. Never
+// more than the limit of the move (parCoupMs) less a margin of 25 ms or a tenth of it, whichever
+// is more; at least 1.
+int64_t tempsPourCoup(const Pendule &pendule, const Reglages &reglages, int part = 100);
 
 } // namespace fort
 #pragma GCC visibility pop

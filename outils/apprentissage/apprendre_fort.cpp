@@ -163,7 +163,8 @@ int main(int argc, char **argv) {
         ->required();
     app.add_option("--echantillons", sortieEchantillons,
                    "sample positions with the fitted values, for the player's tests");
-    app.add_option("--iterations", iterations, "steps of the descent")->check(CLI::Range(1, 100000));
+    app.add_option("--iterations", iterations, "steps of the descent")
+        ->check(CLI::Range(1, 100000));
     app.add_option("--pas", pas, "step of the descent, in hundredths of a stack")
         ->check(CLI::Range(0.001, 100.0));
     CLI11_PARSE(app, argc, argv);
@@ -186,17 +187,24 @@ int main(int argc, char **argv) {
     for (int i = 0; i < N; ++i) poids[i] = poids[N + i] = fort::POIDS_APPRIS.debut[i];
     {
         const fort::Poids &m = fort::POIDS;
-        const double depart[N] = {double(m.reglee), double(m.reglee + m.cinq), double(m.reglee),
-                                  double(m.mixte), double(m.vivante), double(m.vivante),
-                                  double(m.vivante), double(m.vivante), 0, 0, double(m.trait)};
+        const double depart[N] = {double(m.reglee),
+                                  double(m.reglee + m.cinq),
+                                  double(m.reglee),
+                                  double(m.mixte),
+                                  double(m.vivante),
+                                  double(m.vivante),
+                                  double(m.vivante),
+                                  double(m.vivante),
+                                  0,
+                                  0,
+                                  double(m.trait)};
         for (int i = 0; i < N; ++i) poids[i] = poids[N + i] = depart[i];
     }
     ajusterPoids(xs, k, iterations, pas, poids);
     double arrondis[NB_POIDS];
     for (int i = 0; i < NB_POIDS; ++i) arrondis[i] = std::round(poids[i]);
 
-    printf("%zu positions for training, %zu for validation; scale %.1f\n", xs.size(), vs.size(),
-           k);
+    printf("%zu positions for training, %zu for validation; scale %.1f\n", xs.size(), vs.size(), k);
     printf("validation log-loss: hand-written %.5f, learned %.5f (rounded %.5f)\n",
            perteManuelle(vs, k), pertePoids(vs, poids, k), pertePoids(vs, arrondis, k));
     printf("proven positions given the right side: hand-written %.4f, learned %.4f\n",

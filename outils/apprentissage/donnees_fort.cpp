@@ -56,7 +56,7 @@ struct Alea {
 struct Partie {
     Position depart;
     std::vector<Coup> imposes;
-    int profondeur = 0; // 0: a recorded game, which the proof alone finishes
+    int profondeur = 0;   // 0: a recorded game, which the proof alone finishes
     bool manuelle = true; // the engine's hand-written evaluation, else its learned one
     uint64_t graine = 0;
 };
@@ -179,8 +179,7 @@ bool lireEnregistrements(const std::string &fichier, std::vector<Partie> &partie
                 for (const auto &coup : j.at("ouverture")) ajouter(coup);
             for (const auto &coup : j.at("coups")) ajouter(coup.at("coup"));
             if (!cellules) return faute("a move from or to a cell the board does not have");
-            if (const Erreur e = arbitre::verifierPosition(partie.depart))
-                return faute(e.raison);
+            if (const Erreur e = arbitre::verifierPosition(partie.depart)) return faute(e.raison);
             parties.push_back(std::move(partie));
         } catch (const nlohmann::json::exception &) {
             return faute("not a game record");
@@ -196,7 +195,8 @@ int main(int argc, char **argv) {
     CLI::App app{"Plays the strong player's engine against itself, replays recorded games, and "
                  "writes the positions met with their results (entrainement.bin, validation.bin)"};
     app.add_option("--graine", r.graine, "seed of the openings, depths and random moves");
-    app.add_option("--parties", r.parties, "games of the engine's own")->check(CLI::Range(0, 10000000));
+    app.add_option("--parties", r.parties, "games of the engine's own")
+        ->check(CLI::Range(0, 10000000));
     app.add_option("--plis", r.plis, "moves drawn at random for each opening")
         ->check(CLI::Range(0, 40));
     app.add_option("--ouvertures", r.ouvertures, "openings read from this suite file instead");
@@ -294,8 +294,8 @@ int main(int argc, char **argv) {
     printf("%zu games (%zu recorded), %zu positions met, %zu kept once each (%.1f%% proven): "
            "%zu for training, %zu for validation\n",
            parties.size(), enregistrees, total, vues.size(),
-           vues.empty() ? 0.0 : 100.0 * double(prouvees) / double(vues.size()),
-           entrainement.size(), validation.size());
+           vues.empty() ? 0.0 : 100.0 * double(prouvees) / double(vues.size()), entrainement.size(),
+           validation.size());
     printf("in %.0f s\n", secondes);
     return 0;
 }

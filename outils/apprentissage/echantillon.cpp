@@ -40,7 +40,8 @@ bool ecrireEchantillons(const std::string &fichier, const std::vector<Echantillo
         return false;
     }
     const uint64_t n = echantillons.size();
-    bool bon = std::fwrite(MAGIE, sizeof MAGIE, 1, f) == 1 && std::fwrite(&n, sizeof n, 1, f) == 1 &&
+    bool bon = std::fwrite(MAGIE, sizeof MAGIE, 1, f) == 1 &&
+               std::fwrite(&n, sizeof n, 1, f) == 1 &&
                (n == 0 || std::fwrite(echantillons.data(), sizeof(Echantillon), n, f) == n);
     bon = std::fclose(f) == 0 && bon;
     if (!bon || std::rename(provisoire.c_str(), fichier.c_str()) != 0) {
@@ -61,8 +62,8 @@ bool lireEchantillons(const std::string &fichier, std::vector<Echantillon> &echa
     char magie[sizeof MAGIE];
     uint64_t n = 0;
     bool bon = std::fread(magie, sizeof magie, 1, f) == 1 &&
-               std::memcmp(magie, MAGIE, sizeof MAGIE) == 0 && std::fread(&n, sizeof n, 1, f) == 1 &&
-               n < (uint64_t(1) << 32);
+               std::memcmp(magie, MAGIE, sizeof MAGIE) == 0 &&
+               std::fread(&n, sizeof n, 1, f) == 1 && n < (uint64_t(1) << 32);
     if (bon) {
         echantillons.resize(n);
         bon = n == 0 || std::fread(echantillons.data(), sizeof(Echantillon), n, f) == n;
@@ -76,8 +77,8 @@ bool lireEchantillons(const std::string &fichier, std::vector<Echantillon> &echa
         return false;
     }
     for (const Echantillon &e : echantillons) {
-        bool valide = (e.tour == JAUNE || e.tour == ROUGE) && e.resultat >= -1 &&
-                      e.resultat <= 1 && e.prouve <= 1;
+        bool valide = (e.tour == JAUNE || e.tour == ROUGE) && e.resultat >= -1 && e.resultat <= 1 &&
+                      e.prouve <= 1;
         for (uint8_t c : e.cellules) valide = valide && (c & 7) <= HAUTEUR_MAX && c < 16;
         if (!valide) {
             erreur = fichier + ": a record holds values no position has";

@@ -25,7 +25,8 @@ fort::Plateau plateauDe(const Echantillon &e) {
         const char x = e.cellules[c];
         if (x == '.') continue;
         const bool jaune = x >= 'a';
-        p.colonnes[c] = Colonne{uint8_t(x - (jaune ? 'a' : 'A') + 1), uint8_t(jaune ? JAUNE : ROUGE)};
+        p.colonnes[c] =
+            Colonne{uint8_t(x - (jaune ? 'a' : 'A') + 1), uint8_t(jaune ? JAUNE : ROUGE)};
     }
     return fort::depuisPosition(p);
 }

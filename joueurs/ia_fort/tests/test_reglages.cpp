@@ -231,3 +231,21 @@ TEST(ReglagesFort, JamaisPlusQueLaLimiteDuCoup) {
 }
 
 } // namespace
+
+namespace {
+
+// Less time in the open game, more where the games are decided, the usual near the end; the
+// limit of the move still holds at any share.
+TEST(ReglagesFort, TempsSelonLaPhase) {
+    const struct {
+        int borne, part;
+    } phases[] = {{38, 30}, {25, 30}, {24, 200}, {13, 200}, {12, 100}, {1, 100}};
+    for (const auto &c : phases) EXPECT_EQ(fort::partSelonLaPhase(c.borne), c.part) << c.borne;
+    Reglages r;
+    EXPECT_EQ(fort::tempsPourCoup(Pendule{-1, 0, -1}, r, 30), 30);
+    EXPECT_EQ(fort::tempsPourCoup(Pendule{-1, 0, -1}, r, 200), 200);
+    EXPECT_EQ(fort::tempsPourCoup(Pendule{60000, 0, 60000}, r, 200), 6000);
+    EXPECT_EQ(fort::tempsPourCoup(Pendule{-1, 0, 150}, r, 200), 125); // the limit less 25 ms
+}
+
+} // namespace

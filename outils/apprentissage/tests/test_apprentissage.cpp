@@ -117,10 +117,10 @@ TEST_F(Apprentissage, RejoueLesPartiesEnregistrees) {
         << s.out;
     std::vector<apprentissage::Echantillon> tous, validation;
     std::string erreur;
-    ASSERT_TRUE(apprentissage::lireEchantillons((dossier / "entrainement.bin").string(), tous,
-                                                erreur));
-    ASSERT_TRUE(apprentissage::lireEchantillons((dossier / "validation.bin").string(), validation,
-                                                erreur));
+    ASSERT_TRUE(
+        apprentissage::lireEchantillons((dossier / "entrainement.bin").string(), tous, erreur));
+    ASSERT_TRUE(
+        apprentissage::lireEchantillons((dossier / "validation.bin").string(), validation, erreur));
     tous.insert(tous.end(), validation.begin(), validation.end());
     int avant = 0, gagnant = 0;
     for (const apprentissage::Echantillon &e : tous) {
@@ -162,10 +162,9 @@ TEST_F(Apprentissage, UnFichierCoupeEstRefuse) {
     const std::string entier = lire(dossier / "entrainement.bin");
     std::ofstream(dossier / "entrainement.bin", std::ios::binary)
         << entier.substr(0, entier.size() - 10);
-    const Sortie s = lancer(APPRENDRE_FORT,
-                            "--donnees " + dossier.string() + " --poids " +
-                                (dossier / "poids.inc").string(),
-                            dossier);
+    const Sortie s = lancer(
+        APPRENDRE_FORT,
+        "--donnees " + dossier.string() + " --poids " + (dossier / "poids.inc").string(), dossier);
     EXPECT_EQ(s.statut, 1);
     EXPECT_EQ(s.err, "apprendre_fort: " + (dossier / "entrainement.bin").string() +
                          ": not a file of positions written by donnees_fort, or cut short\n");
