@@ -3,6 +3,8 @@
 #include "langue.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace arbitre {
@@ -39,6 +41,16 @@ int lireNiveau(const std::string &v) {
     return n >= NIVEAU_FORT_MIN && n <= NIVEAU_FORT_MAX ? n : 0;
 }
 
+// Whether ia_fort takes that value of --budget (a number of seconds above 0, an hour at most) or
+// of --evaluation (manuelle or apprise).
+bool valeurAdmise(const char *option, const std::string &valeur) {
+    if (std::strcmp(option, "--evaluation") == 0)
+        return valeur == "manuelle" || valeur == "apprise";
+    char *fin = nullptr;
+    const double v = std::strtod(valeur.c_str(), &fin);
+    return !valeur.empty() && *fin == 0 && std::isfinite(v) && v > 0 && v <= 3600;
+}
+
 bool estFort(const std::string &programme) {
     const size_t barre = programme.rfind('/');
     return programme.compare(barre == std::string::npos ? 0 : barre + 1, std::string::npos,
@@ -59,9 +71,12 @@ int niveauFort(const std::string &programme, const std::vector<std::string> &arg
             if (i + 1 >= arguments.size()) return 0;
             valeur = arguments[++i];
         }
-        if (std::strcmp(o, "--niveau") != 0) continue;
-        niveau = lireNiveau(valeur);
-        if (niveau == 0) return 0;
+        if (std::strcmp(o, "--niveau") == 0) {
+            niveau = lireNiveau(valeur);
+            if (niveau == 0) return 0;
+        } else if (!valeurAdmise(o, valeur)) {
+            return 0;
+        }
     }
     return niveau;
 }

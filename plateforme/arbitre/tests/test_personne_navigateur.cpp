@@ -538,6 +538,8 @@ TEST(NiveauxDIaFort, LuDesArgumentsEtRemplace) {
         {"ia_fort", {"--niveau="}, 0},      //
         {"ia_fort", {"--vite"}, 0},         //
         {"ia_fort", {"--budget", "--niveau"}, 0},
+        {"ia_fort", {"--budget", "0", "--niveau", "2"}, 0},
+        {"ia_fort", {"--evaluation=autre", "--niveau", "2"}, 0},
         {"ia_glouton", {"--niveau", "3"}, 0}, // not ia_fort
         {"ia_fort.py", {}, 0},
         {"/ia_fort/ia_arbre", {}, 0},
