@@ -1,5 +1,5 @@
 # The project's two commands, wrapping CMake:
-#   make jouer [COULEUR=jaune|rouge] [ADVERSAIRE=joueur]   you play in your browser
+#   make jouer [COULEUR=jaune|rouge] [ADVERSAIRE=joueur] [NIVEAU=1..8]   you play in your browser
 #   make partie [JAUNE=joueur] [ROUGE=joueur]   plays a game through the referee, to its end
 #   make test                                   builds everything and runs every test
 # and a few more for developers: make san (tests under ASan+UBSan), make bench, make fuzz,
@@ -15,6 +15,8 @@ SANS_COUP  ?= hasard
 COEURS     := $(shell nproc 2>/dev/null || echo 2)
 COULEUR    ?= jaune
 ADVERSAIRE ?= ia_arbre
+# The opponent's level (ia_fort --niveau 1..8); empty: its own default.
+NIVEAU     ?=
 
 # The Makefile's own few sentences follow the language as the programs do: French where the first
 # of LANGUAGE, LC_ALL, LC_MESSAGES and LANG that is set names French, English otherwise.
@@ -96,7 +98,7 @@ partie: configure-jeu
 
 jouer: configure-jeu
 	cmake --build $(BUILD) --parallel $(COEURS) --target $(sort arbitre $(if $(findstring /,$(ADVERSAIRE)),,$(ADVERSAIRE)))
-	$(BUILD)/bin/arbitre partie --navigateur --personne $(COULEUR) $(ADVERSAIRE)
+	$(BUILD)/bin/arbitre partie --navigateur --personne $(COULEUR) $(if $(NIVEAU),"$(ADVERSAIRE) --niveau $(NIVEAU)",$(ADVERSAIRE))
 
 san: dependances
 	cmake -S . -B $(BUILD_SAN) $(GENERATEUR) -DVASKOR_SANITIZE=ON -DVASKOR_WERROR=ON

@@ -1,4 +1,5 @@
 #include "personnes/navigateur.h"
+#include "personnes/navigateur_niveaux.h"
 
 #include "commun/secret.h"
 
@@ -91,7 +92,12 @@ json textesDuScript() {
             {"neRepondPlus", _("The referee no longer answers.")},
             {"pile", _("Stack %s: to %s.")},
             {"abandonner", _("Resign the game?")},
-            {"connexionPerdue", _("Connection to the referee lost; trying again…")}};
+            {"connexionPerdue", _("Connection to the referee lost; trying again…")},
+            {"avecNiveau", _("%s, level %d (%s)")},
+            {"optionNiveau", _("%d (%s)")},
+            {"niveaux",
+             {"", nomDuNiveau(1), nomDuNiveau(2), nomDuNiveau(3), nomDuNiveau(4), nomDuNiveau(5),
+              nomDuNiveau(6), nomDuNiveau(7), nomDuNiveau(8)}}};
 }
 
 // The page with its marks filled: the title, the shared board and rules, and its texts.
@@ -115,6 +121,7 @@ std::string page(const std::string &titre) {
                             {"@ABANDONNER@", pourHtml(_("Resign"))},
                             {"@REVOIR@", pourHtml(_("Review the game"))},
                             {"@REVANCHE@", pourHtml(_("Rematch"))},
+                            {"@NIVEAU_REVANCHE@", pourHtml(_("Rematch at level:"))},
                             {"@TERMINER@", pourHtml(_("Finish"))},
                             {"@TITRE_REGLES@", pourHtml(_("Rules of the game"))},
                             {"@POUR_JOUER@",
@@ -136,6 +143,7 @@ struct Salle {
 
     // The game as the page shows it.
     std::string noms[3];
+    int niveaux[3] = {0, 0, 0}; // each colour's level of ia_fort; 0: another player
     Position position = plateau::POSITION_DEPART;
     json coups = json::array();
     json finDePartie = nullptr;
@@ -153,6 +161,7 @@ struct Salle {
     // Once the game is over: what the page asked for.
     bool departDemande = false;
     Depart depart = Depart::TERMINER;
+    int niveauRevanche = 0; // the level of ia_fort asked for with the rematch; 0: the same
     // The person's turn: the list to choose from, and the choice.
     bool aVous = false;
     ListeCoups liste{};
@@ -223,6 +232,7 @@ struct Salle {
         return {{"version", version},
                 {"jaune", noms[JAUNE]},
                 {"rouge", noms[ROUGE]},
+                {"niveaux", {0, niveaux[JAUNE], niveaux[ROUGE]}},
                 {"personne", couleur},
                 {"cote", plateau::COTE},
                 {"cases", cases},
@@ -239,11 +249,13 @@ struct Salle {
     }
 
     std::string titre() const {
+        const std::string jaune = nomAvecNiveau(noms[JAUNE], niveaux[JAUNE]),
+                          rouge = nomAvecNiveau(noms[ROUGE], niveaux[ROUGE]);
         if (couleur == VIDE)
-            return langue::formater(_("%s (yellow) against %s (red)"), noms[JAUNE].c_str(),
-                                    noms[ROUGE].c_str());
+            return langue::formater(_("%s (yellow) against %s (red)"), jaune.c_str(),
+                                    rouge.c_str());
         return langue::formater(_("You (%s) against %s"), motCouleur(couleur),
-                                noms[couleur == JAUNE ? ROUGE : JAUNE].c_str());
+                                (couleur == JAUNE ? rouge : jaune).c_str());
     }
 
     // Watching, after a move is shown: the game waits for the time the page asked (and while
@@ -351,8 +363,24 @@ struct Salle {
                            "'unsafe-inline'; img-src data:");
             res.set_content(rejeu, "text/html; charset=utf-8");
         } else if ((chemin == "quitter" || chemin == "revanche") && post) {
-            std::lock_guard<std::mutex> g(verrou);
             const bool revanche = chemin == "revanche";
+            // A rematch may name a level of ia_fort; no body, or {}, is the same opponent.
+            int niveau = 0;
+            if (revanche && !req.body.empty()) {
+                const json corps = json::parse(req.body, nullptr, false);
+                const bool bon =
+                    corps.is_object() && (!corps.contains("niveau") ||
+                                          (corps["niveau"].is_number_integer() &&
+                                           corps["niveau"].get<long long>() >= NIVEAU_FORT_MIN &&
+                                           corps["niveau"].get<long long>() <= NIVEAU_FORT_MAX));
+                if (!bon)
+                    return erreur(400, langue::formater(_("Unreadable rematch: expected "
+                                                          "{\"niveau\": 3}, a level of ia_fort "
+                                                          "from %d to %d, or nothing."),
+                                                        NIVEAU_FORT_MIN, NIVEAU_FORT_MAX));
+                if (corps.contains("niveau")) niveau = corps["niveau"].get<int>();
+            }
+            std::lock_guard<std::mutex> g(verrou);
             if (revanche && couleur == VIDE)
                 return erreur(409,
                               _("You are watching the game without playing in it: no rematch."));
@@ -361,8 +389,11 @@ struct Salle {
                 return erreur(409, depart == Depart::REVANCHE
                                        ? _("The rematch is already asked for.")
                                        : _("The referee is stopping."));
+            if (niveau && (couleur == VIDE || niveaux[couleur == JAUNE ? ROUGE : JAUNE] == 0))
+                return erreur(409, _("Your opponent is not ia_fort: it has no level to choose."));
             departDemande = true;
             depart = revanche ? Depart::REVANCHE : Depart::TERMINER;
+            niveauRevanche = niveau;
             reveiller(reveilDepart);
             res.set_content("{}", "application/json; charset=utf-8");
         } else if (chemin == "vitesse" && post) {
@@ -534,10 +565,23 @@ void PartieNavigateur::nouvellePartie(uint8_t couleur) {
     s.choix = -1;
     s.abandon = false;
     s.departDemande = false;
+    s.niveauRevanche = 0;
     for (int64_t &p : s.pendules) p = -1;
     s.trait = VIDE;
     vider(s.reveilSiege);
     s.publier();
+}
+
+void PartieNavigateur::niveaux(int jaune, int rouge) {
+    std::lock_guard<std::mutex> g(salle_->verrou);
+    salle_->niveaux[JAUNE] = jaune;
+    salle_->niveaux[ROUGE] = rouge;
+    salle_->publier();
+}
+
+int PartieNavigateur::niveauDeRevanche() const {
+    std::lock_guard<std::mutex> g(salle_->verrou);
+    return salle_->niveauRevanche;
 }
 
 void PartieNavigateur::enregistree(const std::string &fichier, size_t numero) {

@@ -24,7 +24,10 @@
 //                            between two moves shown (0 to 10000) and whether the game waits;
 //                            either key may be left out
 //   GET  /TOKEN/rejeu        once the game is over: its replay page
-//   POST /TOKEN/revanche     once a person's game is over: another, colours swapped
+//   POST /TOKEN/revanche     once a person's game is over: another, colours swapped; against
+//                            ia_fort, {"niveau": 3} asks for it at that level (1 to 8), its other
+//                            arguments kept; 400 for a level that is not one, 409 against
+//                            another program
 //   POST /TOKEN/quitter      once the game is over: the referee stops serving and ends
 //
 // Against a hostile visitor: idle and slow connections wait in the hall without a thread and are
@@ -73,6 +76,12 @@ class PartieNavigateur : public Interlocuteur, public Narrateur {
     Depart attendreDepart(int delaiMs);
     // A new game on the same page, the person playing couleur.
     void nouvellePartie(uint8_t couleur);
+    // The level of each colour's ia_fort (niveauFort in navigateur_niveaux.h; 0: another player),
+    // shown beside its name; in a person's game against ia_fort, the page offers the levels with
+    // the rematch. Set before each game.
+    void niveaux(int jaune, int rouge);
+    // The level the page asked for with the rematch just asked; 0 when none was.
+    int niveauDeRevanche() const;
     // Where the game just over was saved, and its number in that file.
     void enregistree(const std::string &fichier, size_t numero);
 

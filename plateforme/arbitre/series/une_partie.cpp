@@ -7,6 +7,7 @@
 #include "partie/joueur.h"
 #include "partie/narrateur.h"
 #include "personnes/navigateur.h"
+#include "personnes/navigateur_niveaux.h"
 #include "personnes/personne.h"
 #include "plateau.h"
 #include "protocole.h"
@@ -172,6 +173,8 @@ Erreur jouerUnePartie(const DemandePartie &d) {
     std::vector<pid_t> gardes; // processes that open the page, left to live on
     if (d.navigateur)
         if (Erreur e = ouvrirLaPage(page, d.adresseNavigateur, gardes)) return e;
+    page.niveaux(niveauFort(joueurs[JAUNE].programme, joueurs[JAUNE].arguments),
+                 niveauFort(joueurs[ROUGE].programme, joueurs[ROUGE].arguments));
 
     Siege sieges[3];
     Siege *places[3] = {nullptr, &sieges[JAUNE], &sieges[ROUGE]};
@@ -206,7 +209,8 @@ Erreur jouerUnePartie(const DemandePartie &d) {
 
 // At the terminal, the person's seat reads the keyboard and the program gets no standard input;
 // in a browser, the terminal tells the game as it would any other, and once a game is over the
-// page may ask for another, the colours swapped: the program is started afresh for each.
+// page may ask for another, the colours swapped (against ia_fort, at the level it names): the
+// program is started afresh for each.
 Erreur jouerContreUnePersonne(const DemandePartie &d) {
     Joueur adversaire;
     if (Erreur e = joueurDeLaPlace(d.joueurs[d.personne == JAUNE ? ROUGE : JAUNE], d.fichierJoueurs,
@@ -239,6 +243,9 @@ Erreur jouerContreUnePersonne(const DemandePartie &d) {
         // The person's clock, when the game has clocks; a limit per move only when asked.
         options.cadence[couleurPersonne] = d.cadence[couleurPersonne];
         options.temps[couleurPersonne] = d.tempsDonne ? d.temps : 0;
+        int niveaux[3] = {0, 0, 0};
+        niveaux[couleurProgramme] = niveauFort(adversaire.programme, adversaire.arguments);
+        page.niveaux(niveaux[JAUNE], niveaux[ROUGE]);
         NarrateurPersonne auClavier;
         auClavier.couleurs = d.couleurs;
         auClavier.personne = couleurPersonne;
@@ -272,6 +279,13 @@ Erreur jouerContreUnePersonne(const DemandePartie &d) {
             page.attendreDepart(30 * 60 * 1000) != Depart::REVANCHE)
             break;
         couleurPersonne = couleurProgramme;
+        if (const int niveau = page.niveauDeRevanche()) {
+            adversaire.arguments = avecNiveau(adversaire.arguments, niveau);
+            if (Erreur e = preparerJoueur(adversaire)) {
+                faucherOrphelins(gardes);
+                return e;
+            }
+        }
         page.nouvellePartie(couleurPersonne);
         printf("\n%s\n",
                langue::formater(_("Rematch: you play %s."), nomCouleur(couleurPersonne)).c_str());

@@ -2,6 +2,7 @@
 // small HTTP client that reads the page's events and plays by POST, as the page's script does.
 #include "arbitre_essai.h"
 #include "commun/texte.h"
+#include "personnes/navigateur_niveaux.h"
 #include "plateau.h"
 #include "rapports/page_commun.h"
 
@@ -449,6 +450,20 @@ TEST_F(PersonneDansLeNavigateur, RevancheCouleursEchangees) {
     json e = quand(c, [](const json &x) { return !x["enregistrement"].is_null(); });
     EXPECT_EQ(e["partie"], 1);
     EXPECT_EQ(e["enregistrement"], json({{"fichier", record()}, {"numero", 1}}));
+    EXPECT_EQ(e["niveaux"], json({0, 0, 0})); // no ia_fort here
+    // A level is for ia_fort alone; one that is not a level is refused whatever the opponent.
+    const struct {
+        const char *corps;
+        int statut;
+    } refus[] = {{R"({"niveau": 3})", 409},
+                 {R"({"niveau": 0})", 400},
+                 {R"({"niveau": 9})", 400},
+                 {R"({"niveau": "3"})", 400},
+                 {R"({"niveau": 2.5})", 400},
+                 {"[3]", 400},
+                 {"niveau", 400}};
+    for (const auto &r : refus)
+        EXPECT_EQ(poster(c, "revanche", r.corps)->status, r.statut) << r.corps;
     EXPECT_EQ(poster(c, "revanche")->status, 200);
     const auto encore = poster(c, "revanche");
     EXPECT_EQ(encore->status, 409);
@@ -494,6 +509,66 @@ TEST_F(PersonneDansLeNavigateur, TerminerArreteLArbitre) {
     ASSERT_EQ(x.statut, 0) << x.err;
     for (const char *route : {"etat", "rejeu"}) EXPECT_FALSE(c.Get((base + route).c_str()));
     EXPECT_FALSE(poster(c, "revanche"));
+}
+
+// The level of ia_fort read from its command as the player reads it, and the rematch's arguments:
+// the new level in place of any given, the other arguments kept in order.
+TEST(NiveauxDIaFort, LuDesArgumentsEtRemplace) {
+    using V = std::vector<std::string>;
+    const auto enMots = [](const V &mots) {
+        std::string t;
+        for (const std::string &m : mots) t += " " + m;
+        return t;
+    };
+    const struct {
+        std::string programme;
+        V arguments;
+        int niveau;
+    } cas[] = {
+        {"ia_fort", {}, 8},
+        {"/chemin/vers/ia_fort", {"--niveau", "3"}, 3},
+        {"ia_fort", {"--niveau=1"}, 1},
+        {"ia_fort", {"--budget", "2", "--niveau", "05", "--evaluation", "manuelle"}, 5},
+        {"ia_fort", {"--niveau", "2", "--niveau=7"}, 7},
+        {"ia_fort", {"--budget=0.5"}, 8},
+        {"ia_fort", {"--niveau", "9"}, 0},  // refused by the player itself
+        {"ia_fort", {"--niveau", "0"}, 0},  //
+        {"ia_fort", {"--niveau", "+3"}, 0}, //
+        {"ia_fort", {"--niveau"}, 0},       //
+        {"ia_fort", {"--niveau="}, 0},      //
+        {"ia_fort", {"--vite"}, 0},         //
+        {"ia_fort", {"--budget", "--niveau"}, 0},
+        {"ia_fort", {"--budget", "0", "--niveau", "2"}, 0},
+        {"ia_fort", {"--evaluation=autre", "--niveau", "2"}, 0},
+        {"ia_glouton", {"--niveau", "3"}, 0}, // not ia_fort
+        {"ia_fort.py", {}, 0},
+        {"/ia_fort/ia_arbre", {}, 0},
+        {"mon_ia_fort", {}, 0},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.programme + enMots(c.arguments));
+        EXPECT_EQ(arbitre::niveauFort(c.programme, c.arguments), c.niveau);
+    }
+    const struct {
+        V avant;
+        int niveau;
+        V apres;
+    } remplacements[] = {
+        {{}, 4, {"--niveau", "4"}},
+        {{"--niveau", "3"}, 5, {"--niveau", "5"}},
+        {{"--niveau=3", "--budget", "0.5"}, 1, {"--budget", "0.5", "--niveau", "1"}},
+        {{"--budget", "2", "--niveau", "2", "--evaluation=manuelle", "--niveau", "6"},
+         8,
+         {"--budget", "2", "--evaluation=manuelle", "--niveau", "8"}},
+    };
+    for (const auto &r : remplacements) {
+        SCOPED_TRACE(enMots(r.avant));
+        const V apres = arbitre::avecNiveau(r.avant, r.niveau);
+        EXPECT_EQ(apres, r.apres);
+        EXPECT_EQ(arbitre::niveauFort("ia_fort", apres), r.niveau);
+    }
+    EXPECT_EQ(arbitre::nomAvecNiveau("ia_fort", 3), "ia_fort, niveau 3 (apprenti)");
+    EXPECT_EQ(arbitre::nomAvecNiveau("ia_fort", 0), "ia_fort");
 }
 
 // With --cadence the person's clock runs on the page as it does for a program: the state gives

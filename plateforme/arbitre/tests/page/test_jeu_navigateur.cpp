@@ -1,6 +1,7 @@
 // A person's game in a real browser (headless Chromium): the referee serves the page
 // (arbitre partie --navigateur --personne jaune ia_glouton) and the test plays the whole game by
-// clicks, a stack then one of its highlighted destinations, as a person would. Every board the page
+// clicks, a stack then one of its highlighted destinations, as a person would; against ia_fort,
+// the page shows its level and the rematch may be asked at another. Every board the page
 // draws is read back and checked against the position the rules library computes from the moves,
 // and the game recorded with --partie against them all; wrong clicks change nothing and send
 // nothing; a browser without the token gets nothing. Screenshots at a phone's and a desktop's width
@@ -476,6 +477,64 @@ TEST_F(JeuDansLeNavigateur, PenduleRevancheEtTerminer) {
     EXPECT_EQ(p2.rouge, NOM);
     EXPECT_EQ(p2.jaune, GLOUTON);
     EXPECT_EQ(p2.forfait.couleur, ROUGE);
+}
+
+// Against ia_fort the page shows its level beside its name, and offers the levels with the
+// rematch, the one played selected; the rematch at another level restarts the program with that
+// level, which it then plays at (its own line on the referee's terminal says so).
+TEST_F(JeuDansLeNavigateur, NiveauDIaFortEtRevancheAUnAutre) {
+    const std::string fort = FORT;
+    lancerArbitre({"--personne", "rouge", fort + " --budget 0.05 --niveau 3"});
+    ASSERT_FALSE(HasFatalFailure());
+    onglet->ouvrir(url, 1280, 900, false);
+    attendreLaMain(1); // ia_fort, yellow, moved first
+    json e = onglet->evaluer(LIRE_ETAT);
+    EXPECT_EQ(e["titre"], "Vous (rouge) contre " + fort + ", niveau 3 (apprenti)");
+    EXPECT_EQ(onglet->evaluer("document.title"), e["titre"]);
+    EXPECT_FALSE(e["revanche"].get<bool>());
+    EXPECT_EQ(onglet->evaluer("document.getElementById('niveau-boite').hidden"), true);
+    EXPECT_NE(lire(dossier + "/arbitre.out").find("ia_fort niveau 3 : profondeur "),
+              std::string::npos);
+    onglet->evaluer("window.confirm = () => true");
+    onglet->cliquerSur("#abandon");
+    quand("document.getElementById('revanche').hidden === false");
+    const json choix = onglet->evaluer(R"js((() => {
+      const s = document.getElementById('niveau');
+      return {visible: !document.getElementById('niveau-boite').hidden, valeur: s.value,
+              libelle: document.getElementById('niveau-boite').textContent.trim(),
+              options: [...s.options].map(o => o.value + '=' + o.textContent)};
+    })())js");
+    EXPECT_TRUE(choix["visible"].get<bool>());
+    EXPECT_EQ(choix["valeur"], "3");
+    EXPECT_EQ(choix["libelle"].get<std::string>().rfind("Revanche au niveau :", 0), 0u) << choix;
+    EXPECT_EQ(choix["options"],
+              json({"1=1 (débutant)", "2=2 (novice)", "3=3 (apprenti)", "4=4 (amateur)",
+                    "5=5 (confirmé)", "6=6 (fort)", "7=7 (expert)", "8=8 (maître)"}));
+    captures("niveau");
+    onglet->evaluer("document.getElementById('niveau').value = '5'");
+    onglet->cliquerSur("#revanche");
+    quand("document.getElementById('titre').textContent.startsWith('Vous (jaune)') && "
+          "document.querySelectorAll('#plateau .case.jouable').length > 0");
+    e = onglet->evaluer(LIRE_ETAT);
+    EXPECT_EQ(e["titre"], "Vous (jaune) contre " + fort + ", niveau 5 (confirmé)");
+    // One move of the person's, and ia_fort answers at its new level.
+    const ListeCoups l = getCoupsLegaux(plateau::POSITION_DEPART);
+    cliquerCase(l.coups[0].origine);
+    cliquerCase(l.coups[0].destination);
+    attendreLaMain(2);
+    const std::string sortie = lire(dossier + "/arbitre.out");
+    EXPECT_NE(sortie.find("\nRevanche : vous jouez jaune.\n"), std::string::npos) << sortie;
+    EXPECT_NE(sortie.find("ia_fort niveau 5 : profondeur ", sortie.find("Revanche")),
+              std::string::npos)
+        << sortie;
+    onglet->cliquerSur("#abandon");
+    quand("document.getElementById('terminer').hidden === false");
+    onglet->cliquerSur("#terminer");
+    EXPECT_EQ(fin(), 0);
+    const Partie p1 = lirePartie(record, 1), p2 = lirePartie(record, 2);
+    EXPECT_EQ(p1.jaune, fort);
+    EXPECT_EQ(p2.rouge, fort);
+    EXPECT_EQ(p2.coups.size(), 2u);
 }
 
 // Two programs watched in the page: no button to play with, a speed control instead. Paused, the
