@@ -184,20 +184,17 @@ int main(int argc, char **argv) {
 
     const double k = ajusterEchelle(xs);
     double poids[NB_POIDS];
-    for (int i = 0; i < N; ++i) poids[i] = poids[N + i] = fort::POIDS_APPRIS.debut[i];
+    // From the hand-written weights: a five is a settled stack and half a stack more, a pair of
+    // one side's own as good as a settled stack; what the hand-written evaluation ignores, 0.
     {
         const fort::Poids &m = fort::POIDS;
-        const double depart[N] = {double(m.reglee),
-                                  double(m.reglee + m.cinq),
-                                  double(m.reglee),
-                                  double(m.mixte),
-                                  double(m.vivante),
-                                  double(m.vivante),
-                                  double(m.vivante),
-                                  double(m.vivante),
-                                  0,
-                                  0,
-                                  double(m.trait)};
+        double depart[N] = {};
+        depart[fort::REGLEES] = m.reglee;
+        depart[fort::CINQ] = m.reglee + m.cinq;
+        depart[fort::PAIRES] = m.reglee;
+        depart[fort::MIXTES] = m.mixte;
+        for (int h = fort::HAUTEUR_1; h <= fort::HAUTEUR_4; ++h) depart[h] = m.vivante;
+        depart[fort::TRAIT] = m.trait;
         for (int i = 0; i < N; ++i) poids[i] = poids[N + i] = depart[i];
     }
     ajusterPoids(xs, k, iterations, pas, poids);
