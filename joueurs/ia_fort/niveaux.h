@@ -28,11 +28,11 @@ struct Niveau {
 inline constexpr Niveau NIVEAUX[NIVEAU_MAX + 1] = {
     {"", 0, 0, 0, false, 0}, // no level 0
     {"débutant", 1, 1000, 50, false, 500},
-    {"novice", 2, 1000, 50, false, 300},
+    {"novice", 1, 1000, 50, false, 150},
     {"apprenti", 2, 1000, 50, false, 150},
     {"amateur", 3, 1000, 100, false, 80},
     {"confirmé", 4, 1000, 100, false, 30},
-    {"fort", 6, 1000, 250, false, 0},
+    {"fort", 5, 1000, 250, false, 0},
     {"expert", 0, 333, 0, false, 0},
     {"maître", 0, 1000, 0, true, 0},
 };
