@@ -4,9 +4,10 @@
 // an opening suite), and replays recorded games (a tournament's records, against the other
 // players). In a game of its own, both sides search to a depth drawn for that game, and a share
 // of their moves is drawn at random instead, so that the positions vary. From the first position
-// where at most SEUIL_ISSUE moves can remain, the engine proves the result, and both sides play
-// the proof on: every position from there is labelled with its proven result, every earlier one
-// with the game's result. Every search is bounded by positions visited, never by time, so a seed
+// where at most --seuil moves can remain (9 by default; each more move out makes the games about
+// twice as long to gather), the engine proves the result, and both sides play the proof on: every
+// position from there is labelled with its proven result, every earlier one with the game's
+// result. Every search is bounded by positions visited, never by time, so a seed
 // gives the same files on any machine and with any number of jobs.
 //
 // The positions are written once each (the first game that met one labels it), a tenth of them,
@@ -103,8 +104,6 @@ bool derouler(const Partie &partie, double hasard, int seuil, fort::Table &table
     Alea alea{partie.graine};
     std::vector<Plateau> avant; // positions labelled by the game's result
     for (size_t suivant = 0; fort::aDesCoups(p);) {
-        fort::ListeFort l;
-        fort::generer(p, l);
         if (fort::bornePlis(p) <= seuil) {
             fort::Limites limites{0, 0, 0};
             limites.issueSeule = true;
@@ -119,6 +118,8 @@ bool derouler(const Partie &partie, double hasard, int seuil, fort::Table &table
             continue;
         }
         avant.push_back(p);
+        fort::ListeFort l;
+        fort::generer(p, l);
         CoupFort m;
         if (suivant < partie.imposes.size()) {
             m = CoupFort{partie.imposes[suivant].origine, partie.imposes[suivant].destination};
