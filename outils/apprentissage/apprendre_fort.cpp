@@ -15,7 +15,6 @@
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -137,19 +136,6 @@ std::string cellules(const Echantillon &e) {
     return s;
 }
 
-bool ecrire(const std::string &fichier, const std::string &texte) {
-    const std::string provisoire = fichier + ".provisoire";
-    std::ofstream f(provisoire, std::ios::binary);
-    f << texte;
-    f.close();
-    if (!f || std::rename(provisoire.c_str(), fichier.c_str()) != 0) {
-        fprintf(stderr, "apprendre_fort: %s cannot be written\n", fichier.c_str());
-        std::remove(provisoire.c_str());
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -216,21 +202,25 @@ int main(int argc, char **argv) {
         for (int i = 0; i < N; ++i) texte << (i ? ", " : "") << arrondis[partie * N + i];
         texte << (partie == 0 ? "},\n" : "}}\n");
     }
-    if (!ecrire(sortiePoids, texte.str())) return 1;
+    std::vector<apprentissage::Fichier> fichiers{{sortiePoids, texte.str()}};
 
     if (!sortieEchantillons.empty()) {
         std::ostringstream s;
         s << "// Positions of the validation set, each with the value of the fitted function "
              "(rounded weights),\n// written by apprendre_fort: {cells, side to move, value}.\n";
-        const size_t pas = validation.size() / 16 + 1;
-        for (size_t i = 0; i < validation.size(); i += pas) {
+        const size_t intervalle = validation.size() / 16 + 1;
+        for (size_t i = 0; i < validation.size(); i += intervalle) {
             const double v = valeur(vs[i], arrondis);
             char ligne[160];
             snprintf(ligne, sizeof ligne, "{\"%s\", %d, %.3f},\n", cellules(validation[i]).c_str(),
                      validation[i].tour, v);
             s << ligne;
         }
-        if (!ecrire(sortieEchantillons, s.str())) return 1;
+        fichiers.push_back({sortieEchantillons, s.str()});
+    }
+    if (!apprentissage::ecrireEnsemble(fichiers, erreur)) {
+        fprintf(stderr, "apprendre_fort: %s\n", erreur.c_str());
+        return 1;
     }
     return 0;
 }

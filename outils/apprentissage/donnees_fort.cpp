@@ -285,8 +285,10 @@ int main(int argc, char **argv) {
             prouvees += e.prouve;
             (melanger(cle) % 10 == 0 ? validation : entrainement).push_back(e);
         }
-    if (!apprentissage::ecrireEchantillons(r.sortie + "/entrainement.bin", entrainement, erreur) ||
-        !apprentissage::ecrireEchantillons(r.sortie + "/validation.bin", validation, erreur)) {
+    if (!apprentissage::ecrireEnsemble(
+            {{r.sortie + "/entrainement.bin", apprentissage::enOctets(entrainement)},
+             {r.sortie + "/validation.bin", apprentissage::enOctets(validation)}},
+            erreur)) {
         fprintf(stderr, "donnees_fort: %s\n", erreur.c_str());
         return 1;
     }

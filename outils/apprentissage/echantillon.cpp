@@ -31,24 +31,42 @@ fort::Plateau versPlateau(const Echantillon &e) {
     return fort::depuisPosition(position);
 }
 
-bool ecrireEchantillons(const std::string &fichier, const std::vector<Echantillon> &echantillons,
-                        std::string &erreur) {
-    const std::string provisoire = fichier + ".provisoire";
-    FILE *f = std::fopen(provisoire.c_str(), "wb");
-    if (!f) {
-        erreur = provisoire + ": " + std::strerror(errno);
-        return false;
-    }
+std::string enOctets(const std::vector<Echantillon> &echantillons) {
     const uint64_t n = echantillons.size();
-    bool bon = std::fwrite(MAGIE, sizeof MAGIE, 1, f) == 1 &&
-               std::fwrite(&n, sizeof n, 1, f) == 1 &&
-               (n == 0 || std::fwrite(echantillons.data(), sizeof(Echantillon), n, f) == n);
-    bon = std::fclose(f) == 0 && bon;
-    if (!bon || std::rename(provisoire.c_str(), fichier.c_str()) != 0) {
-        erreur = fichier + ": " + std::strerror(errno);
-        std::remove(provisoire.c_str());
+    std::string octets(MAGIE, sizeof MAGIE);
+    octets.append(reinterpret_cast<const char *>(&n), sizeof n);
+    octets.append(reinterpret_cast<const char *>(echantillons.data()), n * sizeof(Echantillon));
+    return octets;
+}
+
+bool ecrireEnsemble(const std::vector<Fichier> &fichiers, std::string &erreur) {
+    size_t ecrits = 0;
+    for (; ecrits < fichiers.size(); ++ecrits) {
+        const Fichier &f = fichiers[ecrits];
+        const std::string provisoire = f.nom + ".provisoire";
+        FILE *sortie = std::fopen(provisoire.c_str(), "wb");
+        if (!sortie) {
+            erreur = provisoire + ": " + std::strerror(errno);
+            break;
+        }
+        bool bon =
+            f.octets.empty() || std::fwrite(f.octets.data(), f.octets.size(), 1, sortie) == 1;
+        bon = std::fclose(sortie) == 0 && bon;
+        if (!bon) {
+            erreur = provisoire + ": " + std::strerror(errno);
+            std::remove(provisoire.c_str());
+            break;
+        }
+    }
+    if (ecrits < fichiers.size()) {
+        for (size_t i = 0; i < ecrits; ++i) std::remove((fichiers[i].nom + ".provisoire").c_str());
         return false;
     }
+    for (const Fichier &f : fichiers)
+        if (std::rename((f.nom + ".provisoire").c_str(), f.nom.c_str()) != 0) {
+            erreur = f.nom + ": " + std::strerror(errno);
+            return false;
+        }
     return true;
 }
 

@@ -22,11 +22,21 @@ static_assert(sizeof(Echantillon) == NB_COLONNES + 4);
 Echantillon versEchantillon(const fort::Plateau &p, int8_t resultat, bool prouve);
 fort::Plateau versPlateau(const Echantillon &e);
 
-// Writes the records to `fichier` whole or not at all (a temporary file renamed). An error: false,
-// with the reason in `erreur`.
-bool ecrireEchantillons(const std::string &fichier, const std::vector<Echantillon> &echantillons,
-                        std::string &erreur);
-// Reads a file written by ecrireEchantillons; a file of another kind, or cut short, is refused.
+// The bytes of a file of records: a header (its kind and the number of records), then the records.
+std::string enOctets(const std::vector<Echantillon> &echantillons);
+
+// A file to write: its name and its whole content.
+struct Fichier {
+    std::string nom, octets;
+};
+// Writes the files together: each into a temporary file beside it, and only once all are written,
+// each renamed over its name; the files that belong together (training and validation, weights and
+// the positions that check them) are never left one new and one old. An error (a folder missing, a
+// full disk): false, with the reason in `erreur`, the temporary files removed and the old files as
+// they were.
+bool ecrireEnsemble(const std::vector<Fichier> &fichiers, std::string &erreur);
+
+// Reads a file of records (enOctets); a file of another kind, or cut short, is refused.
 bool lireEchantillons(const std::string &fichier, std::vector<Echantillon> &echantillons,
                       std::string &erreur);
 

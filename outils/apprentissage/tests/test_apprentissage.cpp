@@ -171,4 +171,32 @@ TEST_F(Apprentissage, UnFichierCoupeEstRefuse) {
     EXPECT_FALSE(fs::exists(dossier / "poids.inc"));
 }
 
+// The files that belong together are written together: when the second cannot be written (here
+// a folder stands where its temporary file would go), the first keeps its old content too.
+TEST_F(Apprentissage, DeuxFichiersEcritsEnsembleOuPasDuTout) {
+    std::ofstream(dossier / "entrainement.bin") << "avant";
+    fs::create_directories(dossier / "validation.bin.provisoire");
+    const Sortie d = donnees("--graine 2 --parties 2 --sortie " + dossier.string());
+    EXPECT_EQ(d.statut, 1);
+    EXPECT_EQ(d.err, "donnees_fort: " + (dossier / "validation.bin.provisoire").string() +
+                         ": Is a directory\n");
+    EXPECT_EQ(lire(dossier / "entrainement.bin"), "avant");
+    EXPECT_FALSE(fs::exists(dossier / "entrainement.bin.provisoire"));
+
+    fs::remove_all(dossier / "validation.bin.provisoire");
+    ASSERT_EQ(donnees("--graine 2 --parties 2 --sortie " + dossier.string()).statut, 0);
+    std::ofstream(dossier / "poids.inc") << "avant";
+    fs::create_directories(dossier / "echantillons.inc.provisoire");
+    const Sortie a = lancer(APPRENDRE_FORT,
+                            "--iterations 5 --donnees " + dossier.string() + " --poids " +
+                                (dossier / "poids.inc").string() + " --echantillons " +
+                                (dossier / "echantillons.inc").string(),
+                            dossier);
+    EXPECT_EQ(a.statut, 1);
+    EXPECT_EQ(a.err, "apprendre_fort: " + (dossier / "echantillons.inc.provisoire").string() +
+                         ": Is a directory\n");
+    EXPECT_EQ(lire(dossier / "poids.inc"), "avant");
+    EXPECT_FALSE(fs::exists(dossier / "poids.inc.provisoire"));
+}
+
 } // namespace
