@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -372,6 +373,10 @@ int entrerDansLeBac(int argc, char **argv) {
     for (long k = 0; k < variables; ++k) putenv(argv[8 + k]);
     poserLimites(atol(argv[3]), atol(argv[4]), atol(argv[5]), atol(argv[6]));
     prctl(PR_SET_NAME, "bac-a-sable"); // what the player sees of it
+    // A referee gone while the sandbox was being built left a closed connection: nobody is left
+    // to play with, nor to end a player that would not notice.
+    pollfd connexion{FD_ARBITRE, POLLRDHUP, 0};
+    if (poll(&connexion, 1, 0) == 1 && (connexion.revents & (POLLHUP | POLLRDHUP)) != 0) _exit(127);
     // This program is the sandbox's first process, which nothing inside may signal; the player
     // runs as its child, so that its end and its peak memory are known here (the referee,
     // outside, only sees this process). Orphans are reaped as they come; when the player ends,

@@ -160,8 +160,11 @@ Erreur lancer(const Lancement &lancement, Siege &siege) {
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
-        // In the child: only async-signal-safe calls until exec.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // In the child: only async-signal-safe calls until exec. It dies with its parent; but
+        // bubblewrap is left to arm that itself, once it has started the sandbox's first process:
+        // killed before, it would leave that process waiting forever for the go-ahead. A sandbox
+        // that starts after its referee is gone ends there on its own.
+        if (!bac) prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) _exit(127);
         sigset_t tous;
         sigemptyset(&tous);

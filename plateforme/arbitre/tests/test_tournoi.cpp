@@ -157,6 +157,20 @@ TEST_F(Tournoi, RepriseApresArretBrutal) {
         << e.out;
 }
 
+// Killed at any moment while its workers start their players' sandboxes, the referee leaves no
+// process behind: the fixture's end checks that none outlives it.
+TEST_F(Tournoi, ArretBrutalPendantLesDemarrages) {
+    std::vector<std::string> args = {"tournoi", "--parties", "1",     "--jobs",
+                                     "2",       "--sortie",  record()};
+    args.insert(args.end(), QUATRE.begin(), QUATRE.end());
+    for (int instant = 0; instant < 200; instant += 5) {
+        const pid_t pid = demarrer(args);
+        std::this_thread::sleep_for(std::chrono::milliseconds(instant));
+        kill(pid, SIGKILL);
+        attendre(pid);
+    }
+}
+
 TEST_F(Tournoi, InterrompuParCtrlCPuisRepris) {
     std::vector<std::string> args = {"tournoi",    "--parties",  "2",         "--jobs",
                                      "2",          "--sortie",   record(),    "--gauntlet",
