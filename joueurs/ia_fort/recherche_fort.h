@@ -54,8 +54,8 @@ struct Limites {
     // last iteration's. When the proof does not finish in half the budget, the rest of the time
     // goes on deepening, and the move is that search's.
     bool issueSeule = false;
-    bool manuelle =
-        false; // the hand-written evaluation (evaluerManuelle) rather than the learned one
+    // The hand-written evaluation (evaluerManuelle) rather than the learned one.
+    bool manuelle = false;
     // Positions visited at most, as a budget that gives the same result on every run (the
     // programs that gather games to learn from); 0 or less: none.
     int64_t noeudsMax = 0;

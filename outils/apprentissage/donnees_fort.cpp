@@ -20,10 +20,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <unistd.h>
 #include <unordered_set>
 
 namespace {
@@ -60,6 +62,7 @@ struct Partie {
     int profondeur = 0;   // 0: a recorded game, which the proof alone finishes
     bool manuelle = true; // the engine's hand-written evaluation, else its learned one
     uint64_t graine = 0;
+    std::string origine; // a recorded game's file and line, for its errors
 };
 
 struct Reglages {
@@ -159,6 +162,7 @@ bool lireEnregistrements(const std::string &fichier, std::vector<Partie> &partie
         if (!j.contains("coups")) continue;
         try {
             Partie partie;
+            partie.origine = fichier + ":" + std::to_string(numero);
             const auto &depart = j.at("depart");
             const auto &colonnes = depart.at("colonnes");
             if (colonnes.size() != NB_COLONNES) return faute("a start without 48 cells");
@@ -221,6 +225,12 @@ int main(int argc, char **argv) {
         fprintf(stderr, "donnees_fort: --profondeur-min is above --profondeur-max\n");
         return 2;
     }
+    // The games may take an hour: a folder they could not be written to is said before.
+    if (!std::filesystem::is_directory(r.sortie) || access(r.sortie.c_str(), W_OK) != 0) {
+        fprintf(stderr, "donnees_fort: %s: not a folder that can be written to\n",
+                r.sortie.c_str());
+        return 1;
+    }
     const auto debut = std::chrono::steady_clock::now();
 
     std::vector<Partie> parties;
@@ -269,8 +279,8 @@ int main(int argc, char **argv) {
     for (std::thread &t : travailleurs) t.join();
     for (size_t g = 0; g < enregistrees; ++g)
         if (fautes[g]) {
-            fprintf(stderr, "donnees_fort: recorded game %zu: a move that is not legal there\n",
-                    g + 1);
+            fprintf(stderr, "donnees_fort: %s: a move that is not legal there\n",
+                    parties[g].origine.c_str());
             return 1;
         }
 

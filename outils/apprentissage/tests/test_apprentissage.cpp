@@ -140,7 +140,7 @@ TEST_F(Apprentissage, UneEntreeFautiveNeToucheARien) {
         std::string arguments, erreur;
     } cas[] = {
         {"--enregistrements " + CAS + "/coup_illegal.jsonl",
-         "donnees_fort: recorded game 1: a move that is not legal there\n"},
+         "donnees_fort: " + CAS + "/coup_illegal.jsonl:2: a move that is not legal there\n"},
         {"--enregistrements " + (dossier / "pas_json.jsonl").string(),
          "donnees_fort: " + (dossier / "pas_json.jsonl").string() + ":1: not a game record\n"},
         {"--enregistrements " + (dossier / "absent.jsonl").string(),
@@ -155,6 +155,12 @@ TEST_F(Apprentissage, UneEntreeFautiveNeToucheARien) {
         EXPECT_EQ(lire(dossier / "entrainement.bin"), "avant");
         EXPECT_FALSE(fs::exists(dossier / "validation.bin"));
     }
+    // A folder that is not there is said before any game is played.
+    const std::string absent = (dossier / "absent").string();
+    const Sortie s = donnees("--parties 200 --sortie " + absent);
+    EXPECT_EQ(s.statut, 1);
+    EXPECT_EQ(s.err, "donnees_fort: " + absent + ": not a folder that can be written to\n");
+    EXPECT_EQ(s.out, "");
 }
 
 TEST_F(Apprentissage, UnFichierCoupeEstRefuse) {
